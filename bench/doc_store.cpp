@@ -1,0 +1,61 @@
+// The entity store at a million lines: lookup by handle, a clone, and one edit of the clone.
+#include <benchmark/benchmark.h>
+
+#include "doc/store.hpp"
+
+namespace {
+constexpr std::uint64_t kCount = 1'000'000;
+
+const doc::EntityStore& million() {
+  static const doc::EntityStore s = [] {
+    doc::EntityStore st;
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+      double x = static_cast<double>(i);
+      st.insert(doc::Entity{doc::Handle{i + 1}, doc::Common{}, doc::Line{{x, 0, 0}, {x, 1, 0}}});
+    }
+    return st;
+  }();
+  return s;
+}
+
+void BM_Build(benchmark::State& state) {
+  for (auto _ : state) {
+    doc::EntityStore st;
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+      st.insert(doc::Entity{doc::Handle{i + 1}, doc::Common{}, doc::Line{}});
+    }
+    benchmark::DoNotOptimize(st.count());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
+}
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Lookup(benchmark::State& state) {
+  const auto& s = million();
+  std::uint64_t h = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.get(doc::Handle{h}));
+    h = (h * 7919) % kCount + 1;
+  }
+}
+BENCHMARK(BM_Lookup);
+
+void BM_Clone(benchmark::State& state) {
+  const auto& s = million();
+  for (auto _ : state) {
+    doc::EntityStore c = s;
+    benchmark::DoNotOptimize(c.count());
+  }
+}
+BENCHMARK(BM_Clone)->Unit(benchmark::kMicrosecond);
+
+void BM_CloneAndEdit(benchmark::State& state) {
+  const auto& s = million();
+  for (auto _ : state) {
+    doc::EntityStore c = s;
+    c.get_mut(doc::Handle{kCount / 2})->common.layer = "Edited";
+    benchmark::DoNotOptimize(c.count());
+  }
+}
+BENCHMARK(BM_CloneAndEdit)->Unit(benchmark::kMicrosecond);
+}  // namespace

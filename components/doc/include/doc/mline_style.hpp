@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/color.hpp"
+
+namespace doc {
+
+struct MLineElement {
+  double offset = 0.0;
+  Color color;
+  std::string linetype;
+  friend bool operator==(const MLineElement&, const MLineElement&) = default;
+};
+
+struct MLineCaps {
+  bool line = false;
+  bool outer_arc = false;
+  bool inner_arcs = false;
+  double angle = 1.5707963267948966;
+  friend bool operator==(const MLineCaps&, const MLineCaps&) = default;
+};
+
+// A multiline style record; multilines carry a full copy of the style they were drawn with.
+struct MLineStyle {
+  std::string name;
+  std::string description;
+  std::vector<MLineElement> elements;
+  MLineCaps start_caps;
+  MLineCaps end_caps;
+  bool joints = false;
+  std::optional<Color> fill;
+
+  // The built-in "STANDARD" style.
+  static MLineStyle standard();
+  friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
+};
+
+}  // namespace doc

@@ -1,0 +1,198 @@
+#include "doc/store.hpp"
+
+#include <algorithm>
+
+#include "doc/cow.hpp"
+
+namespace doc {
+
+namespace {
+const std::shared_ptr<const EntityStore::ShardMap>& empty_shard() {
+  static const std::shared_ptr<const EntityStore::ShardMap> e = std::make_shared<EntityStore::ShardMap>();
+  return e;
+}
+}  // namespace
+
+EntityStore::EntityStore() {
+  // Every shard starts as the one shared empty map; the first write to a shard gives it its own.
+  shards_.fill(empty_shard());
+}
+
+std::optional<std::size_t> EntityStore::chunk_pos_of(Handle h) const {
+  const auto& shard = *shards_[shard_of(h)];
+  auto it = shard.find(h);
+  if (it == shard.end()) return std::nullopt;
+  const std::uint32_t id = it->second;
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    if (chunks_[i]->id == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<EntityStore::Location> EntityStore::locate(Handle h) const {
+  auto c = chunk_pos_of(h);
+  if (!c) return std::nullopt;
+  const auto& ents = chunks_[*c]->entities;
+  for (std::size_t i = 0; i < ents.size(); ++i) {
+    if (ents[i]->handle == h) return Location{*c, i};
+  }
+  return std::nullopt;
+}
+
+StoreChunk& EntityStore::chunk_mut(std::size_t pos) { return make_mut(chunks_[pos]); }
+
+void EntityStore::new_chunk_at(std::size_t pos) {
+  auto c = std::make_shared<StoreChunk>();
+  c->entities.reserve(64);
+  c->id = next_chunk_id_++;
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(c));
+}
+
+void EntityStore::index_set(Handle h, std::optional<std::uint32_t> chunk_id) {
+  auto& shard = make_mut(shards_[shard_of(h)]);
+  if (chunk_id) {
+    shard[h] = *chunk_id;
+  } else {
+    shard.erase(h);
+  }
+}
+
+EntityPtr EntityStore::get(Handle h) const {
+  auto loc = locate(h);
+  if (!loc) return nullptr;
+  return chunks_[loc->chunk_pos]->entities[loc->entity_pos];
+}
+
+Entity* EntityStore::get_mut(Handle h) {
+  auto loc = locate(h);
+  if (!loc) return nullptr;
+  auto& slot = chunk_mut(loc->chunk_pos).entities[loc->entity_pos];
+  return &make_mut(slot);
+}
+
+bool EntityStore::contains(Handle h) const { return shards_[shard_of(h)]->contains(h); }
+
+void EntityStore::insert(Entity e) { insert(make_entity(std::move(e))); }
+
+void EntityStore::insert(EntityPtr e) {
+  if (!e) return;
+  const Handle h = e->handle;
+  if (contains(h)) {
+    replace(std::move(e));
+    return;
+  }
+  if (chunks_.empty() || chunks_.back()->entities.size() >= kChunkLimit) new_chunk_at(chunks_.size());
+  auto& chunk = chunk_mut(chunks_.size() - 1);
+  chunk.entities.push_back(std::move(e));
+  index_set(h, chunk.id);
+  ++count_;
+}
+
+bool EntityStore::replace(Entity e) { return replace(make_entity(std::move(e))); }
+
+bool EntityStore::replace(EntityPtr e) {
+  if (!e) return false;
+  auto loc = locate(e->handle);
+  if (!loc) return false;
+  chunk_mut(loc->chunk_pos).entities[loc->entity_pos] = std::move(e);
+  return true;
+}
+
+EntityPtr EntityStore::remove(Handle h) {
+  auto loc = locate(h);
+  if (!loc) return nullptr;
+  auto& chunk = chunk_mut(loc->chunk_pos);
+  EntityPtr out = std::move(chunk.entities[loc->entity_pos]);
+  chunk.entities.erase(chunk.entities.begin() + static_cast<std::ptrdiff_t>(loc->entity_pos));
+  if (chunk.entities.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(loc->chunk_pos));
+  index_set(h, std::nullopt);
+  if (count_ > 0) --count_;
+  return out;
+}
+
+void EntityStore::push_front(EntityPtr e) {
+  if (!e) return;
+  const Handle h = e->handle;
+  if (contains(h)) {
+    replace(std::move(e));
+    return;
+  }
+  if (chunks_.empty() || chunks_.front()->entities.size() >= kChunkLimit) new_chunk_at(0);
+  auto& chunk = chunk_mut(0);
+  chunk.entities.insert(chunk.entities.begin(), std::move(e));
+  index_set(h, chunk.id);
+  ++count_;
+}
+
+bool EntityStore::move_to_front(Handle h) {
+  EntityPtr e = remove(h);
+  if (!e) return false;
+  push_front(std::move(e));
+  return true;
+}
+
+bool EntityStore::move_to_back(Handle h) {
+  EntityPtr e = remove(h);
+  if (!e) return false;
+  insert(std::move(e));
+  return true;
+}
+
+bool EntityStore::move_next_to(Handle h, Handle anchor, bool after) {
+  if (h == anchor || !contains(anchor)) return false;
+  EntityPtr e = remove(h);
+  if (!e) return false;
+  auto cpos = chunk_pos_of(anchor);
+  if (!cpos) {
+    insert(std::move(e));
+    return false;
+  }
+  auto& chunk = chunk_mut(*cpos);
+  std::size_t p = chunk.entities.size();
+  for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
+    if (chunk.entities[i]->handle == anchor) {
+      p = i;
+      break;
+    }
+  }
+  if (after) p = std::min(p + 1, chunk.entities.size());
+  chunk.entities.insert(chunk.entities.begin() + static_cast<std::ptrdiff_t>(p), std::move(e));
+  index_set(h, chunk.id);
+  ++count_;
+  if (chunk.entities.size() > kSplitLimit) split_chunk(*cpos);
+  return true;
+}
+
+void EntityStore::split_chunk(std::size_t pos) {
+  const std::uint32_t id = next_chunk_id_++;
+  if (pos >= chunks_.size()) return;
+  auto& old = chunk_mut(pos);
+  const std::size_t keep = old.entities.size() / 2;
+  auto fresh = std::make_shared<StoreChunk>();
+  fresh->id = id;
+  fresh->entities.assign(std::make_move_iterator(old.entities.begin() + static_cast<std::ptrdiff_t>(keep)),
+                         std::make_move_iterator(old.entities.end()));
+  old.entities.resize(keep);
+  for (const auto& e : fresh->entities) index_set(e->handle, id);
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, std::move(fresh));
+}
+
+std::optional<std::pair<std::optional<Handle>, std::optional<Handle>>> EntityStore::neighbours(Handle h) const {
+  auto loc = locate(h);
+  if (!loc) return std::nullopt;
+  const auto& ents = chunks_[loc->chunk_pos]->entities;
+  std::optional<Handle> prev, next;
+  if (loc->entity_pos > 0) {
+    prev = ents[loc->entity_pos - 1]->handle;
+  } else if (loc->chunk_pos > 0) {
+    prev = chunks_[loc->chunk_pos - 1]->entities.back()->handle;
+  }
+  if (loc->entity_pos + 1 < ents.size()) {
+    next = ents[loc->entity_pos + 1]->handle;
+  } else if (loc->chunk_pos + 1 < chunks_.size()) {
+    next = chunks_[loc->chunk_pos + 1]->entities.front()->handle;
+  }
+  return std::make_pair(prev, next);
+}
+
+}  // namespace doc
