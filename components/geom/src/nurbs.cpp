@@ -129,6 +129,11 @@ Vec2 Spline::point_at(const Spline& s, double t) {
   return point_at_unchecked(s, t, d.lo, d.hi);
 }
 
+Vec2 Spline::point_at(const Spline& s, double t, double lo, double hi) {
+  if (!is_well_formed(s)) return s.control.empty() ? Vec2{} : s.control.front();
+  return point_at_unchecked(s, t, lo, hi);
+}
+
 Vec2 Spline::point_at_unchecked(const Spline& s, double t, double lo, double hi) {
   if (t < lo) t = lo;
   if (t > hi) t = hi;
