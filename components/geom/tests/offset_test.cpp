@@ -73,6 +73,16 @@ TEST(OffsetIntersections, EllipseAndSpline) {
   }
 }
 
+TEST(OffsetIntersections, AtMost64Results) {
+  std::vector<Vec2> zigzag;
+  for (int i = 0; i <= 100; ++i) zigzag.push_back({i * 0.1, (i % 2) ? 1.0 : -1.0});
+  const Spline s = Spline::clamped_uniform(zigzag, 1);
+  const Curve axis = Segment{Line{{0, 0}, {10, 0}}};
+  const auto hits = curves::offset_intersections(axis, s, 0, {});
+  ASSERT_EQ(hits.size(), 64u);
+  for (const auto& h : hits) EXPECT_NEAR(h.center.y, 0.0, 1e-8);
+}
+
 TEST(CurveOps, PointAndRange) {
   expect_near(Curve::point_at(Circle{{1, 1}, 2}, kPi / 2), {1, 3});
   const auto r = Curve::param_range(kHorizontal, Extents{{-10, -10}, {10, 10}});

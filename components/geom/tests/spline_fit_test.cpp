@@ -238,6 +238,40 @@ TEST(FitCorners, OpenCornerSplitsTheFit) {
   expect_near(Spline::point_at(s, 1), {4, 3});
 }
 
+TEST(FitCorners, TwoPointPieceBecomesStraightCubic) {
+  // A, B, B, C: the piece A-B is a straight line raised to degree 3; the corner sits at B.
+  const std::vector<Vec2> pts{{0, 0}, {3, 0}, {3, 0}, {4, 1}, {6, 1}};
+  const Spline s = spline_fit::fit(pts, false, FitOptions{});
+  ASSERT_TRUE(Spline::is_well_formed(s));
+  expect_near(s.control[1], {1, 0}, 1e-12);
+  expect_near(s.control[2], {2, 0}, 1e-12);
+  expect_near(s.control[3], {3, 0}, 1e-12);
+  FitOptions tan;
+  tan.start_tangent = Vec2{0, 1};
+  const Spline t = spline_fit::fit(pts, false, tan);
+  ASSERT_TRUE(Spline::is_well_formed(t));
+  expect_near(Spline::unit_tangent_at(t, 0), {0, 1}, 1e-9);
+}
+
+TEST(Fit, NonFiniteAndEmptyInputDoNotFail) {
+  for (bool closed : {false, true}) {
+    EXPECT_NO_THROW(spline_fit::fit({}, closed, FitOptions{}));
+    const Spline s = spline_fit::fit({{0, 0}, {1, NAN}, {2, 0}, {3, 1}, {4, 4}}, closed, FitOptions{});
+    EXPECT_EQ(s.closed, closed);
+    EXPECT_EQ(s.fit.size(), 5u);
+  }
+}
+
+TEST(FitClosed, ManyPointsFitAsOpen) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 4097; ++i) pts.push_back({std::cos(i * kTwoPi / 4097), std::sin(i * kTwoPi / 4097)});
+  const Spline s = spline_fit::fit(pts, true, FitOptions{});
+  EXPECT_TRUE(s.closed);
+  EXPECT_EQ(s.fit.size(), 4097u);
+  const auto d = Spline::domain(s);
+  expect_near(Spline::point_at(s, d.lo), Spline::point_at(s, d.hi));
+}
+
 TEST(FitCorners, ClosedSeamAtCorner) {
   const std::vector<Vec2> pts{{0, 0}, {4, 0}, {4, 3}, {4, 3}, {1, 3}};
   const Spline s = spline_fit::fit(pts, true, FitOptions{});
