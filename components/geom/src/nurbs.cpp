@@ -53,7 +53,7 @@ constexpr std::size_t kFixed = 11;
 
 // Scratch arrays: fixed storage up to degree 10, heap storage beyond.
 struct Scratch {
-  std::array<double, kFixed> n_fixed{}, l_fixed{}, r_fixed{}, m_fixed{};
+  std::array<double, kFixed> n_fixed, l_fixed, r_fixed, m_fixed;  // written before read
   std::vector<double> n_dyn, l_dyn, r_dyn, m_dyn;
   double *N, *left, *right, *lower;
   explicit Scratch(std::size_t p) {
