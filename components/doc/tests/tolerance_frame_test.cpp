@@ -177,3 +177,64 @@ TEST(GdtSymbol, Table) {
   EXPECT_EQ(runout[1].points[0], (Vec2{0.7, 0.95}));
   EXPECT_NEAR((runout[1].points[1] - runout[1].points[2]).length(), 0.2, 1e-12);
 }
+
+TEST(GdtSymbol, Parse) {
+  struct Case {
+    const char* word;
+    std::optional<GdtSymbol> want;
+  };
+  const Case cases[] = {
+      {"Perpendicularity", 4}, {"PERPENDICULARITY", 4}, {"perpendicular-ity", 4}, {"perpendicular", std::nullopt},
+      {"%%C", 14},             {"M", 15},               {"x", std::nullopt},      {"True Position", 0},
+      {"profile-of-a-surface", 10}, {"Circular_Runout", 12}, {"\xC3\x98", 14},     {"\xE2\x8C\x80", 14},
+      {"S", 17},               {"projected", 18},       {"", std::nullopt},       {"true\tposition", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gdt::parse(c.word), c.want) << c.word;
+}
+
+TEST(ToleranceText, Build) {
+  ToleranceRow full;
+  full.symbol = 0;
+  full.tol1 = ToleranceCell{"0.05", "MMC", true};
+  full.datums = {{"A", std::nullopt}, {"B", std::nullopt}, {"C", std::nullopt}, {"D", std::nullopt}};
+  ToleranceSpec spec;
+  spec.rows = {full};
+  EXPECT_EQ(tolerance_spec_text(spec), "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC");
+
+  ToleranceRow only_symbol;
+  only_symbol.symbol = 7;
+  ToleranceRow symbol_datum;
+  symbol_datum.symbol = 3;
+  symbol_datum.datums = {{" A ", "lmc"}};
+  spec.rows = {only_symbol, ToleranceRow{}, symbol_datum};
+  spec.projected = true;
+  spec.datum_id = " X ";
+  EXPECT_EQ(tolerance_spec_text(spec), "{\\Fgdt;c}^J{\\Fgdt;f}%%v%%v%%vA{\\Fgdt;l}^J{\\Fgdt;p}^JX");
+
+  spec = ToleranceSpec{};
+  for (int i = 0; i < 9; ++i) spec.rows.push_back(only_symbol);
+  std::string eight = "{\\Fgdt;c}";
+  for (int i = 1; i < 8; ++i) eight += "^J{\\Fgdt;c}";
+  EXPECT_EQ(tolerance_spec_text(spec), eight);
+  EXPECT_EQ(tolerance_spec_text(ToleranceSpec{}), "");
+
+  EXPECT_EQ(tolerance_cell_text(ToleranceCell{"  ", "xyz", false}), "");
+  EXPECT_EQ(tolerance_cell_text(ToleranceCell{"  ", "lmc", false}), "{\\Fgdt;l}");
+  EXPECT_EQ(tolerance_cell_text(ToleranceCell{"", std::nullopt, true}), "{\\Fgdt;n}");
+  EXPECT_EQ(tolerance_cell_text(std::nullopt), "");
+  EXPECT_EQ(tolerance_cell_text(ToleranceCell{"1", "projected", false}), "1");
+}
+
+TEST(ToleranceText, Escape) {
+  EXPECT_EQ(escape_gdt_text("50%"), "50%%%");
+  EXPECT_EQ(escape_gdt_text("a{b}"), "a\\{b\\}");
+  EXPECT_EQ(escape_gdt_text("a\\b"), "a\\\\b");
+  EXPECT_EQ(escape_gdt_text("a\nb\rc^d"), "a b c d");
+  EXPECT_EQ(escape_gdt_text(std::string(300, 'x')), std::string(256, 'x'));
+  std::string wide;
+  for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";
+  EXPECT_EQ(escape_gdt_text(wide).size(), 512u);
+  // What the builder writes reads back as the same text.
+  auto rows = parse_tolerance_text(escape_gdt_text("5% {x}\\y"));
+  EXPECT_EQ(rows[0][0][0].text, "5% {x}\\y");
+}

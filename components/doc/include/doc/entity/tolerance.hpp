@@ -27,7 +27,43 @@ char glyph(GdtSymbol code);
 std::string_view name(GdtSymbol code);
 // The code of a lower-case glyph letter, or none.
 std::optional<GdtSymbol> from_glyph(char c);
+// "{\Fgdt;" + glyph + "}".
+std::string glyph_text(GdtSymbol code);
+// A user's word for a symbol ("True Position", "mmc", "%%c", ...), or none.
+std::optional<GdtSymbol> parse(std::string_view word);
 }  // namespace gdt
+
+struct ToleranceCell {
+  std::string value;
+  std::optional<std::string> modifier;  // a word for a material condition
+  bool diameter = false;
+};
+
+struct DatumRef {
+  std::string value;
+  std::optional<std::string> modifier;
+};
+
+struct ToleranceRow {
+  std::optional<GdtSymbol> symbol;
+  std::optional<ToleranceCell> tol1;
+  std::optional<ToleranceCell> tol2;
+  std::vector<DatumRef> datums;  // the first 3 are used
+};
+
+// One feature control frame as the commands collect it.
+struct ToleranceSpec {
+  std::vector<ToleranceRow> rows;  // the first 8 are used
+  std::string height;              // of the projected tolerance zone
+  bool projected = false;
+  std::string datum_id;
+};
+
+// User text made safe inside a frame: at most 256 characters, braces and backslashes escaped.
+std::string escape_gdt_text(std::string_view text);
+std::string tolerance_cell_text(const std::optional<ToleranceCell>& cell);
+// The coded frame text: compartments joined with "%%v", rows with "^J".
+std::string tolerance_spec_text(const ToleranceSpec& spec);
 
 struct FrameItem {
   bool symbol = false;
