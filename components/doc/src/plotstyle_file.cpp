@@ -107,24 +107,31 @@ constexpr std::array<std::string_view, 10> kStyleKeys = {"name",     "descriptio
                                                          "linetype", "lineweight",  "end",   "join",      "fill"};
 constexpr std::array<std::string_view, 4> kTableKeys = {"name", "description", "kind", "styles"};
 
-std::expected<PlotStyle, std::string> read_style(const json& j) {
-  PlotStyle s;
+// A record in its object form (fields by key) or its positional array form (fields in declaration order).
+template <class T, std::size_t N, class ReadField>
+std::expected<T, std::string> read_record(const json& j, const std::array<std::string_view, N>& keys,
+                                          ReadField read_field, std::string_view type_name) {
+  T out;
   if (j.is_object()) {
-    for (std::size_t f = 0; f < kStyleKeys.size(); ++f) {
-      auto it = j.find(std::string(kStyleKeys[f]));
+    for (std::size_t f = 0; f < N; ++f) {
+      auto it = j.find(std::string(keys[f]));
       if (it == j.end()) continue;
-      if (auto err = read_style_field(f, *it, s)) return std::unexpected(*err);
+      if (auto err = read_field(f, *it, out)) return std::unexpected(*err);
     }
-    return s;
+    return out;
   }
   if (j.is_array()) {
-    if (j.size() > kStyleKeys.size()) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
+    if (j.size() > N) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
     for (std::size_t f = 0; f < j.size(); ++f) {
-      if (auto err = read_style_field(f, j[f], s)) return std::unexpected(*err);
+      if (auto err = read_field(f, j[f], out)) return std::unexpected(*err);
     }
-    return s;
+    return out;
   }
-  return std::unexpected(json_msg::invalid_type(j, "struct PlotStyle"));
+  return std::unexpected(json_msg::invalid_type(j, type_name));
+}
+
+std::expected<PlotStyle, std::string> read_style(const json& j) {
+  return read_record<PlotStyle>(j, kStyleKeys, read_style_field, "struct PlotStyle");
 }
 
 std::optional<std::string> read_table_field(std::size_t field, const json& v, PlotStyleTable& t) {
@@ -196,23 +203,7 @@ json plot_style_table_to_json(const PlotStyleTable& t) {
 }
 
 std::expected<PlotStyleTable, std::string> plot_style_table_from_json(const json& j) {
-  PlotStyleTable t;
-  if (j.is_object()) {
-    for (std::size_t f = 0; f < kTableKeys.size(); ++f) {
-      auto it = j.find(std::string(kTableKeys[f]));
-      if (it == j.end()) continue;
-      if (auto err = read_table_field(f, *it, t)) return std::unexpected(*err);
-    }
-    return t;
-  }
-  if (j.is_array()) {
-    if (j.size() > kTableKeys.size()) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
-    for (std::size_t f = 0; f < j.size(); ++f) {
-      if (auto err = read_table_field(f, j[f], t)) return std::unexpected(*err);
-    }
-    return t;
-  }
-  return std::unexpected(json_msg::invalid_type(j, "struct PlotStyleTable"));
+  return read_record<PlotStyleTable>(j, kTableKeys, read_table_field, "struct PlotStyleTable");
 }
 
 std::expected<PlotStyleTable, std::string> PlotStyleTable::from_json_bytes(std::string_view bytes) {
