@@ -1,11 +1,11 @@
 // The JSON form of plot-style tables and their settings file.
 #include <array>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/plotstyle.hpp"
 #include "json_msg.hpp"
+#include "settings_file.hpp"
 
 namespace doc {
 
@@ -167,28 +167,6 @@ json style_to_json(const PlotStyle& s) {
   return j;
 }
 
-// Notes the first key given twice in one object while the text is parsed; the parsed value keeps one.
-struct DuplicateKeys {
-  std::vector<std::set<std::string>> open;
-  std::optional<std::string> first;
-
-  bool operator()(int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: open.emplace_back(); break;
-      case json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second && !first) {
-          first = parsed.get<std::string>();
-        }
-        break;
-      default: break;
-    }
-    return true;
-  }
-};
-
 }  // namespace
 
 json plot_style_table_to_json(const PlotStyleTable& t) {
@@ -207,33 +185,14 @@ std::expected<PlotStyleTable, std::string> plot_style_table_from_json(const json
 }
 
 std::expected<PlotStyleTable, std::string> PlotStyleTable::from_json_bytes(std::string_view bytes) {
-  if (bytes.size() > kMaxFileBytes) return std::unexpected(std::string("the plot style table file is too large"));
-  DuplicateKeys dups;
-  json root;
-  try {
-    root = json::parse(bytes.begin(), bytes.end(), std::ref(dups));
-  } catch (const json::parse_error& e) {
-    return std::unexpected(std::string("not a Vellmore plot style table: ") + e.what());
-  }
-  const auto marker = root.is_object() ? root.find(kMarker) : root.end();
-  const bool usable = root.is_object() && marker != root.end() &&
-                      (marker->is_number_unsigned() || (marker->is_number_integer() && marker->get<std::int64_t>() >= 0));
-  if (!usable) return std::unexpected(std::string("not a Vellmore plot style table (no `vellmorePlotStyleTable`)"));
-  const std::uint64_t version = marker->get<std::uint64_t>();
-  if (version != 1) {
-    return std::unexpected("plot style table format version " + std::to_string(version) +
-                           " is newer than this Vellmore reads");
-  }
-  if (dups.first) return std::unexpected("bad plot style table: " + json_msg::duplicate_field(*dups.first));
-  auto table = plot_style_table_from_json(root);
+  auto file = settings_file::read(bytes, kMaxFileBytes, kMarker, "plot style table");
+  if (!file) return std::unexpected(file.error());
+  if (file->duplicate_key) return std::unexpected("bad plot style table: " + json_msg::duplicate_field(*file->duplicate_key));
+  auto table = plot_style_table_from_json(file->root);
   if (!table) return std::unexpected("bad plot style table: " + table.error());
   return table->normalized();
 }
 
-std::string PlotStyleTable::to_json_text() const {
-  json j = plot_style_table_to_json(*this);
-  j[kMarker] = 1;
-  return j.dump(2, ' ', false, json::error_handler_t::replace);
-}
+std::string PlotStyleTable::to_json_text() const { return settings_file::write(plot_style_table_to_json(*this), kMarker); }
 
 }  // namespace doc
