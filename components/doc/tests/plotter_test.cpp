@@ -31,6 +31,7 @@ TEST(PlotterFile, Refusals) {
       {R"({"vellmorePlotter":2})", "plotter configuration format version 2 is newer than this Vellmore reads"},
       {R"({"vellmorePlotter":0})", "plotter configuration format version 0 is newer than this Vellmore reads"},
       {"{\"vellmorePlotter\":", "not a Vellmore plotter configuration: *"},
+      {R"({"vellmorePlotter":1,"name":"a","resolution":1e400})", "not a Vellmore plotter configuration: *"},
       {R"({"vellmorePlotter":1,"name":"a","output":"PDF"})", "bad plotter configuration: unknown variant `PDF`*"},
       {R"({"vellmorePlotter":1,"name":"a","resolution":300.5})", "bad plotter configuration: *"},
       {R"({"vellmorePlotter":1,"name":"a","resolution":-3})", "bad plotter configuration: *"},
