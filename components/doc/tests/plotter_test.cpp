@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "doc/plotstyle.hpp"
 #include "doc/plotter.hpp"
 
 using namespace doc;
@@ -179,4 +180,26 @@ TEST(PlotterFile, WriteAndReadBack) {
 
   PlotterConfig unnamed;
   EXPECT_EQ(read_error(unnamed.to_json_text()), "the plotter configuration has no name");
+}
+
+TEST(PlotterFile, DamagedFilesNeverThrow) {
+  // Every single-byte change of a valid file is either read or refused with a message.
+  PlotterConfig c;
+  c.name = "Mine";
+  c.papers = {paper("A4", 210, 297, {5, 5, 5, 5})};
+  const std::string good = c.to_json_text();
+  PlotStyleTable t = *PlotStyleTable::builtin("default.stb");
+  const std::string good_table = t.to_json_text();
+  for (char replacement : {'\0', '"', '9', '-', '}', '\xFF', 'e'}) {
+    for (std::size_t i = 0; i < good.size(); ++i) {
+      std::string bad = good;
+      bad[i] = replacement;
+      EXPECT_NO_THROW((void)PlotterConfig::from_json_bytes(bad)) << i;
+    }
+    for (std::size_t i = 0; i < good_table.size(); i += 3) {
+      std::string bad = good_table;
+      bad[i] = replacement;
+      EXPECT_NO_THROW((void)PlotStyleTable::from_json_bytes(bad)) << i;
+    }
+  }
 }
