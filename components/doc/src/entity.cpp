@@ -87,11 +87,4 @@ std::optional<std::size_t> kind_index(std::string_view name) {
 
 bool is_ole2frame(std::string_view dxf_type) { return iequals(dxf_type, "OLE2FRAME"); }
 
-MLineStyle MLineStyle::standard() {
-  MLineStyle s;
-  s.name = "STANDARD";
-  s.elements = {{0.5, Color::by_layer(), "ByLayer"}, {-0.5, Color::by_layer(), "ByLayer"}};
-  return s;
-}
-
 }  // namespace doc
