@@ -151,3 +151,19 @@ TEST(EntityCurves, PathsAndLoops) {
   ld.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   EXPECT_EQ(curves::entity_curves(ld).size(), 2u);
 }
+
+TEST(EntityCurves, MultilineAndHelix) {
+  MLine ml;
+  ml.def = MLineStyle::standard();
+  ml.vertices = {{{0, 0, 0}, {}}, {{10, 0, 0}, {}}};
+  auto cs = curves::entity_curves(ml);
+  ASSERT_EQ(cs.size(), 2u);  // two element lines, no caps in the standard style
+  for (const auto& c : cs) EXPECT_NE(std::get<geom::Segment>(c).line(), nullptr);
+
+  Helix h;
+  h.base_radius = h.top_radius = 2;
+  h.turns = 2;
+  auto hs = curves::entity_curves(h);
+  ASSERT_EQ(hs.size(), 1u);
+  EXPECT_FALSE(std::get<Spline>(hs[0]).control.empty());
+}
