@@ -3,17 +3,14 @@
 #include <limits>
 
 #include "doc/drawing.hpp"
+#include "drawing_fixtures.hpp"
 
 using namespace doc;
 
 namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-Common on_layer(std::string layer) {
-  Common c;
-  c.layer = std::move(layer);
-  return c;
-}
+using fixtures::on_layer;
 EntityKind a_line() { return Line{{0, 0, 0}, {1, 1, 0}}; }
 
 std::shared_ptr<const Block> block_with(std::string name, std::vector<std::uint64_t> handles = {}) {
@@ -242,13 +239,7 @@ TEST(Drawing, UnusedBlockName) {
 }
 
 TEST(Drawing, EntityShownAndCountsForExtents) {
-  Drawing d = Drawing::new_();
-  Layer off = Layer::new_("Off");
-  off.on = false;
-  Layer frozen = Layer::new_("Frozen");
-  frozen.frozen = true;
-  d.layers.push_back(off);
-  d.layers.push_back(frozen);
+  Drawing d = fixtures::with_off_and_frozen_layers();
   struct Case {
     const char* what;
     Entity e;

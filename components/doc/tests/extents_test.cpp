@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "doc/extents.hpp"
+#include "drawing_fixtures.hpp"
 
 using namespace doc;
 using geom::Extents;
@@ -114,20 +115,10 @@ TEST(Extents, BrokenTableUsesItsFragments) {
 }
 
 TEST(Extents, DrawingSpaces) {
-  Drawing d = Drawing::new_();
+  Drawing d = fixtures::with_off_and_frozen_layers();
   EXPECT_TRUE(d.extents(std::nullopt).is_empty());
   EXPECT_EQ(d.extents(std::nullopt), Extents{});
-  Layer off = Layer::new_("Off");
-  off.on = false;
-  Layer frozen = Layer::new_("Frozen");
-  frozen.frozen = true;
-  d.layers.push_back(off);
-  d.layers.push_back(frozen);
-  auto on_layer = [](const char* l) {
-    Common c;
-    c.layer = l;
-    return c;
-  };
+  using fixtures::on_layer;
   d.add_entity(std::nullopt, Common{}, Ray{});
   d.add_entity(std::nullopt, Common{}, XLine{});
   EXPECT_TRUE(d.extents(std::nullopt).is_empty());
