@@ -181,6 +181,8 @@ struct AttribProps {
 struct MultilineAttrib {
   MText mtext;
   std::string read_as;
+  // A copy whose text is transformed exactly as a multiline text entity; read_as is kept.
+  static MultilineAttrib transformed(const MultilineAttrib& attrib, const geom::Affine2& m);
   friend bool operator==(const MultilineAttrib&, const MultilineAttrib&) = default;
 };
 
@@ -488,6 +490,8 @@ struct Table {
   std::vector<std::string> row_styles;
   std::optional<TableBreak> breaks;
   std::optional<DataLink> data_link;
+  // The empty table the reader and the table commands start from.
+  static Table default_() { return {}; }
   friend bool operator==(const Table&, const Table&) = default;
 };
 

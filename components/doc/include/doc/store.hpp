@@ -6,17 +6,24 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "doc/handle_index.hpp"
 
 namespace doc {
 
 struct StoreChunk {
   std::vector<EntityPtr> entities;
   std::uint32_t id = 0;
+  // handles[i] == entities[i]->handle: finding an entity in its chunk scans these integers
+  // rather than touching every entity on the way.
+  std::vector<Handle> handles;
+
+  void insert_at(std::size_t pos, EntityPtr e);
+  void erase_at(std::size_t pos);
+  std::optional<std::size_t> position_of(Handle h) const;
 };
 
 class EntityStore {
@@ -24,12 +31,13 @@ class EntityStore {
   static constexpr std::size_t kShards = 64;
   static constexpr std::size_t kChunkLimit = 1024;
   static constexpr std::size_t kSplitLimit = 2048;
-  using ShardMap = std::unordered_map<Handle, std::uint32_t>;
+  using ShardMap = HandleIndex;
 
   EntityStore();
 
   EntityPtr get(Handle h) const;
   // The entity made unshared for editing in place, or null.
+  // The handle is the entity's key in the index: callers must not change it.
   Entity* get_mut(Handle h);
   bool contains(Handle h) const;
   // Appends, or replaces an entity with the same handle in place.
@@ -103,6 +111,9 @@ class EntityStore {
   void split_chunk(std::size_t pos);
 
   std::vector<std::shared_ptr<const StoreChunk>> chunks_;
+  // The id of each chunk of chunks_, position for position: a lookup scans these integers
+  // instead of following one pointer per chunk.
+  std::vector<std::uint32_t> chunk_ids_;
   std::array<std::shared_ptr<const ShardMap>, kShards> shards_;
   std::uint64_t count_ = 0;
   std::uint32_t next_chunk_id_ = 0;
