@@ -1,0 +1,14 @@
+#pragma once
+// What each command family serves of the catalogue's rows. The catalogue builder applies them by id.
+#include <vector>
+
+#include "engine/catalog.hpp"
+
+namespace engine::cmd {
+
+// LINE and the line operation.
+std::vector<RowBinding> draw_bindings();
+// The drafting toggles, object snaps and the system-variable rows.
+std::vector<RowBinding> drafting_bindings();
+
+}  // namespace engine::cmd
