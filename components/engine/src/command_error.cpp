@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "doc/doc_error.hpp"
+
 namespace engine {
 
 std::string brand_text(std::string_view text) {
@@ -36,6 +38,8 @@ CommandError CommandError::message(std::string_view text) { return {Kind::Messag
 CommandError CommandError::internal(std::string_view name, std::string_view message) {
   return {Kind::Internal, std::string(name), std::string(message)};
 }
+
+CommandError CommandError::from_lookup(const doc::DocError& error) { return message(error.text()); }
 
 std::string CommandError::fmt() const {
   switch (kind) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "doc/cow.hpp"
 #include "doc/text_util.hpp"
 #include "engine/catalog.hpp"
 #include "engine/log.hpp"
@@ -33,21 +34,9 @@ Session::Session() = default;
 
 namespace {
 
-// The twist of the first entry of the "*Active" viewport configuration, reduced into [0, 2pi).
-double active_twist(const doc::Drawing& d) {
-  double twist = 0.0;
-  for (const auto& cfg : d.vport_configs) {
-    if (!doc::iequals(cfg.name, "*Active")) continue;
-    if (!cfg.entries.empty()) twist = cfg.entries.front().twist;
-    break;
-  }
-  if (!std::isfinite(twist)) return twist;
-  constexpr double two_pi = 2.0 * std::numbers::pi;
-  twist = std::fmod(twist, two_pi);
-  if (twist < 0) twist += two_pi;
-  if (twist >= two_pi) twist = 0.0;
-  return twist;
-}
+// The twist of the current viewport configuration ("*Active"), reduced into [0, 2pi). The drawing
+// model keeps no viewport configurations yet, so every drawing opens untwisted.
+double active_twist(const doc::Drawing&) { return 0.0; }
 
 }  // namespace
 
@@ -148,9 +137,19 @@ CmdResult<doc::Handle> Session::add_entity_in_space(const std::optional<std::str
 VoidResult Session::replace_entity(doc::Handle handle, doc::EntityKind kind) {
   auto dr = active_document_mut();
   if (!dr) return std::unexpected(dr.error());
-  auto r = (*dr)->replace_entity_kind(handle, std::move(kind));
-  if (!r) return std::unexpected(CommandError::from_lookup(r.error()));
-  return {};
+  doc::Drawing& d = **dr;
+  auto set_kind = [&](doc::Entity& e) { e.kind = std::move(kind); };
+  if (d.space_of(handle)) {
+    if (auto r = d.modify_entity(handle, set_kind); !r) return std::unexpected(CommandError::from_lookup(r.error()));
+    return {};
+  }
+  for (auto& [name, block] : d.blocks) {
+    if (!block->entities.contains(handle)) continue;
+    doc::Entity* e = doc::make_mut(block).entities.get_mut(handle);
+    if (e) set_kind(*e);
+    return {};
+  }
+  return std::unexpected(CommandError::from_lookup(doc::DocError::no_such_entity(handle)));
 }
 
 doc::Common Session::new_entity_props() const {

@@ -29,9 +29,15 @@ std::optional<Snapshot> take_snapshot(const Session& s) {
 }  // namespace
 
 CmdResult<nlohmann::ordered_json> Session::run_command(std::string_view name, const nlohmann::ordered_json& args) {
-  const std::optional<Snapshot> fault_snapshot = take_snapshot(*this);
   const CatalogEntry* entry = catalog::find(name);
   if (!entry) return std::unexpected(CommandError::unknown_command(name));
+  return run_entry(*entry, name, args);
+}
+
+CmdResult<nlohmann::ordered_json> Session::run_entry(const CatalogEntry& row, std::string_view name,
+                                                     const nlohmann::ordered_json& args) {
+  const CatalogEntry* entry = &row;
+  const std::optional<Snapshot> fault_snapshot = take_snapshot(*this);
   if (auto refusal = automation::allow_list(entry->id))
     return std::unexpected(CommandError::not_available(entry->id, *refusal));
   if (auto reason = entry->available(*this)) return std::unexpected(CommandError::not_available(entry->id, *reason));
@@ -100,12 +106,12 @@ void Session::after_operation(const DrawingPtr& before, bool snapshot_taken, std
   };
   bool stale = false;
   for (const auto& g : d->drawing->groups)
-    for (auto h : g.handles)
+    for (auto h : g.members)
       if (!exists(*d->drawing, h)) stale = true;
   if (!stale) return;
   auto dr = active_document_mut();
   if (!dr) return;
-  for (auto& g : (*dr)->groups) std::erase_if(g.handles, [&](doc::Handle h) { return !exists(**dr, h); });
+  for (auto& g : (*dr)->groups) std::erase_if(g.members, [&](doc::Handle h) { return !exists(**dr, h); });
   // Re-solving geometric constraints and updating associative hatches join here with their
   // subsystems (constraint solver, hatch commands).
 }

@@ -149,6 +149,10 @@ class Session {
 
   // --- running by name ---
   CmdResult<nlohmann::ordered_json> run_command(std::string_view name, const nlohmann::ordered_json& args);
+  // The checks, guards and undo recording of run_command for a row already found; `name` is the
+  // name as the caller gave it.
+  CmdResult<nlohmann::ordered_json> run_entry(const CatalogEntry& entry, std::string_view name,
+                                              const nlohmann::ordered_json& args);
   void after_operation(const DrawingPtr& before, bool snapshot_taken, std::uint64_t doc_id, bool success_mutates);
   VoidResult guard_finite_result(std::optional<std::uint64_t> doc_id, const DrawingPtr& before,
                                  const std::vector<doc::Handle>& selection_before, std::string_view op_id);

@@ -239,7 +239,8 @@ StepResult SetvarCommand::input(Session& session, const PromptInput& in) {
     if (!text) return Step::Continue;
     const std::string name = doc::ascii_upper(doc::trim(*text));
     if (name == "?") {
-      for (const auto& [k, v] : sysvars::list_all(session).items())
+      const auto all = sysvars::list_all(session);
+      for (const auto& [k, v] : all.items())
         session.print(fmt::format("{:<12} {}", k, json_value_to_text(v)));
       return Step::Done;
     }
