@@ -53,10 +53,10 @@ JsonOp not_built(std::string id) {
 
 std::vector<CatalogEntry> build() {
   std::vector<CatalogEntry> rows;
-  const auto& specs = catalog_detail::row_specs();
-  rows.reserve(specs.size());
+  const auto& table = catalog_detail::row_table();
+  rows.reserve(table.size());
   std::unordered_map<std::string, std::size_t> by_id;
-  for (const auto& s : specs) {
+  for (const auto& s : table) {
     CatalogEntry e;
     if (s.shortcut) e.shortcut = s.shortcut;
     e.id = s.id;

@@ -8,8 +8,8 @@ namespace engine::catalog_detail {
 // Every row of the catalogue in the order the command modules append them: id, title, shortcut,
 // menu path, built-in aliases, whether it may change the drawing, whether it may run inside another
 // command, its module and its availability check.
-const std::vector<RowSpec>& row_specs() {
-  static const std::vector<RowSpec> rows = {
+const std::vector<RowData>& row_table() {
+  static const std::vector<RowData> rows = {
     // Files
     {"new", "New Drawing...", "Cmd+N", {"File", "New Drawing..."}, {"qnew"}, false, false, "Files", Avail::Always},
     {"open", "Open...", "Cmd+O", {"File", "Open..."}, {}, false, false, "Files", Avail::Always},

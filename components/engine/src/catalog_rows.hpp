@@ -8,7 +8,7 @@ namespace engine::catalog_detail {
 
 enum class Avail : std::uint8_t { Always, NeedsDrawing, EraseSelection, Clipboard, PasteOrig, BlockEditor, RefEdit };
 
-struct RowSpec {
+struct RowData {
   const char* id;
   const char* title;
   const char* shortcut;  // null: none
@@ -20,6 +20,6 @@ struct RowSpec {
   Avail avail;
 };
 
-const std::vector<RowSpec>& row_specs();
+const std::vector<RowData>& row_table();
 
 }  // namespace engine::catalog_detail
