@@ -83,6 +83,7 @@ std::vector<CatalogEntry> build() {
   };
   apply(cmd::draw_bindings());
   apply(cmd::drafting_bindings());
+  apply(cmd::layer_bindings());
   return rows;
 }
 

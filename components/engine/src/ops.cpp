@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include "doc/text_util.hpp"
+#include "engine/session.hpp"
 
 namespace engine::ops {
 
@@ -74,6 +77,45 @@ std::vector<geom::Vec2> dedup_points(const std::vector<geom::Vec2>& points) {
   std::vector<geom::Vec2> out;
   for (const auto& p : points)
     if (out.empty() || (p - out.back()).length() > 1e-12) out.push_back(p);
+  return out;
+}
+
+namespace {
+std::optional<doc::Handle> handle_value(const nlohmann::ordered_json& v) {
+  if (v.is_string()) return doc::Handle::parse_hex(v.get_ref<const std::string&>());
+  if (v.is_number_unsigned()) return doc::Handle(v.get<std::uint64_t>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return doc::Handle(v.get<std::uint64_t>());
+  return std::nullopt;
+}
+}  // namespace
+
+CmdResult<std::vector<doc::Handle>> target_handles(const Session& session, std::string_view op,
+                                                   const nlohmann::ordered_json& args) {
+  std::vector<doc::Handle> out;
+  if (args.is_object() && args.contains("handles")) {
+    const auto& hs = args["handles"];
+    auto bad = [&] {
+      return std::unexpected(CommandError::invalid_params(
+          op, fmt::format("`handles` must be an array of object handles, got {}", hs.dump())));
+    };
+    if (!hs.is_array()) return bad();
+    for (const auto& v : hs) {
+      auto h = handle_value(v);
+      if (!h) return bad();
+      out.push_back(*h);
+    }
+    return out;
+  }
+  if (args.is_object() && args.contains("handle")) {
+    const auto& v = args["handle"];
+    auto h = handle_value(v);
+    if (!h)
+      return std::unexpected(
+          CommandError::invalid_params(op, fmt::format("`handle` must be an object handle, got {}", v.dump())));
+    out.push_back(*h);
+    return out;
+  }
+  if (const OpenDocument* d = session.current()) out = d->filter_to_active_viewport();
   return out;
 }
 

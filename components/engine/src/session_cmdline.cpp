@@ -97,7 +97,14 @@ VoidResult Session::submit_line(std::string_view line) {
   }
 
   if (!transparent) {
-    // LISP-defined commands ("C:NAME") are looked up here once the interpreter is part of the session.
+    if (auto fn = lisp_command(bare)) {
+      ++command_serial;
+      if (active_command) cancel_command();
+      last_command = bare;
+      print("Command: " + upper_az(bare));
+      if (auto r = run_lisp_command(*fn, {}, false); !r) return std::unexpected(r.error());
+      return {};
+    }
   }
   if (!text.empty() && is_prefix_char(text.front())) return std::unexpected(CommandError::unknown_command(text));
   if (sysvars::getvar(*this, bare)) return run_setvar_line(bare, transparent);
@@ -150,6 +157,28 @@ VoidResult Session::start_entry(const CatalogEntry& entry, bool transparent) {
     }
   }
   return {};
+}
+
+std::optional<lisp::LispValue> Session::lisp_command(std::string_view) const {
+  if (lisp_running || !current()) return std::nullopt;
+  // LISP environments per drawing come with the interpreter; until then no drawing defines commands.
+  return std::nullopt;
+}
+
+CmdResult<std::optional<lisp::LispValue>> Session::run_lisp_command(const lisp::LispValue&,
+                                                                    const std::vector<lisp::LispValue>&, bool) {
+  if (lisp_running) return std::unexpected(CommandError::message("a LISP routine is already running"));
+  const OpenDocument* d = current();
+  if (!d) return std::unexpected(CommandError::no_document());
+  lisp_running = true;
+  lisp_undo.clear();
+  lisp_redo.clear();
+  lisp_baseline = LispBaseline{d->drawing, d->selection};
+  lisp_document = d->id;
+  lisp_eval.reset();
+  // Evaluation itself belongs to the interpreter, which this build does not have yet.
+  lisp_running = false;
+  return std::unexpected(CommandError::message("the LISP interpreter is not available in this build"));
 }
 
 VoidResult Session::run_setvar_line(std::string_view bare, bool transparent) {

@@ -170,6 +170,11 @@ class Session {
   // --- command line ---
   VoidResult submit_line(std::string_view text);
   bool is_command_name(std::string_view text) const;
+  // The LISP-defined command ("C:" + name) of the current drawing, or none.
+  std::optional<lisp::LispValue> lisp_command(std::string_view name) const;
+  // Runs a LISP-defined command as the one LISP routine of the session.
+  CmdResult<std::optional<lisp::LispValue>> run_lisp_command(const lisp::LispValue& function,
+                                                             const std::vector<lisp::LispValue>& args, bool cancel);
 
  private:
   VoidResult start_entry(const CatalogEntry& entry, bool transparent);

@@ -10,5 +10,7 @@ namespace engine::cmd {
 std::vector<RowBinding> draw_bindings();
 // The drafting toggles, object snaps and the system-variable rows.
 std::vector<RowBinding> drafting_bindings();
+// The layer tools over picked objects and the all-layers switches.
+std::vector<RowBinding> layer_bindings();
 
 }  // namespace engine::cmd
