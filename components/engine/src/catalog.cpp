@@ -84,6 +84,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::draw_bindings());
   apply(cmd::drafting_bindings());
   apply(cmd::layer_bindings());
+  apply(cmd::annoscale_bindings());
   return rows;
 }
 

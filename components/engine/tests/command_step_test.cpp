@@ -188,3 +188,24 @@ TEST(CommandSteps, LispRequestTakesInputFirst) {
   ASSERT_TRUE(s.active_command);  // the command under the request keeps running
   EXPECT_EQ(s.prompt_text(), "LINE Specify first point:");
 }
+
+TEST(CommandSteps, LispRequestPointsComeFromAPlanarRightHandedUcsOnly) {
+  Session s = test::session_with_drawing();
+  auto& h = (*s.active_document_mut())->header;
+  h.set("UCSORG", geom::Vec3{10, 0, 0});
+  h.set("UCSXDIR", geom::Vec3{0, 1, 0});
+  h.set("UCSYDIR", geom::Vec3{-1, 0, 0});
+  s.lisp_eval = lisp::LispEvaluation{};
+  s.lisp_eval->request.state = InputRequest::State::Pending;
+  s.lisp_eval->request.base_point = geom::Vec3{1, 0, 0};
+  EXPECT_EQ(s.current_prompt()->base_point, (geom::Vec2{10, 1}));
+  struct Case {
+    geom::Vec3 x, y;
+  };
+  const Case world_cases[] = {{{1, 0, 0.5}, {0, 1, 0}}, {{1, 0, 0}, {0, -1, 0}}};  // tilted, mirrored
+  for (const auto& c : world_cases) {
+    h.set("UCSXDIR", c.x);
+    h.set("UCSYDIR", c.y);
+    EXPECT_EQ(s.current_prompt()->base_point, (geom::Vec2{1, 0}));
+  }
+}

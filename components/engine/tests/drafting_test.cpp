@@ -108,3 +108,29 @@ TEST(Drafting, JsonValueText) {
   EXPECT_EQ(cmd::json_value_to_text(Json::parse(R"({"x": 1})")), R"({"x":1})");
   EXPECT_EQ(cmd::json_value_to_text(Json(nullptr)), "null");
 }
+
+TEST(Drafting, IsometricCommands) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_line("isodraft"));
+  EXPECT_EQ(s.prompt_text(), "ISODRAFT Drafting mode? [Orthographic/Left/Top/Right] <Left>:");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.history.back(), "<Isodraft Left>");
+  EXPECT_TRUE(s.settings.isodraft);
+  ASSERT_TRUE(s.submit_line("isoplane"));
+  EXPECT_EQ(s.prompt_text(), "ISOPLANE Isometric plane? [Left/Top/Right] <Top>:");
+  ASSERT_TRUE(s.input_line(input::Text{"x"}));
+  EXPECT_EQ(s.history.back(), "invalid parameters for `isoplane`: `plane` is left, top, right or orthographic");
+  ASSERT_TRUE(s.input_line(input::Keyword{"Right"}));
+  EXPECT_EQ(s.history.back(), "<Isoplane Right>");
+  EXPECT_FALSE(s.active_command);
+}
+
+TEST(Drafting, AnnotationVisibility) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(run(s, "annovisible.toggle", "{}"), Json::parse(R"({"annoallvisible": 0})"));
+  EXPECT_EQ(run(s, "annovisible.toggle", "{}")["annoallvisible"], 1);
+  EXPECT_EQ(run(s, "annovisible.current", "{}")["annoallvisible"], 0);
+  EXPECT_EQ(run(s, "annovisible.all", "{}")["annoallvisible"], 1);
+  EXPECT_EQ(test::drawing(s).header.int_or("ANNOALLVISIBLE", -1), 1);
+  EXPECT_EQ(s.current()->undo.back().label, "All Scales");
+}

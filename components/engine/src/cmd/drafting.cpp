@@ -223,6 +223,34 @@ std::string json_value_to_text(const nlohmann::ordered_json& value) {
   return value.dump();
 }
 
+Prompt IsoCommand::prompt(const Session& session) const {
+  const Settings& st = session.settings;
+  if (plane_only_) {
+    Prompt p = Prompt::make("Isometric plane?", {"Left", "Top", "Right"}, false, false, true);
+    p.default_value = plane_display(static_cast<std::uint8_t>((st.isoplane + 1) % 3));
+    return p;
+  }
+  Prompt p = Prompt::make("Drafting mode?", {"Orthographic", "Left", "Top", "Right"}, false, false, true);
+  p.default_value = st.isodraft ? std::string("Orthographic") : std::string(plane_display(st.isoplane));
+  return p;
+}
+
+StepResult IsoCommand::input(Session& session, const PromptInput& in) {
+  if (std::holds_alternative<input::Cancel>(in)) return Step::Cancelled;
+  nlohmann::ordered_json args = nlohmann::ordered_json::object();
+  if (auto* k = std::get_if<input::Keyword>(&in)) {
+    args["plane"] = k->text;
+  } else if (auto* t = std::get_if<input::Text>(&in)) {
+    args["plane"] = t->text;
+  } else if (!std::holds_alternative<input::Enter>(in)) {
+    return Step::Continue;
+  }
+  auto r = plane_only_ ? isoplane_op(session, args) : isodraft_op(session, args);
+  if (!r) return std::unexpected(r.error());
+  session.print((*r)["message"].get<std::string>());
+  return Step::Done;
+}
+
 Prompt SetvarCommand::prompt(const Session& session) const {
   if (!variable_) return Prompt::make("Enter variable name", {"?"}, false, false, true);
   Prompt p = Prompt::make(fmt::format("Enter new value for {}", *variable_), {}, false, false, true);
@@ -277,9 +305,16 @@ std::vector<RowBinding> drafting_bindings() {
   rows.push_back(toggle_row("transparencydisplay", &Settings::transparency_display, "Transparency"));
   rows.push_back(toggle_row("qpmode", &Settings::qpmode, "Quick Properties"));
   rows.push_back(toggle_row("selectioncycling", &Settings::selection_cycling, "Selection Cycling"));
-  rows.push_back({"isodraft", isodraft_op, {},
+  rows.push_back({"isodraft", isodraft_op,
+                  [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+                    return std::make_unique<IsoCommand>(false);
+                  },
                   "{on?: bool, plane?: \"left\"|\"top\"|\"right\"|\"orthographic\"} (neither: toggle)", {}});
-  rows.push_back({"isoplane", isoplane_op, {}, "{plane?: \"left\"|\"top\"|\"right\"} (none: the next plane)", {}});
+  rows.push_back({"isoplane", isoplane_op,
+                  [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+                    return std::make_unique<IsoCommand>(true);
+                  },
+                  "{plane?: \"left\"|\"top\"|\"right\"} (none: the next plane)", {}});
   rows.push_back({"osnap", osnap_op, {}, "{on?: bool, modes?: [\"end\",\"mid\",...] | osmode?: n}", {}});
   rows.push_back({"setvar", setvar_op,
                   [](const Session&) -> CmdResult<std::unique_ptr<Command>> {

@@ -12,5 +12,7 @@ std::vector<RowBinding> draw_bindings();
 std::vector<RowBinding> drafting_bindings();
 // The layer tools over picked objects and the all-layers switches.
 std::vector<RowBinding> layer_bindings();
+// Showing annotative objects at the current or at every annotation scale.
+std::vector<RowBinding> annoscale_bindings();
 
 }  // namespace engine::cmd

@@ -30,6 +30,18 @@ CmdResult<nlohmann::ordered_json> getvar_op(Session& session, const nlohmann::or
 // Text of a JSON value for printing: strings bare, arrays joined by ",", anything else compact JSON.
 std::string json_value_to_text(const nlohmann::ordered_json& value);
 
+// ISODRAFT and ISOPLANE: one keyword step that runs their operation with the answer as the plane.
+class IsoCommand : public Command {
+ public:
+  explicit IsoCommand(bool plane_only) : plane_only_(plane_only) {}
+  std::string_view name() const override { return plane_only_ ? "ISOPLANE" : "ISODRAFT"; }
+  Prompt prompt(const Session& session) const override;
+  StepResult input(Session& session, const PromptInput& in) override;
+
+ private:
+  bool plane_only_;
+};
+
 // SETVAR: asks for a variable name, then for its new value.
 class SetvarCommand : public Command {
  public:
