@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/cow.hpp"
+
 namespace engine {
 
 namespace {
@@ -28,13 +30,37 @@ bool OpenDocument::dirty() const {
   return drawing != saved_drawing;
 }
 
+std::optional<FloatingViewport> OpenDocument::floating_viewport() const {
+  if (!layout || !viewport_mode || !active_viewport) return std::nullopt;
+  const doc::EntityStore* store = drawing->space(*layout);
+  if (!store) return std::nullopt;
+  const doc::EntityPtr e = store->get(*active_viewport);
+  const auto* vp = e ? doc::kind_as<doc::Viewport>(*e) : nullptr;
+  if (!vp) return std::nullopt;
+  return FloatingViewport{*active_viewport, vp->width, vp->height};
+}
+
 View OpenDocument::current_view() const {
+  if (auto fv = floating_viewport()) {
+    const auto* vp = doc::kind_as<doc::Viewport>(*drawing->space(*layout)->get(fv->handle));
+    return View{vp->view_center, vp->view_height, vp->twist};
+  }
   for (const auto& v : views)
     if (v.layout == layout) return v.view;
   return View{};
 }
 
 void OpenDocument::set_view(const View& view) {
+  if (auto fv = floating_viewport()) {
+    doc::Drawing& d = doc::make_mut(drawing);
+    (void)d.modify_entity(fv->handle, [&](doc::Entity& e) {
+      if (auto* vp = std::get_if<doc::Viewport>(&e.kind)) {
+        vp->view_center = view.center;
+        vp->view_height = view.height;
+        vp->twist = view.twist;
+      }
+    });
+  }
   for (auto& v : views)
     if (v.layout == layout) {
       v.view = view;

@@ -201,3 +201,31 @@ TEST(Session, UndoingAnEditBringsTheSnapshotObjectBack) {
   EXPECT_EQ(inverse.selection, (std::vector<doc::Handle>{doc::Handle(256)}));
   EXPECT_EQ(d.revision, rev + 1);
 }
+
+TEST(Session, ViewsThroughAFloatingViewport) {
+  Session s = test::session_with_drawing();
+  doc::Viewport vp;
+  vp.width = 8;
+  vp.height = 6;
+  vp.view_center = {50, 50};
+  vp.view_height = 20;
+  const doc::Handle h = *s.add_entity_in_space(std::string("Layout1"), {}, vp);
+  OpenDocument& d = *s.current();
+  d.layout = "Layout1";
+  EXPECT_FALSE(d.floating_viewport());
+  d.set_view(View{{1, 1}, 3, 0});
+  EXPECT_EQ(d.current_view(), (View{{1, 1}, 3, 0}));  // the layout's own view
+  d.viewport_mode = true;
+  d.active_viewport = h;
+  ASSERT_TRUE(d.floating_viewport());
+  EXPECT_EQ(d.floating_viewport()->width, 8);
+  EXPECT_EQ(d.current_view(), (View{{50, 50}, 20, 0}));
+  const DrawingPtr before = d.drawing;
+  d.set_view(View{{7, 7}, 2, 0.5});
+  EXPECT_EQ(d.current_view(), (View{{7, 7}, 2, 0.5}));
+  EXPECT_NE(d.drawing, before);  // the viewport is part of the drawing; the old one stays as it was
+  EXPECT_EQ(doc::kind_as<doc::Viewport>(*before->space("Layout1")->get(h))->view_height, 20);
+  // Inside the viewport new entities go to model space.
+  ASSERT_TRUE(s.run_command("line", nlohmann::ordered_json::parse(R"({"points": [[0,0],[1,0]]})")));
+  EXPECT_EQ(test::drawing(s).model.count(), 1u);
+}

@@ -45,6 +45,13 @@ struct BlockEditState {
   DrawingPtr start;
 };
 
+// The floating viewport of the current layout that work happens in, with its paper-space size.
+struct FloatingViewport {
+  doc::Handle handle;
+  double width = 0.0;
+  double height = 0.0;
+};
+
 enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };
 
 struct OpenDocument {
@@ -77,9 +84,12 @@ struct OpenDocument {
 
   // Dirty when the drawing is not the very object last loaded or saved.
   bool dirty() const;
-  // The view of the current layout; (6, 4.5) high 10 when none is stored.
+  // The active floating viewport of the current paper layout, or none.
+  std::optional<FloatingViewport> floating_viewport() const;
+  // The view of the current layout (through the active floating viewport when there is one);
+  // (6, 4.5) high 10 when none is stored.
   View current_view() const;
-  // Stores the view of the current layout.
+  // Sets the view of the current layout, or of the active floating viewport, and stores it.
   void set_view(const View& view);
   // Pushes an undo step under the document's undo control and the step limit; empties redo.
   void push_undo(UndoStep step);
