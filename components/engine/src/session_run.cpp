@@ -121,19 +121,19 @@ VoidResult Session::guard_finite_result(std::optional<std::uint64_t> doc_id, con
   OpenDocument* d = doc_id ? document_by_id(*doc_id) : current();
   if (!d || !before || d->drawing == before) return {};
   const doc::Drawing& now = *d->drawing;
-  std::optional<doc::Handle> bad = stores_first_non_finite(&before->model, now.model);
+  std::optional<doc::Handle> bad = stores_first_non_finite(now, &before->model, now.model);
   for (const auto& l : now.layouts) {
     if (bad) break;
     const doc::EntityStore* old = nullptr;
     for (const auto& b : before->layouts)
       if (doc::iequals(b.name, l.name)) old = &b.entities;
-    bad = stores_first_non_finite(old, l.entities);
+    bad = stores_first_non_finite(now, old, l.entities);
   }
   for (const auto& [name, block] : now.blocks) {
     if (bad) break;
     const doc::EntityStore* old = nullptr;
     if (auto it = before->blocks.find(name); it != before->blocks.end()) old = &it->second->entities;
-    bad = stores_first_non_finite(old, block->entities);
+    bad = stores_first_non_finite(now, old, block->entities);
   }
   if (!bad) return {};
   d->drawing = before;

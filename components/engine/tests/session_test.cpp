@@ -229,3 +229,15 @@ TEST(Session, ViewsThroughAFloatingViewport) {
   ASSERT_TRUE(s.run_command("line", nlohmann::ordered_json::parse(R"({"points": [[0,0],[1,0]]})")));
   EXPECT_EQ(test::drawing(s).model.count(), 1u);
 }
+
+#include "engine/cmd/file_settings.hpp"
+
+TEST(FileSettings, TemplateAndAutosaveFolder) {
+  qnew::set_template("  /t/a.dwt ");
+  EXPECT_EQ(qnew::template_path(), "/t/a.dwt");
+  qnew::set_template(".");
+  EXPECT_EQ(qnew::template_path(), "");
+  autosave::set_save_file_path("/tmp/as");
+  EXPECT_EQ(autosave::save_file_path(), "/tmp/as");
+  autosave::set_save_file_path("");
+}

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "doc/extents.hpp"
+
 namespace engine {
 
 namespace {
@@ -88,21 +90,24 @@ bool geometry_finite(const doc::EntityKind& kind) {
 
 }  // namespace
 
-bool entity_has_non_finite(const doc::EntityStore* before, const doc::EntityPtr& entity) {
+bool entity_has_non_finite(const doc::EntityStore* before, const doc::Drawing& now, const doc::EntityPtr& entity) {
   if (before && before->get(entity->handle) == entity) return false;
   const doc::Common& c = entity->common;
   if (!fin(c.ltscale) || !fin(c.thickness) || !fin(c.extrusion)) return true;
-  return !geometry_finite(entity->kind);
+  if (!geometry_finite(entity->kind)) return true;
+  const geom::Extents box = doc::extents::entity_extents(now, *entity);
+  return !box.is_empty() && !(fin(box.min) && fin(box.max));
 }
 
-std::optional<doc::Handle> stores_first_non_finite(const doc::EntityStore* before, const doc::EntityStore& now) {
+std::optional<doc::Handle> stores_first_non_finite(const doc::Drawing& drawing, const doc::EntityStore* before,
+                                                   const doc::EntityStore& now) {
   std::unordered_set<const doc::StoreChunk*> shared;
   if (before)
     for (const auto& ch : before->chunks()) shared.insert(ch.get());
   for (const auto& ch : now.chunks()) {
     if (shared.contains(ch.get())) continue;
     for (const auto& e : ch->entities)
-      if (entity_has_non_finite(before, e)) return e->handle;
+      if (entity_has_non_finite(before, drawing, e)) return e->handle;
   }
   return std::nullopt;
 }
