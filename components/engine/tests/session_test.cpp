@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file_settings.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
 
@@ -229,8 +230,6 @@ TEST(Session, ViewsThroughAFloatingViewport) {
   ASSERT_TRUE(s.run_command("line", nlohmann::ordered_json::parse(R"({"points": [[0,0],[1,0]]})")));
   EXPECT_EQ(test::drawing(s).model.count(), 1u);
 }
-
-#include "engine/cmd/file_settings.hpp"
 
 TEST(FileSettings, TemplateAndAutosaveFolder) {
   qnew::set_template("  /t/a.dwt ");
