@@ -1,0 +1,187 @@
+#pragma once
+// The engine's whole working state: open drawings, the running command and its prompt, the message
+// history and the session settings. Used from one thread at a time.
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/entity.hpp"
+#include "engine/command.hpp"
+#include "engine/command_error.hpp"
+#include "engine/document.hpp"
+#include "engine/lisp/evaluation.hpp"
+#include "engine/point_modifier.hpp"
+#include "engine/prompt.hpp"
+#include "engine/settings.hpp"
+#include "engine/ucs.hpp"
+
+namespace engine {
+
+struct CatalogEntry;
+
+// The interactive command that runs, with the state it started from.
+struct ActiveCommand {
+  std::string name;  // catalogue id as started
+  std::vector<doc::Handle> selection;
+  std::unique_ptr<Command> command;
+  DrawingPtr snapshot;
+};
+
+// The view record of a click in the drawing area.
+struct ClickContext {
+  View view;
+  double width_px = 0.0;
+  double height_px = 0.0;
+};
+
+struct CanvasClick {
+  bool has_view = false;
+  ClickContext view;
+  std::optional<SnapRecord> snap;
+  geom::Vec2 raw;
+};
+
+struct LispBaseline {
+  DrawingPtr drawing;
+  std::vector<doc::Handle> selection;
+};
+
+using VoidResult = CmdResult<void>;
+
+class Session {
+ public:
+  static constexpr std::size_t kHistoryLimit = 5000;
+  static constexpr std::size_t kHistoryTrim = 1000;
+
+  Session();
+  Session(Session&&) = default;
+  Session& operator=(Session&&) = default;
+
+  // Documents
+  std::vector<OpenDocument> documents;
+  std::size_t current_document = 0;
+  std::uint64_t documents_added = 0;
+
+  // Commands and prompts
+  std::optional<ActiveCommand> active_command;
+  std::optional<ActiveCommand> suspended_command;
+  std::optional<std::string> last_command;
+  std::uint64_t command_serial = 0;
+  std::uint64_t last_finished_serial = 0;
+  bool last_finished_changed = false;
+  std::vector<PointModifier> point_modifiers;
+  geom::Vec2 last_point;
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
+  std::optional<ClickContext> click_context;
+  bool single_pick = false;
+  std::optional<geom::Vec2> window_corner;
+  std::vector<geom::Vec2> temporary_track_points;
+  std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
+  std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
+
+  // Message history, oldest first
+  std::vector<std::string> history;
+
+  // Measurement results
+  double last_area = 0.0;
+  double last_perimeter = 0.0;
+  double last_distance = 0.0;
+
+  // Drawing area size in pixels
+  double viewport_width_px = 1200.0;
+  double viewport_height_px = 800.0;
+
+  Settings settings;
+
+  // LISP
+  std::optional<lisp::LispEvaluation> lisp_eval;
+  lisp::Limits lisp_limits;
+  bool lisp_startup_loaded = false;
+  bool lisp_running = false;
+  std::optional<std::uint64_t> lisp_document;
+  std::deque<UndoStep> lisp_undo;
+  std::deque<UndoStep> lisp_redo;
+  std::optional<LispBaseline> lisp_baseline;
+
+  // --- documents ---
+  std::size_t add_document(std::string title, doc::Drawing drawing, std::optional<std::string> path = std::nullopt);
+  OpenDocument* current();
+  const OpenDocument* current() const;
+  OpenDocument* document_by_id(std::uint64_t id);
+  // The current drawing for editing, copied first when it is shared.
+  CmdResult<doc::Drawing*> active_document_mut();
+  void set_selection(const std::vector<doc::Handle>& handles);
+
+  // --- messages ---
+  void print(std::string_view text);
+  void print_owned(std::string text);
+
+  // --- entities ---
+  CmdResult<doc::Handle> add_entity_in_space(const std::optional<std::string>& space, doc::Common props,
+                                             doc::EntityKind kind);
+  VoidResult replace_entity(doc::Handle handle, doc::EntityKind kind);
+  // Properties for new entities from the current drawing's header.
+  doc::Common new_entity_props() const;
+
+  // --- state for automation ---
+  std::vector<std::string> recent_commands(std::size_t count) const;
+  nlohmann::ordered_json state_json() const;
+  Settings drafting() const;
+
+  // --- coordinate systems and spaces ---
+  Ucs current_ucs() const;
+  Ucs ucs_frame() const;
+  std::optional<std::string> current_layout_name() const;
+
+  // --- prompts ---
+  std::optional<Prompt> current_prompt() const;
+  std::string prompt_text() const;
+  bool click_selects_objects() const;
+
+  // --- running by name ---
+  CmdResult<nlohmann::ordered_json> run_command(std::string_view name, const nlohmann::ordered_json& args);
+  // The checks, guards and undo recording of run_command for a row already found; `name` is the
+  // name as the caller gave it.
+  CmdResult<nlohmann::ordered_json> run_entry(const CatalogEntry& entry, std::string_view name,
+                                              const nlohmann::ordered_json& args);
+  void after_operation(const DrawingPtr& before, bool snapshot_taken, std::uint64_t doc_id, bool success_mutates);
+  VoidResult guard_finite_result(std::optional<std::uint64_t> doc_id, const DrawingPtr& before,
+                                 const std::vector<doc::Handle>& selection_before, std::string_view op_id);
+  void record_lisp_step(UndoStep step);
+
+  // --- command steps and prompt input ---
+  VoidResult input_line(const PromptInput& in);
+  VoidResult step_command(const std::optional<PromptInput>& in);
+  VoidResult canvas_click(const CanvasClick& click);
+  VoidResult pick_point(double x, double y);
+  void resume_suspended();
+  void finish_command(ActiveCommand&& ended);
+  void cancel_command();
+
+  // --- command line ---
+  VoidResult submit_line(std::string_view text);
+  bool is_command_name(std::string_view text) const;
+  // The LISP-defined command ("C:" + name) of the current drawing, or none.
+  std::optional<lisp::LispValue> lisp_command(std::string_view name) const;
+  // Runs a LISP-defined command as the one LISP routine of the session.
+  CmdResult<std::optional<lisp::LispValue>> run_lisp_command(const lisp::LispValue& function,
+                                                             const std::vector<lisp::LispValue>& args, bool cancel);
+
+ private:
+  VoidResult start_entry(const CatalogEntry& entry, bool transparent);
+  VoidResult run_setvar_line(std::string_view bare, bool transparent);
+};
+
+// The text an internal fault carries, else "panic".
+std::string fault_message_text(std::exception_ptr fault);
+
+}  // namespace engine

@@ -1,0 +1,360 @@
+// Delivering answers to the prompt now shown, and stepping the running command.
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "engine/catalog.hpp"
+#include "engine/session.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kSnapModeNames[] = {
+    "Endpoint",     "Midpoint", "Center",  "Node",     "Quadrant",           "Intersection",           "Insertion",
+    "Perpendicular", "Tangent", "Nearest", "Geometric Center", "Apparent Intersection", "Extension", "Parallel",
+};
+
+std::string snap_mode_name(std::uint32_t modes) {
+  if (modes != 0 && (modes & (modes - 1)) == 0) {
+    const int bit = std::countr_zero(modes);
+    if (bit < 14) return kSnapModeNames[bit];
+  }
+  return "None";
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The command's prompt, or none when asking for it faults.
+std::optional<Prompt> safe_prompt(const Command& c, const Session& s) {
+  try {
+    return c.prompt(s);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The answer a pending LISP request gets from an input. Reading typed values against the request's
+// kind is the prompt-value parser's work; until it joins, inputs are handed over as they come.
+std::optional<lisp::LispValue> lisp_answer(const PromptInput& in) {
+  return std::visit(
+      [](const auto& v) -> std::optional<lisp::LispValue> {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, input::Point>) {
+          return lisp::list_from_vec({v.p.x, v.p.y, 0.0});
+        } else if constexpr (std::is_same_v<T, input::SnappedPoint>) {
+          return lisp::list_from_vec({v.snap.point.x, v.snap.point.y, 0.0});
+        } else if constexpr (std::is_same_v<T, input::Keyword> || std::is_same_v<T, input::Text>) {
+          return lisp::LispValue{v.text};
+        } else if constexpr (std::is_same_v<T, input::Handles>) {
+          if (v.handles.empty()) return std::nullopt;
+          return lisp::LispValue{lisp::EntityName{v.handles.front()}};
+        } else {
+          return std::nullopt;
+        }
+      },
+      in);
+}
+
+}  // namespace
+
+VoidResult Session::input_line(const PromptInput& in) {
+  VoidResult result;
+  if (lisp_eval && lisp_eval->request.state == InputRequest::State::Pending) {
+    if (std::holds_alternative<input::Cancel>(in)) {
+      print("*Cancel*");
+      if (lisp_eval) lisp::lisp_report_error(*this, "Function cancelled");
+      return {};
+    }
+    lisp_eval->answer = lisp_answer(in);
+    lisp_eval->answered = true;
+    lisp_eval->request.state = InputRequest::State::None;
+    lisp::lisp_run(*this);
+    return {};
+  }
+
+  if (!active_command) {
+    if (std::holds_alternative<input::Enter>(in) && last_command) {
+      const std::string repeat = *last_command;
+      result = submit_line(repeat);
+    }
+  } else if (!point_modifiers.empty()) {
+    const bool angle_newest = std::holds_alternative<modifier::AngleOverride>(point_modifiers.back());
+    const bool is_point = std::holds_alternative<input::Point>(in) || std::holds_alternative<input::SnappedPoint>(in);
+    if (angle_newest && !is_point) {
+      point_modifiers.pop_back();
+      return input_line(in);
+    }
+    if (auto* p = std::get_if<input::Point>(&in)) {
+      result = pick_point(p->p.x, p->p.y);
+    } else if (auto* sp = std::get_if<input::SnappedPoint>(&in)) {
+      if (point_modifiers.size() == 1 && std::holds_alternative<modifier::SnapOverride>(point_modifiers.front())) {
+        point_modifiers.clear();
+        return input_line(in);
+      }
+      result = pick_point(sp->snap.point.x, sp->snap.point.y);
+    } else if (std::holds_alternative<input::Enter>(in)) {
+      auto* t = std::get_if<modifier::Tracking>(&point_modifiers.back());
+      if (t && t->point) {
+        const geom::Vec2 at = *t->point;
+        point_modifiers.pop_back();
+        result = pick_point(at.x, at.y);
+      } else {
+        point_modifiers.clear();
+      }
+    } else if (std::holds_alternative<input::Cancel>(in)) {
+      point_modifiers.clear();
+      return input_line(in);
+    } else {
+      print("Invalid point.");
+    }
+  } else {
+    PromptInput delivered = in;
+    const std::optional<Prompt> prompt = safe_prompt(*active_command->command, *this);
+    if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !(prompt && prompt->wants_snap_details))
+      delivered = input::Point{sp->snap.point};
+    // Object picking at selection prompts (clicks, windows, selection words) hands on the input
+    // unchanged until the session's picking joins.
+    const auto* handles = std::get_if<input::Handles>(&delivered);
+    const bool single = single_pick && handles && !handles->handles.empty();
+    result = step_command(delivered);
+    if (single) {
+      single_pick = false;
+      if (active_command) {
+        auto next = safe_prompt(*active_command->command, *this);
+        if (next && next->picks_objects) result = step_command(PromptInput{input::Enter{}});
+      }
+    }
+  }
+
+  if (lisp_eval && lisp_eval->request.state == InputRequest::State::WaitingForCommand) {
+    lisp_eval->request.state = InputRequest::State::None;
+    lisp_eval->answer.reset();
+    lisp_eval->answered = true;
+    lisp::lisp_run(*this);
+  }
+  return result;
+}
+
+VoidResult Session::step_command(const std::optional<PromptInput>& in) {
+  if (!active_command) return {};
+  ActiveCommand cmd = std::move(*active_command);
+  active_command.reset();
+
+  StepResult r = Step::Continue;
+  bool faulted = false;
+  if (!in) {
+    point_modifiers.clear();
+    try {
+      r = cmd.command->start(*this);
+    } catch (...) {
+      faulted = true;
+    }
+  } else {
+    if (auto* p = std::get_if<input::Point>(&*in)) {
+      last_point = p->p;
+      const auto prompt = safe_prompt(*cmd.command, *this);
+      if (prompt && prompt->base_point) {
+        const geom::Vec2 b = *prompt->base_point;
+        if (b.is_finite() && p->p.is_finite() && (p->p - b).length() > 1e-12) last_segment = {b, p->p};
+      }
+      temporary_track_points.clear();
+    }
+    if (std::holds_alternative<input::Cancel>(*in)) {
+      try {
+        cmd.command->cancel(*this);
+      } catch (...) {
+      }
+      r = Step::Cancelled;
+    } else {
+      try {
+        r = cmd.command->input(*this, *in);
+      } catch (...) {
+        faulted = true;
+      }
+    }
+  }
+  if (faulted) r = std::unexpected(CommandError::internal(cmd.name, "panic"));
+
+  OpenDocument* d = current();
+  if (d && d->drawing != cmd.snapshot) ++d->revision;
+
+  if (r) {
+    switch (*r) {
+      case Step::Continue:
+        active_command = std::move(cmd);
+        return {};
+      case Step::Done: {
+        const bool top_level = !suspended_command.has_value();
+        const DrawingPtr snapshot = cmd.snapshot;
+        finish_command(std::move(cmd));
+        if (top_level) {
+          last_finished_serial = command_serial;
+          const OpenDocument* now = current();
+          last_finished_changed = now && now->drawing != snapshot;
+        }
+        resume_suspended();
+        return {};
+      }
+      case Step::Cancelled:
+        print("*Cancel*");
+        finish_command(std::move(cmd));
+        resume_suspended();
+        return {};
+    }
+  }
+  CommandError err = r.error();
+  if (err.kind != CommandError::Kind::Internal) {
+    print(err.fmt());
+    active_command = std::move(cmd);
+    return {};
+  }
+  if (d) d->drawing = cmd.snapshot;
+  print(fmt::format("Internal error in {}: {}", cmd.name, brand_text(err.text)));
+  resume_suspended();
+  return std::unexpected(std::move(err));
+}
+
+VoidResult Session::canvas_click(const CanvasClick& click) {
+  PromptInput in = click.snap ? PromptInput{input::SnappedPoint{*click.snap}} : PromptInput{input::Point{click.raw}};
+  bool modifiers_allow = true;
+  for (const auto& m : point_modifiers) {
+    auto* so = std::get_if<modifier::SnapOverride>(&m);
+    if (!so || so->modes == 0) modifiers_allow = false;
+  }
+  std::optional<ClickContext> previous = click_context;
+  if (click.has_view && modifiers_allow) click_context = click.view;
+  VoidResult r = input_line(in);
+  click_context = previous;
+  return r;
+}
+
+VoidResult Session::pick_point(double x, double y) {
+  geom::Vec2 p{x, y};
+  if (!p.is_finite()) {
+    print("Invalid point.");
+    return {};
+  }
+  while (!point_modifiers.empty()) {
+    PointModifier& m = point_modifiers.back();
+    if (auto* from = std::get_if<modifier::From>(&m)) {
+      if (!from->base) {
+        from->base = p;
+        last_point = p;
+        return {};
+      }
+      point_modifiers.pop_back();
+    } else if (auto* mid = std::get_if<modifier::MidBetween>(&m)) {
+      if (!mid->first) {
+        mid->first = p;
+        last_point = p;
+        return {};
+      }
+      p = (*mid->first + p) * 0.5;
+      point_modifiers.pop_back();
+    } else if (auto* f = std::get_if<modifier::Filter>(&m)) {
+      if (!f->stored) {
+        f->stored = p;
+        return {};
+      }
+      const Ucs frame = ucs_frame();
+      auto to_ucs = [&](geom::Vec2 w) {
+        const geom::Vec2 d = w - frame.origin.xy();
+        return geom::Vec2{d.dot(frame.x_axis.xy()), d.dot(frame.y_axis.xy())};
+      };
+      const geom::Vec2 a = to_ucs(*f->stored);
+      const geom::Vec2 b = to_ucs(p);
+      const geom::Vec2 combined = frame.to_world(f->x ? a.x : b.x, f->y ? a.y : b.y);
+      p = combined.is_finite() ? combined : geom::Vec2{f->x ? f->stored->x : p.x, f->y ? f->stored->y : p.y};
+      point_modifiers.pop_back();
+    } else if (auto* ao = std::get_if<modifier::AngleOverride>(&m)) {
+      p = ao->base + ao->direction * (p - ao->base).dot(ao->direction);
+      point_modifiers.pop_back();
+    } else if (std::holds_alternative<modifier::TempTrackPoint>(m)) {
+      point_modifiers.pop_back();
+      temporary_track_points.push_back(p);
+      last_point = p;
+      return {};
+    } else if (auto* t = std::get_if<modifier::Tracking>(&m)) {
+      if (t->point) {
+        double twist = 0.0;
+        if (const OpenDocument* d = current()) twist = d->current_view().twist;
+        if (!std::isfinite(twist)) twist = 0.0;
+        const geom::Vec2 ax{std::cos(twist), std::sin(twist)};
+        const geom::Vec2 ay{-ax.y, ax.x};
+        const geom::Vec2 delta = p - *t->point;
+        const double cx = delta.dot(ax);
+        const double cy = delta.dot(ay);
+        const geom::Vec2 r = std::abs(cx) >= std::abs(cy) ? *t->point + ax * cx : *t->point + ay * cy;
+        t->point = r.is_finite() ? r : p;
+      } else {
+        t->point = p;
+      }
+      last_point = *t->point;
+      return {};
+    } else if (auto* so = std::get_if<modifier::SnapOverride>(&m)) {
+      const std::uint32_t modes = so->modes;
+      point_modifiers.pop_back();
+      // The object-snap search joins with the snapping subsystem; until then nothing is found.
+      print(fmt::format("No {} found for specified point.", snap_mode_name(modes)));
+      return {};
+    }
+  }
+  return step_command(PromptInput{input::Point{p}});
+}
+
+void Session::resume_suspended() {
+  if (!suspended_command) return;
+  print(fmt::format("Resuming {} command.", upper_ascii(suspended_command->name)));
+  active_command = std::move(suspended_command);
+  suspended_command.reset();
+}
+
+void Session::finish_command(ActiveCommand&& ended) {
+  OpenDocument* d = current();
+  if (!d || !ended.snapshot || d->drawing == ended.snapshot) return;
+  if (auto guard = guard_finite_result(d->id, ended.snapshot, ended.selection, ended.name); !guard)
+    print(guard.error().fmt());
+  if (d->drawing == ended.snapshot) return;
+  const CatalogEntry* row = catalog::find(ended.name);
+  UndoStep step{row ? row->title : upper_ascii(ended.name), ended.selection, ended.snapshot};
+  if (lisp_running)
+    record_lisp_step(std::move(step));
+  else
+    d->push_undo(std::move(step));
+}
+
+void Session::cancel_command() {
+  point_modifiers.clear();
+  if (lisp_eval && lisp_eval->request.state != InputRequest::State::None) {
+    if (active_command) (void)step_command(PromptInput{input::Cancel{}});
+    print("*Cancel*");
+    if (lisp_eval && lisp_eval->request.state == InputRequest::State::Pending)
+      lisp::lisp_report_error(*this, "Function cancelled");
+    return;
+  }
+  if (!active_command) {
+    window_corner.reset();
+    set_selection({});
+    return;
+  }
+  if (suspended_command) {
+    ActiveCommand transparent = std::move(*active_command);
+    active_command = std::move(suspended_command);
+    suspended_command.reset();
+    try {
+      transparent.command->cancel(*this);
+    } catch (...) {
+    }
+    finish_command(std::move(transparent));
+  }
+  (void)step_command(PromptInput{input::Cancel{}});
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/drafting.hpp"
+#include "engine/session.hpp"
+#include "engine/sysvars.hpp"
+#include "test_support.hpp"
+
+using namespace engine;
+using Json = nlohmann::ordered_json;
+
+namespace {
+Json run(Session& s, const char* id, const char* args) {
+  auto r = s.run_command(id, Json::parse(args));
+  EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().fmt());
+  return r ? *r : Json();
+}
+std::string error_of(Session& s, const char* id, const char* args) {
+  auto r = s.run_command(id, Json::parse(args));
+  return r ? std::string("(no error)") : r.error().fmt();
+}
+}  // namespace
+
+TEST(Drafting, TogglesSetOrFlip) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(run(s, "ortho", R"({"on": true})"), Json::parse(R"({"on": true, "message": "<Ortho on>"})"));
+  EXPECT_EQ(run(s, "ortho", R"({"on": true})")["on"], true);
+  EXPECT_EQ(run(s, "ortho", R"({"on": "yes"})")["on"], false);
+  EXPECT_EQ(run(s, "ortho", "null")["on"], true);
+  EXPECT_EQ(run(s, "otrack", "{}")["message"], "<Object Snap Tracking off>");
+  EXPECT_EQ(s.settings.autosnap(), 45u);
+  EXPECT_EQ(s.current()->revision, 6u);
+  EXPECT_TRUE(s.current()->undo.empty());  // settings are not drawing changes
+}
+
+TEST(Drafting, ObjectSnapModes) {
+  Session s = test::session_with_drawing();
+  s.settings.osmode = 37;
+  const Json off = run(s, "osnap", "{}");
+  EXPECT_EQ(off, Json::parse(R"({"on": false, "osmode": 16421, "modes": ["Endpoint", "Center", "Intersection"],
+                                 "message": "<Osnap off>"})"));
+  EXPECT_EQ(run(s, "osnap", "{}")["osmode"], 37);
+  struct Case {
+    const char* args;
+    std::uint32_t osmode;
+  };
+  const Case cases[] = {
+      {R"({"modes": ["endpoint", "MID", "ce", "x"]})", 3},
+      {R"({"modes": []})", 0},
+      {R"({"osmode": 16384})", 16384},
+      {R"({"osmode": 49155})", 16387},
+      {R"({"osmode": -1})", 16387},
+      {R"({"osmode": "3", "on": false})", 16387},
+      {R"({"on": true})", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(s, "osnap", c.args)["osmode"], c.osmode) << c.args;
+}
+
+TEST(Drafting, IsometricDrafting) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(run(s, "isodraft", R"({"plane": "  TOP "})"),
+            Json::parse(R"({"on": true, "plane": "Top", "snapstyl": 1, "snapisopair": 1, "message": "<Isodraft Top>"})"));
+  EXPECT_EQ(run(s, "isodraft", R"({"plane": "o"})")["message"], "<Isodraft off>");
+  EXPECT_EQ(s.settings.isoplane, 1);
+  EXPECT_EQ(run(s, "isodraft", R"({"plane": "left", "on": false})")["on"], true);
+  EXPECT_EQ(error_of(s, "isodraft", R"({"plane": "x"})"),
+            "invalid parameters for `isodraft`: `plane` is left, top, right or orthographic");
+  EXPECT_TRUE(s.settings.isodraft);
+  EXPECT_EQ(run(s, "isoplane", "{}")["message"], "<Isoplane Top>");
+  EXPECT_EQ(run(s, "isoplane", R"({"plane": "r"})")["plane"], "Right");
+  EXPECT_EQ(run(s, "isoplane", "{}")["message"], "<Isoplane Left>");
+  EXPECT_EQ(error_of(s, "isoplane", R"({"plane": "ortho"})"), "invalid parameters for `isoplane`: `plane` is left, top or right");
+}
+
+TEST(Drafting, GetvarAndSetvar) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(run(s, "getvar", R"({"name": "osmode"})"), Json::parse(R"({"name": "OSMODE", "value": 4133})"));
+  EXPECT_EQ(error_of(s, "getvar", R"({"name": "nosuch"})"), "invalid parameters for `getvar`: unknown variable `nosuch`");
+  EXPECT_EQ(error_of(s, "getvar", "{}"), "invalid parameters for `getvar`: `name` is required");
+  EXPECT_EQ(error_of(s, "setvar", R"({"name": "osmode"})"), "invalid parameters for `setvar`: `value` is required");
+  EXPECT_EQ(error_of(s, "setvar", R"({"value": 1})"), "invalid parameters for `setvar`: `name` is required");
+  EXPECT_EQ(run(s, "setvar", R"({"name": "orthomode", "value": 1})"), Json::parse(R"({"name": "ORTHOMODE", "value": 1})"));
+  EXPECT_TRUE(s.settings.orthomode);
+  EXPECT_EQ(error_of(s, "setvar", R"({"name": "autosnap", "value": 1})"), "invalid parameters for `setvar`: AUTOSNAP is read-only");
+}
+
+TEST(Drafting, SetvarCommandRefusals) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_line("setvar"));
+  ASSERT_TRUE(s.input_line(input::Text{"nosuch"}));
+  EXPECT_EQ(s.history.back(), "Unknown variable NOSUCH. Type SETVAR ? to list variables.");
+  EXPECT_FALSE(s.active_command);
+  ASSERT_TRUE(s.submit_line("setvar"));
+  ASSERT_TRUE(s.input_line(input::Text{" autosnap "}));
+  EXPECT_EQ(s.history.back(), "AUTOSNAP = 61 (read only)");
+  ASSERT_TRUE(s.submit_line("set"));
+  const std::size_t mark = s.history.size();
+  ASSERT_TRUE(s.input_line(input::Keyword{"?"}));
+  const auto listed = test::printed_since(s, mark);
+  ASSERT_EQ(listed.size(), sysvars::list_all(s).size());
+  EXPECT_EQ(listed.front(), "APERTURE     10.0");
+}
+
+TEST(Drafting, JsonValueText) {
+  EXPECT_EQ(cmd::json_value_to_text(Json("abc")), "abc");
+  EXPECT_EQ(cmd::json_value_to_text(Json::parse(R"([1, "a", [2, 3]])")), "1,a,2,3");
+  EXPECT_EQ(cmd::json_value_to_text(Json::parse(R"({"x": 1})")), R"({"x":1})");
+  EXPECT_EQ(cmd::json_value_to_text(Json(nullptr)), "null");
+}
+
+TEST(Drafting, IsometricCommands) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_line("isodraft"));
+  EXPECT_EQ(s.prompt_text(), "ISODRAFT Drafting mode? [Orthographic/Left/Top/Right] <Left>:");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.history.back(), "<Isodraft Left>");
+  EXPECT_TRUE(s.settings.isodraft);
+  ASSERT_TRUE(s.submit_line("isoplane"));
+  EXPECT_EQ(s.prompt_text(), "ISOPLANE Isometric plane? [Left/Top/Right] <Top>:");
+  ASSERT_TRUE(s.input_line(input::Text{"x"}));
+  EXPECT_EQ(s.history.back(), "invalid parameters for `isoplane`: `plane` is left, top, right or orthographic");
+  ASSERT_TRUE(s.input_line(input::Keyword{"Right"}));
+  EXPECT_EQ(s.history.back(), "<Isoplane Right>");
+  EXPECT_FALSE(s.active_command);
+}
+
+TEST(Drafting, AnnotationVisibility) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(run(s, "annovisible.toggle", "{}"), Json::parse(R"({"annoallvisible": 0})"));
+  EXPECT_EQ(run(s, "annovisible.toggle", "{}")["annoallvisible"], 1);
+  EXPECT_EQ(run(s, "annovisible.current", "{}")["annoallvisible"], 0);
+  EXPECT_EQ(run(s, "annovisible.all", "{}")["annoallvisible"], 1);
+  EXPECT_EQ(test::drawing(s).header.int_or("ANNOALLVISIBLE", -1), 1);
+  EXPECT_EQ(s.current()->undo.back().label, "All Scales");
+}

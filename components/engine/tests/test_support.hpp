@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "doc/drawing.hpp"
+#include "engine/session.hpp"
+
+namespace engine::test {
+
+// A session with one new drawing open.
+inline Session session_with_drawing() {
+  Session s;
+  s.add_document("Drawing1", doc::Drawing::new_());
+  return s;
+}
+
+inline const doc::Drawing& drawing(const Session& s) { return *s.current()->drawing; }
+
+// The history lines printed since `from`.
+inline std::vector<std::string> printed_since(const Session& s, std::size_t from) {
+  return {s.history.begin() + static_cast<std::ptrdiff_t>(from), s.history.end()};
+}
+
+}  // namespace engine::test
