@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install.sh"
 bash "$root/scripts/build.sh"
-"${BUILD_DIR:-$root/build}/apps/cli/vellmore-cli" "$@"
+"${BUILD_DIR:-$root/build}/components/engine/vellmore-sample" "$@"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "doc/text_util.hpp"
 
 namespace doc {
@@ -16,9 +18,7 @@ std::string Lineweight::label() const {
     case Kind::Default: return "Default";
     case Kind::Mm100: break;
   }
-  std::string frac = std::to_string(mm100 % 100);
-  if (frac.size() < 2) frac.insert(0, "0");
-  return std::to_string(mm100 / 100) + "." + frac + " mm";
+  return fmt::format("{}.{:02} mm", mm100 / 100, mm100 % 100);
 }
 
 std::string Transparency::label() const {

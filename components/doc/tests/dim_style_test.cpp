@@ -39,7 +39,9 @@ TEST(DimStyle, NameTablesAreConsistent) {
   }
   EXPECT_EQ(keys.size(), 69u);
   for (const char* k : dimstyle::field_keys()) {
-    if (std::string_view(k) != "name" && std::string_view(k) != "annotative") EXPECT_TRUE(keys.count(k)) << k;
+    if (std::string_view(k) != "name" && std::string_view(k) != "annotative") {
+      EXPECT_TRUE(keys.count(k)) << k;
+    }
   }
 }
 

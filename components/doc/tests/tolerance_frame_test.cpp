@@ -121,7 +121,9 @@ TEST(ToleranceFrame, RowTopLines) {
   for (const auto& c : cases) {
     auto l = layout_tolerance_frame(c.text, {0, 0}, 0, 1, 0.25, measure);
     EXPECT_EQ(l.lines.size(), c.lines) << c.text;
-    if (c.lines == 8) EXPECT_EQ(l.lines[6].first, c.second_top_from) << c.text;
+    if (c.lines == 8) {
+      EXPECT_EQ(l.lines[6].first, c.second_top_from) << c.text;
+    }
   }
 }
 

@@ -239,7 +239,7 @@ TEST(ScaleZ, ListedValuesOnly) {
   Dimension d;
   d.defpt = {0, 0, 2};
   d.insertion_point = {0, 0, 2};
-  d.block = "*D";
+  d.block.emplace("*D");
   EntityKind k = d;
   scale_z(k, 1, 1);
   EXPECT_EQ(std::get<Dimension>(k).defpt.z, 2);
