@@ -36,8 +36,6 @@ struct DxfReadError {
   friend bool operator==(const DxfReadError&, const DxfReadError&) = default;
 };
 
-using DxfTags = std::vector<DxfTag>;
-
 inline constexpr std::uint64_t kDefaultTagLimit = 100'000'000;
 
 // The lines of a text: (0-based index, line without its ending). Lines end at CR LF, lone CR or lone LF;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace quill_dxf {
 
@@ -79,6 +80,8 @@ struct DxfTag {
 
   friend bool operator==(const DxfTag&, const DxfTag&) = default;
 };
+
+using DxfTags = std::vector<DxfTag>;
 
 // The text form of a real in all DXF output: shortest round trip, positional for 1e-10 <= |x| < 1e16,
 // otherwise "1.5E-11" style; non-finite values give "0.0".
