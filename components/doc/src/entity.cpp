@@ -39,7 +39,11 @@ double AnnoScale::ratio() const {
 namespace {
 // Optional sign then decimal digits, fitting in a signed 64-bit integer.
 std::optional<std::int64_t> parse_i64(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  // from_chars reads a "-" itself; a "+" is ours to skip, and must not be followed by another sign.
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '-') return std::nullopt;
+  }
   if (s.empty() || s == "-") return std::nullopt;
   std::int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
@@ -82,12 +86,5 @@ std::optional<std::size_t> kind_index(std::string_view name) {
 }
 
 bool is_ole2frame(std::string_view dxf_type) { return iequals(dxf_type, "OLE2FRAME"); }
-
-MLineStyle MLineStyle::standard() {
-  MLineStyle s;
-  s.name = "STANDARD";
-  s.elements = {{0.5, Color::by_layer(), "ByLayer"}, {-0.5, Color::by_layer(), "ByLayer"}};
-  return s;
-}
 
 }  // namespace doc

@@ -13,6 +13,22 @@ const std::shared_ptr<const EntityStore::ShardMap>& empty_shard() {
 }
 }  // namespace
 
+void StoreChunk::insert_at(std::size_t pos, EntityPtr e) {
+  handles.insert(handles.begin() + static_cast<std::ptrdiff_t>(pos), e->handle);
+  entities.insert(entities.begin() + static_cast<std::ptrdiff_t>(pos), std::move(e));
+}
+
+void StoreChunk::erase_at(std::size_t pos) {
+  handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(pos));
+  entities.erase(entities.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+std::optional<std::size_t> StoreChunk::position_of(Handle h) const {
+  auto it = std::find(handles.begin(), handles.end(), h);
+  if (it == handles.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - handles.begin());
+}
+
 EntityStore::EntityStore() {
   // Every shard starts as the one shared empty map; the first write to a shard gives it its own.
   shards_.fill(empty_shard());
@@ -22,21 +38,17 @@ std::optional<std::size_t> EntityStore::chunk_pos_of(Handle h) const {
   const auto& shard = *shards_[shard_of(h)];
   auto it = shard.find(h);
   if (it == shard.end()) return std::nullopt;
-  const std::uint32_t id = it->second;
-  for (std::size_t i = 0; i < chunks_.size(); ++i) {
-    if (chunks_[i]->id == id) return i;
-  }
-  return std::nullopt;
+  auto pos = std::find(chunk_ids_.begin(), chunk_ids_.end(), it->second);
+  if (pos == chunk_ids_.end()) return std::nullopt;
+  return static_cast<std::size_t>(pos - chunk_ids_.begin());
 }
 
 std::optional<EntityStore::Location> EntityStore::locate(Handle h) const {
   auto c = chunk_pos_of(h);
   if (!c) return std::nullopt;
-  const auto& ents = chunks_[*c]->entities;
-  for (std::size_t i = 0; i < ents.size(); ++i) {
-    if (ents[i]->handle == h) return Location{*c, i};
-  }
-  return std::nullopt;
+  auto i = chunks_[*c]->position_of(h);
+  if (!i) return std::nullopt;
+  return Location{*c, *i};
 }
 
 StoreChunk& EntityStore::chunk_mut(std::size_t pos) { return make_mut(chunks_[pos]); }
@@ -44,7 +56,9 @@ StoreChunk& EntityStore::chunk_mut(std::size_t pos) { return make_mut(chunks_[po
 void EntityStore::new_chunk_at(std::size_t pos) {
   auto c = std::make_shared<StoreChunk>();
   c->entities.reserve(64);
+  c->handles.reserve(64);
   c->id = next_chunk_id_++;
+  chunk_ids_.insert(chunk_ids_.begin() + static_cast<std::ptrdiff_t>(pos), c->id);
   chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(c));
 }
 
@@ -83,7 +97,7 @@ void EntityStore::insert(EntityPtr e) {
   }
   if (chunks_.empty() || chunks_.back()->entities.size() >= kChunkLimit) new_chunk_at(chunks_.size());
   auto& chunk = chunk_mut(chunks_.size() - 1);
-  chunk.entities.push_back(std::move(e));
+  chunk.insert_at(chunk.entities.size(), std::move(e));
   index_set(h, chunk.id);
   ++count_;
 }
@@ -103,8 +117,11 @@ EntityPtr EntityStore::remove(Handle h) {
   if (!loc) return nullptr;
   auto& chunk = chunk_mut(loc->chunk_pos);
   EntityPtr out = std::move(chunk.entities[loc->entity_pos]);
-  chunk.entities.erase(chunk.entities.begin() + static_cast<std::ptrdiff_t>(loc->entity_pos));
-  if (chunk.entities.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(loc->chunk_pos));
+  chunk.erase_at(loc->entity_pos);
+  if (chunk.entities.empty()) {
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(loc->chunk_pos));
+    chunk_ids_.erase(chunk_ids_.begin() + static_cast<std::ptrdiff_t>(loc->chunk_pos));
+  }
   index_set(h, std::nullopt);
   if (count_ > 0) --count_;
   return out;
@@ -119,7 +136,7 @@ void EntityStore::push_front(EntityPtr e) {
   }
   if (chunks_.empty() || chunks_.front()->entities.size() >= kChunkLimit) new_chunk_at(0);
   auto& chunk = chunk_mut(0);
-  chunk.entities.insert(chunk.entities.begin(), std::move(e));
+  chunk.insert_at(0, std::move(e));
   index_set(h, chunk.id);
   ++count_;
 }
@@ -148,15 +165,9 @@ bool EntityStore::move_next_to(Handle h, Handle anchor, bool after) {
     return false;
   }
   auto& chunk = chunk_mut(*cpos);
-  std::size_t p = chunk.entities.size();
-  for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
-    if (chunk.entities[i]->handle == anchor) {
-      p = i;
-      break;
-    }
-  }
+  std::size_t p = chunk.position_of(anchor).value_or(chunk.entities.size());
   if (after) p = std::min(p + 1, chunk.entities.size());
-  chunk.entities.insert(chunk.entities.begin() + static_cast<std::ptrdiff_t>(p), std::move(e));
+  chunk.insert_at(p, std::move(e));
   index_set(h, chunk.id);
   ++count_;
   if (chunk.entities.size() > kSplitLimit) split_chunk(*cpos);
@@ -172,25 +183,28 @@ void EntityStore::split_chunk(std::size_t pos) {
   fresh->id = id;
   fresh->entities.assign(std::make_move_iterator(old.entities.begin() + static_cast<std::ptrdiff_t>(keep)),
                          std::make_move_iterator(old.entities.end()));
+  fresh->handles.assign(old.handles.begin() + static_cast<std::ptrdiff_t>(keep), old.handles.end());
   old.entities.resize(keep);
-  for (const auto& e : fresh->entities) index_set(e->handle, id);
+  old.handles.resize(keep);
+  for (Handle moved : fresh->handles) index_set(moved, id);
   chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, std::move(fresh));
+  chunk_ids_.insert(chunk_ids_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, id);
 }
 
 std::optional<std::pair<std::optional<Handle>, std::optional<Handle>>> EntityStore::neighbours(Handle h) const {
   auto loc = locate(h);
   if (!loc) return std::nullopt;
-  const auto& ents = chunks_[loc->chunk_pos]->entities;
+  const auto& ents = chunks_[loc->chunk_pos]->handles;
   std::optional<Handle> prev, next;
   if (loc->entity_pos > 0) {
-    prev = ents[loc->entity_pos - 1]->handle;
+    prev = ents[loc->entity_pos - 1];
   } else if (loc->chunk_pos > 0) {
-    prev = chunks_[loc->chunk_pos - 1]->entities.back()->handle;
+    prev = chunks_[loc->chunk_pos - 1]->handles.back();
   }
   if (loc->entity_pos + 1 < ents.size()) {
-    next = ents[loc->entity_pos + 1]->handle;
+    next = ents[loc->entity_pos + 1];
   } else if (loc->chunk_pos + 1 < chunks_.size()) {
-    next = chunks_[loc->chunk_pos + 1]->entities.front()->handle;
+    next = chunks_[loc->chunk_pos + 1]->handles.front();
   }
   return std::make_pair(prev, next);
 }

@@ -73,6 +73,9 @@ TEST(Common, AnnoPaperOrientation) {
       {{{1001, "AcadAnnoPO"}, {1070, "abc"}}, false},
       {{{1001, "AcadAnnoPO"}, {1070, "0"}}, false},
       {{{1001, "AcadAnnoPO"}, {1070, "-"}}, false},
+      {{{1001, "AcadAnnoPO"}, {1070, "+-5"}}, false},
+      {{{1001, "AcadAnnoPO"}, {1070, "+7"}}, true},
+      {{{1001, "AcadAnnoPO"}, {1070, "99999999999999999999"}}, false},
       {{}, false},
   };
   for (const auto& c : cases) {

@@ -181,6 +181,8 @@ struct AttribProps {
 struct MultilineAttrib {
   MText mtext;
   std::string read_as;
+  // A copy whose text is transformed exactly as a multiline text entity; read_as is kept.
+  static MultilineAttrib transformed(const MultilineAttrib& attrib, const geom::Affine2& m);
   friend bool operator==(const MultilineAttrib&, const MultilineAttrib&) = default;
 };
 

@@ -17,6 +17,13 @@ namespace doc {
 struct StoreChunk {
   std::vector<EntityPtr> entities;
   std::uint32_t id = 0;
+  // handles[i] == entities[i]->handle: finding an entity in its chunk scans these integers
+  // rather than touching every entity on the way.
+  std::vector<Handle> handles;
+
+  void insert_at(std::size_t pos, EntityPtr e);
+  void erase_at(std::size_t pos);
+  std::optional<std::size_t> position_of(Handle h) const;
 };
 
 class EntityStore {
@@ -103,6 +110,9 @@ class EntityStore {
   void split_chunk(std::size_t pos);
 
   std::vector<std::shared_ptr<const StoreChunk>> chunks_;
+  // The id of each chunk of chunks_, position for position: a lookup scans these integers
+  // instead of following one pointer per chunk.
+  std::vector<std::uint32_t> chunk_ids_;
   std::array<std::shared_ptr<const ShardMap>, kShards> shards_;
   std::uint64_t count_ = 0;
   std::uint32_t next_chunk_id_ = 0;

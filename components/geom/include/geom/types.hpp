@@ -1,9 +1,12 @@
 #pragma once
 // Plain geometric values shared by the kernel and the drawing model.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace geom {
@@ -25,6 +28,15 @@ struct Vec2 {
   double length() const { return std::hypot(x, y); }
   double length_sq() const { return x * x + y * y; }
   bool is_finite() const { return std::isfinite(x) && std::isfinite(y); }
+  // Midpoint per coordinate; halves are added separately where the sum could overflow.
+  static Vec2 midpoint(Vec2 a, Vec2 b) {
+    auto mid = [](double p, double q) {
+      constexpr double half_max = 8.988465674311579e307;
+      if (std::fabs(p) > half_max || std::fabs(q) > half_max) return p * 0.5 + q * 0.5;
+      return (p + q) * 0.5;
+    };
+    return {mid(a.x, b.x), mid(a.y, b.y)};
+  }
 };
 
 struct Vec3 {
@@ -42,6 +54,13 @@ struct Vec3 {
   double length() const { return std::hypot(std::hypot(x, y), z); }
   Vec2 xy() const { return {x, y}; }
   static Vec3 from_xy(Vec2 p, double z = 0.0) { return {p.x, p.y, z}; }
+  static double length(Vec3 v) { return v.length(); }
+  // The vector scaled to unit length, or the zero vector when it is not longer than 1e-9.
+  static Vec3 normalized(Vec3 v) {
+    const double len = v.length();
+    if (!(len > 1e-9)) return {};
+    return v * (1.0 / len);
+  }
 };
 
 // One vertex of a bulge polyline (lightweight polylines, hatch and region loops).
@@ -61,7 +80,16 @@ struct FitOptions {
   std::optional<Vec2> end_tangent;
   double tolerance = 0.0;
   friend bool operator==(const FitOptions&, const FitOptions&) = default;
+
+  // "c"/"chord", "s"/"sqrt"/"centripetal"..., "u"/"uniform" (trimmed, ASCII case-insensitive); none otherwise.
+  static std::optional<KnotParam> parse_knots(std::string_view text);
+  // Tangents dropped when not finite or not longer than 1e-12, unit length above 1e-9, zero in between;
+  // a tolerance that is not finite and positive becomes 0.
+  static FitOptions normalized(const FitOptions& opts);
 };
+
+struct Extents;
+struct Affine2;
 
 // A non-uniform rational B-spline in the drawing plane; also the payload of the spline entity.
 struct Spline {
@@ -73,6 +101,51 @@ struct Spline {
   bool closed = false;
   FitOptions fit_opts;
   friend bool operator==(const Spline&, const Spline&) = default;
+
+  // Evaluation (nurbs.cpp).
+  static bool is_well_formed(const Spline& s);
+  static bool is_valid(const Spline& s) { return is_well_formed(s); }
+  struct Domain { double lo = 0.0; double hi = 1.0; };
+  static Domain domain(const Spline& s);
+  static Vec2 point_at(const Spline& s, double t);
+  static Vec2 point_at_unchecked(const Spline& s, double t, double lo, double hi);
+  static Vec2 derivative_at(const Spline& s, double t);
+  static Vec2 unit_tangent_at(const Spline& s, double t);
+
+  // Tessellation, bounds and length (spline.cpp).
+  static std::size_t point_budget(const Spline& s, double tol);
+  static std::vector<Vec2> tessellate(const Spline& s, double tol);
+  static std::vector<Vec2> tessellate_adaptive(const Spline& s, double tol);
+  static std::vector<Vec2> sample_uniform(const Spline& s, double lo, double hi, std::size_t count);
+  static double span_flatness(const Spline& s, std::size_t first);
+  static Extents control_bounds(const Spline& s);
+  static Extents bounds(const Spline& s);
+  static Extents sampled_bounds(const Spline& s, double lo, double hi, std::size_t count);
+  struct Interval { double t0 = 0.0; double t1 = 0.0; };
+  static std::vector<Interval> length_pieces(const Spline& s, double a, double b);
+  static double length_between(const Spline& s, double a, double b);
+  static std::optional<double> length(const Spline& s);
+  static double param_at_length(const Spline& s, double t0, double dist);
+
+  // Knot operations (spline_edit.cpp).
+  static std::optional<Spline> insert_knot(const Spline& s, double t);
+  static std::optional<std::pair<Spline, Spline>> split_at(const Spline& s, double t);
+  static std::optional<Spline> sub_spline(const Spline& s, double a, double b);
+  static std::optional<Spline> to_clamped(const Spline& s);
+  static std::optional<Spline> elevate_degree(const Spline& s, std::uint64_t degree);
+  static std::optional<Spline> joined(const Spline& a, const Spline& b);
+  enum class End : std::uint8_t { Start, End };
+  static std::optional<Spline> extended(const Spline& s, End end, double length);
+
+  // Constructors, reversal and transform (spline_make.cpp).
+  static Spline clamped_uniform(const std::vector<Vec2>& points, std::uint64_t degree);
+  static Spline line(Vec2 from, Vec2 to, std::uint64_t degree);
+  static std::optional<Spline> elliptical_arc(Vec2 center, Vec2 a, Vec2 b, double start, double sweep);
+  static Spline reversed(const Spline& s);
+  static void transform(Spline& s, const Affine2& m);
+
+  // The knot parametrisation whose knots, recomputed from the fit points, match the stored ones.
+  static KnotParam infer_fit_parametrisation(const Spline& s);
 };
 
 // Axis-aligned box of the drawing plane. The empty box is (+inf, +inf)-(-inf, -inf).
@@ -109,6 +182,15 @@ struct Affine2 {
   Vec2 apply_vec(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   double det() const { return a * d - b * c; }
   friend bool operator==(const Affine2&, const Affine2&) = default;
+
+  static Affine2 identity() { return {}; }
+  // Rotation by `angle` radians counter-clockwise about `center`.
+  static Affine2 rotation_about(Vec2 center, double angle);
+  // Reflection in the line through p1 and p2; the identity when they coincide.
+  static Affine2 mirror_about_line(Vec2 p1, Vec2 p2);
+  struct UniformScale { bool uniform = false; double scale = 0.0; };
+  // Whether the linear part is a rotation or mirror times one scale; the scale is |X| either way.
+  static UniformScale uniform_scale(const Affine2& m);
 };
 
 }  // namespace geom

@@ -1,0 +1,52 @@
+#pragma once
+// The recipe of an associative array, stored with the array's block definition.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "geom/types.hpp"
+
+namespace doc {
+
+struct RectArray {
+  std::uint32_t cols = 1;
+  std::uint32_t rows = 1;
+  double col_spacing = 0.0;
+  double row_spacing = 0.0;
+  double axis_angle = 0.0;
+  double row_elevation = 0.0;
+  friend bool operator==(const RectArray&, const RectArray&) = default;
+};
+
+struct PolarArray {
+  geom::Vec2 center;
+  std::uint32_t items = 1;
+  double fill = 360.0;  // degrees
+  bool rotate = true;
+  std::uint32_t rows = 1;
+  double row_spacing = 0.0;
+  double row_elevation = 0.0;
+  friend bool operator==(const PolarArray&, const PolarArray&) = default;
+};
+
+using ArrayKind = std::variant<RectArray, PolarArray>;
+
+struct ReplacedItem {
+  std::uint32_t i = 0;
+  std::uint32_t j = 0;
+  std::uint32_t level = 0;
+  std::string block;
+  friend bool operator==(const ReplacedItem&, const ReplacedItem&) = default;
+};
+
+struct ArrayParams {
+  std::string source;
+  ArrayKind kind;
+  std::uint32_t levels = 1;
+  double level_spacing = 0.0;
+  std::vector<ReplacedItem> replaced;
+  friend bool operator==(const ArrayParams&, const ArrayParams&) = default;
+};
+
+}  // namespace doc

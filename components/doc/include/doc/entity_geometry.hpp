@@ -1,0 +1,31 @@
+#pragma once
+// Geometry that the drawing model derives from entity payloads.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "doc/dim_style.hpp"
+#include "doc/entity_kinds.hpp"
+#include "doc/header_vars.hpp"
+#include "doc/text_style.hpp"
+
+namespace doc {
+
+// One face of a polyface mesh as a 3D face: none when a, b or c is 0 or a number exceeds the vertex count.
+std::optional<Face3d> polyface_face(std::span<const Vec3> vertices, const std::array<std::int32_t, 4>& face);
+
+// The helix in plan as a fitted spline.
+Spline helix_to_spline(const Helix& helix);
+
+struct ToleranceTextMetrics {
+  double height = 0.18;
+  double gap = 0.09;
+};
+
+// Text height and gap of a tolerance frame from its dimension style, the text styles and DIMSCALE.
+ToleranceTextMetrics tolerance_text_metrics(const Tolerance& tol, std::span<const DimStyle> dim_styles,
+                                            std::span<const TextStyle> text_styles, const HeaderVars& header);
+
+}  // namespace doc

@@ -1,0 +1,19 @@
+#pragma once
+// B-spline basis functions and knot helpers.
+#include <cstddef>
+#include <vector>
+
+#include "geom/types.hpp"
+
+namespace geom::nurbs {
+
+// Span index k (p ≤ k ≤ n − 1) of a parameter already clamped into the domain.
+std::size_t find_span(double t, std::size_t p, std::size_t n, const std::vector<double>& U);
+// N[0..p] of span k at t; `lower`, when given, receives the p values of degree p − 1.
+void basis_functions(std::size_t k, double t, std::size_t p, const std::vector<double>& U, double* N,
+                     double* lower = nullptr);
+std::vector<double> basis_functions(std::size_t k, double t, std::size_t p, const std::vector<double>& U);
+// b0 and bk repeated a + 1 times, every interior breakpoint a times.
+std::vector<double> knots_from_breakpoints(const std::vector<double>& breakpoints, std::size_t a);
+
+}  // namespace geom::nurbs
