@@ -21,7 +21,8 @@ TEST(TagReaders, FirstTagWins) {
   auto angles = tags_of("50|1;10|0;50|2;50|3");
   EXPECT_EQ(dxf_read::nth_tag_with_code(angles, 50, 1)->value.as_f64(), 2.0);
   EXPECT_EQ(dxf_read::nth_tag_with_code(angles, 50, 3), nullptr);
-  auto pieces = dxf_read::tag_pieces_after(tags_of("8|A;10|1;20|2;10|3"), 10);
+  auto split = tags_of("8|A;10|1;20|2;10|3");
+  auto pieces = dxf_read::tag_pieces_after(split, 10);
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].size(), 1u);
   EXPECT_EQ(pieces[1].size(), 1u);
