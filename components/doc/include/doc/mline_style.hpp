@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc/color.hpp"
@@ -34,7 +36,17 @@ struct MLineStyle {
 
   // The built-in "STANDARD" style.
   static MLineStyle standard();
+  // Canonical form: finite offsets below 1e12 in magnitude, at most 16 elements sorted by offset (largest
+  // first), at least one element, cap angles within 10 to 170 degrees.
+  MLineStyle normalized() const;
   friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
 };
+
+class HeaderVars;
+
+// The first style whose name equals the trimmed request ignoring ASCII case (stored names are not trimmed).
+const MLineStyle* find_mline_style(std::span<const MLineStyle> styles, std::string_view name);
+// The style CMLSTYLE names (a text), else the list's "STANDARD", else the built-in one.
+MLineStyle current_mline_style(const HeaderVars& header, std::span<const MLineStyle> styles);
 
 }  // namespace doc
