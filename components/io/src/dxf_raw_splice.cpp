@@ -28,6 +28,15 @@ std::optional<std::string> first_code1(TagSpan tags) {
   return std::nullopt;
 }
 
+// A BLOCK record's first code-2 value before the extended data, trimmed and upper-cased.
+std::string block_name(TagSpan tags) {
+  for (const DxfTag& t : tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 2) return upper_trim(t.value.to_text());
+  }
+  return {};
+}
+
 // Re-emitting unknown entities in their places is a later step of the splice; until it exists no
 // record is inserted among the written ones.
 InsertionMap unknown_entity_insertions(const SpliceDrawing&, const std::vector<OutputRecord>&, const DxfTags&) {
@@ -119,16 +128,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   std::string block;
   for (const OutputRecord& r : index) {
     TagSpan t = record_tags(r, tags);
-    if (r.type_text == "BLOCK") {
-      block.clear();
-      for (const DxfTag& x : t) {
-        if (x.code >= 1000) break;
-        if (x.code == 2) {
-          block = upper_trim(x.value.to_text());
-          break;
-        }
-      }
-    }
+    if (r.type_text == "BLOCK") block = block_name(t);
     auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
     if (!found || !found->get().has_xdictionary) continue;
     RecordInfo info = record_info(t);
@@ -165,16 +165,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   block.clear();
   for (const OutputRecord& r : index) {
     TagSpan t = record_tags(r, tags);
-    if (r.type_text == "BLOCK") {
-      block.clear();
-      for (const DxfTag& x : t) {
-        if (x.code >= 1000) break;
-        if (x.code == 2) {
-          block = upper_trim(x.value.to_text());
-          break;
-        }
-      }
-    }
+    if (r.type_text == "BLOCK") block = block_name(t);
     if (auto it = insertions.find(r.start); it != insertions.end()) {
       for (const auto& [section, rec] : it->second) {
         if (rec.empty()) continue;

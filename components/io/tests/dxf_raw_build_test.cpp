@@ -2,6 +2,7 @@
 
 #include "dxf_test_util.hpp"
 #include "io/dxf_raw.hpp"
+#include "io/dxf_raw_drawing.hpp"
 
 using namespace io;
 using io::test::tags_of;
@@ -108,4 +109,23 @@ TEST(DxfRawBuild, ExtendedDataLimits) {
   EXPECT_FALSE(c.raw.all_classes_kept);
   EXPECT_TRUE(c.raw.class_names.empty());
   EXPECT_EQ(c.raw.classes, (std::vector<std::vector<doc::RawTag>>{{{1, "XRECORD"}}}));
+}
+
+TEST(DxfRawBuild, FillsTheDrawing) {
+  File f("0|SECTION;2|BLOCKS;0|BLOCK;5|20;2|B;0|LINE;5|40;1001|APPB;1000|b;0|ENDBLK;5|21;0|ENDSEC;"
+         "0|SECTION;2|ENTITIES;0|LINE;5|30;1001|APPM;1000|m;0|ENDSEC;0|EOF");
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(entity(0x30));
+  auto block = std::make_shared<doc::Block>();
+  block->entities.insert(entity(0x40));
+  d.blocks["B"] = block;
+  doc::Drawing before = d;  // a copy shares the block definition
+  dxf_raw::fill_kept_records(d, f.sections, {});
+  EXPECT_EQ(d.model.get(doc::Handle(0x30))->common.xdata.size(), 2u);
+  EXPECT_EQ(d.blocks.at("B")->entities.get(doc::Handle(0x40))->common.xdata.size(), 2u);
+  EXPECT_TRUE(before.blocks.at("B")->entities.get(doc::Handle(0x40))->common.xdata.empty());
+  EXPECT_EQ(d.raw->directory.size(), 2u);
+  EXPECT_TRUE(before.raw->directory.empty());
+  auto walk = dxf_raw::all_entity_stores(d);
+  EXPECT_EQ(walk.size(), 1 + d.layouts.size() + 1);
 }
