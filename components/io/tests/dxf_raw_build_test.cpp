@@ -129,3 +129,16 @@ TEST(DxfRawBuild, FillsTheDrawing) {
   auto walk = dxf_raw::all_entity_stores(d);
   EXPECT_EQ(walk.size(), 1 + d.layouts.size() + 1);
 }
+
+TEST(DxfRawBuild, KeptObjectLookups) {
+  doc::RawDxf raw;
+  raw.objects = {{"XRECORD", {{1, "a"}}, doc::Handle(0x1A)}, {"DICTIONARY", {}, doc::Handle(0x2B)},
+                 {"XRECORD", {{1, "b"}}, doc::Handle(0x1A)}};
+  auto by = dxf_raw::kept_objects_by_handle(raw);
+  ASSERT_EQ(by.size(), 2u);
+  EXPECT_EQ(by.at("1A"), &raw.objects[2]);
+  auto dicts = dxf_raw::kept_dictionaries_by_written_handle({{"2B", "300"}, {"77", "301"}}, by);
+  EXPECT_EQ(dicts, (std::unordered_map<std::string, const doc::KeptObject*>{{"300", &raw.objects[1]}}));
+  auto lists = dxf_raw::referrer_lists({{"A", {{"2", "1"}, {"2", "1"}}}});
+  EXPECT_EQ(lists.at("A"), (std::vector<std::string>{"2", "1"}));
+}

@@ -102,3 +102,13 @@ TEST(Ocs, ToWorld) {
   EXPECT_EQ(norm_angle(INFINITY), 0.0);
   EXPECT_NEAR(norm_angle(-std::numbers::pi / 2), 1.5 * std::numbers::pi, 1e-12);
 }
+
+TEST(TagReaders, Hyperlink) {
+  using V = std::vector<doc::RawTag>;
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "X"}, {1000, "no"}, {1001, " pe_url "}, {1070, "1"}, {1000, " http://a "}}),
+            "http://a");
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1000, "  "}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1000, std::string(2049, 'a')}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1001, "B"}, {1000, "x"}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1000, "x"}}), std::nullopt);
+}
