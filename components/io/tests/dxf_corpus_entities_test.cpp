@@ -34,8 +34,8 @@ TEST(DxfCorpus, EveryTextDrawingReads) {
     std::string name = e.path().filename().string();
     // A record cut out of a drawing, starting at its type name: refused on its first line.
     if (name == "mleader-yellow.dxf") {
-      EXPECT_FALSE(tags) << name;
-      if (!tags) EXPECT_EQ(tags.error().kind, quill_dxf::DxfReadError::Kind::BadGroupCode);
+      ASSERT_FALSE(tags) << name;
+      EXPECT_EQ(tags.error().kind, quill_dxf::DxfReadError::Kind::BadGroupCode);
       continue;
     }
     if (!tags) {
