@@ -1,0 +1,16 @@
+#pragma once
+// Small UTF-8 helpers of the codec.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quill_dxf::utf8 {
+
+bool valid(std::string_view s);
+// True when every byte is below 0x80.
+bool is_ascii(std::string_view s);
+void append(std::string& out, char32_t c);
+// Decodes the character at s[i] (valid UTF-8 assumed; a bad byte yields U+FFFD and length 1).
+char32_t next(std::string_view s, std::size_t& i);
+
+}  // namespace quill_dxf::utf8

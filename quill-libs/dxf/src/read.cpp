@@ -1,0 +1,254 @@
+#include "quill_dxf/read.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <fmt/format.h>
+
+#include "quill_dxf/codepage.hpp"
+#include "quill_dxf/escapes.hpp"
+#include "quill_dxf/utf8.hpp"
+
+namespace quill_dxf {
+
+std::string DxfReadError::message() const {
+  switch (kind) {
+    case Kind::NotDxf: return "not a DXF file";
+    case Kind::BadGroupCode: return fmt::format("line {}: bad group code `{}`", line, code_text);
+    case Kind::UnexpectedEof: return "unexpected end of file";
+    case Kind::TooManyTags:
+      return fmt::format(
+          "drawing too large: {} DXF group codes, more than the {} Vellmore reads (set VELLMORE_MAX_DXF_TAGS to "
+          "read more)",
+          count, limit);
+    case Kind::OutOfMemory: return fmt::format("not enough memory to read this drawing's {} DXF group codes", count);
+  }
+  return "not a DXF file";
+}
+
+namespace {
+
+// Position of the first CR or LF in [p, end), eight bytes at a time.
+inline const char* find_eol(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  constexpr std::uint64_t lf = ones * '\n', cr = ones * '\r';
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t a = w ^ lf, b = w ^ cr;
+    std::uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+    if (hit) return p + (__builtin_ctzll(hit) >> 3);
+    p += 8;
+  }
+  while (p != end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// Next line of `rest` (without its ending), advancing `rest`; false at the end.
+inline bool next_line(std::string_view& rest, std::string_view& line) {
+  if (rest.empty()) return false;
+  const char* p = rest.data();
+  const char* end = p + rest.size();
+  const char* q = find_eol(p, end);
+  line = std::string_view(p, static_cast<std::size_t>(q - p));
+  if (q != end) {
+    if (*q == '\r' && q + 1 != end && q[1] == '\n') ++q;
+    ++q;
+  }
+  rest.remove_prefix(static_cast<std::size_t>(q - p));
+  return true;
+}
+
+bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+std::string_view trim_ascii(std::string_view s) {
+  while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Group code of a code line: blanks around an optional sign and up to nine digits take the fast
+// path; anything else goes through the general parser (which also rejects what does not fit 32 bits).
+inline bool parse_code(std::string_view s, std::int32_t& code) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  std::size_t d0 = i;
+  std::int64_t v = 0;
+  while (i < n && i - d0 < 9 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  std::size_t digits = i - d0;
+  while (i < n && s[i] == ' ') ++i;
+  if (i == n && digits > 0 && digits < 9) {
+    code = static_cast<std::int32_t>(neg ? -v : v);
+    return true;
+  }
+  std::string_view t = trim_ws(s);
+  std::int64_t w = 0;
+  if (!parse_int64(t, w)) return false;
+  if (w < std::numeric_limits<std::int32_t>::min() || w > std::numeric_limits<std::int32_t>::max()) return false;
+  code = static_cast<std::int32_t>(w);
+  return true;
+}
+
+std::int64_t clamp_to(std::int64_t v, ValueKind k) {
+  switch (k) {
+    case ValueKind::Int16: return std::clamp<std::int64_t>(v, -32768, 65535);
+    case ValueKind::Int32: return std::clamp<std::int64_t>(v, -2147483648LL, 4294967295LL);
+    default: return v;
+  }
+}
+
+std::int64_t read_integer(std::string_view raw, ValueKind k) {
+  std::string_view t = trim_ws(raw);
+  if (t.empty()) return 0;
+  std::int64_t i = 0;
+  if (parse_int64(t, i)) return i;
+  double d = 0.0;
+  if (!parse_real(t, d) || !std::isfinite(d)) return 0;
+  std::int64_t s;
+  if (d >= 9223372036854775807.0) s = std::numeric_limits<std::int64_t>::max();
+  else if (d <= -9223372036854775808.0) s = std::numeric_limits<std::int64_t>::min();
+  else s = static_cast<std::int64_t>(d);
+  return clamp_to(s, k);
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+DxfValue value_from_line(std::int32_t code, std::string_view line) {
+  switch (value_kind(code)) {
+    case ValueKind::Real: {
+      double d = 0.0;
+      if (!parse_real(trim_ws(line), d) || !std::isfinite(d)) d = 0.0;
+      return DxfValue::Real{d};
+    }
+    case ValueKind::Int16: return DxfValue::Integer{read_integer(line, ValueKind::Int16)};
+    case ValueKind::Int32: return DxfValue::Integer{read_integer(line, ValueKind::Int32)};
+    case ValueKind::Int64: return DxfValue::Integer{read_integer(line, ValueKind::Int64)};
+    case ValueKind::Flag: {
+      std::int64_t i = 0;
+      return DxfValue::Flag{parse_int64(trim_ws(line), i) && i != 0};
+    }
+    case ValueKind::Binary: {
+      std::string hex;
+      hex.reserve(line.size() + 1);
+      for (char c : line)
+        if (is_hex(c)) hex += c;
+      if (hex.size() % 2) hex += '0';
+      return DxfValue::Binary{std::move(hex)};
+    }
+    case ValueKind::Text: break;
+  }
+  if (line.find("\\U+") != std::string_view::npos || line.find("\\M+") != std::string_view::npos)
+    return DxfValue::Text{escapes::decode(line)};
+  return DxfValue::Text{std::string(line)};
+}
+
+std::optional<std::pair<std::size_t, std::string_view>> Lines::next() {
+  std::string_view line;
+  if (!next_line(rest_, line)) return std::nullopt;
+  return std::pair{index_++, line};
+}
+
+std::uint64_t tag_limit() {
+  const char* env = std::getenv("VELLMORE_MAX_DXF_TAGS");
+  if (!env) return kDefaultTagLimit;
+  std::string_view raw(env);
+  if (!utf8::valid(raw)) return kDefaultTagLimit;
+  std::string digits;
+  for (char c : trim_ws(raw))
+    if (c != '_') digits += c;
+  std::string_view d = digits;
+  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
+  if (d.empty()) return kDefaultTagLimit;
+  std::uint64_t v = 0;
+  for (char c : d) {
+    if (c < '0' || c > '9') return kDefaultTagLimit;
+    if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<std::uint64_t>(c - '0')) / 10)
+      return kDefaultTagLimit;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return v == 0 ? kDefaultTagLimit : v;
+}
+
+std::uint64_t count_tags(std::string_view bytes) {
+  std::uint64_t n = 0;
+  std::string_view rest = bytes, code, value;
+  while (next_line(rest, code)) {
+    std::string_view c = trim_ascii(code);
+    if (c.empty()) continue;
+    if (!next_line(rest, value)) break;
+    ++n;
+    if (c == "0" && value.size() < 16 && trim_ascii(value) == "EOF") break;
+  }
+  return n;
+}
+
+namespace {
+
+std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+  DxfTags tags;
+  try {
+    tags.reserve(static_cast<std::size_t>(std::min(limit, count)));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
+  } catch (const std::length_error&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::string_view rest = text, line;
+  std::uint64_t line_no = 0;
+  while (true) {
+    if (!next_line(rest, line)) {
+      if (tags.empty()) return std::unexpected(DxfReadError::not_dxf());
+      return tags;
+    }
+    ++line_no;
+    std::int32_t code = 0;
+    if (!parse_code(line, code)) {
+      std::string_view t = trim_ws(line);
+      if (t.empty()) continue;
+      return std::unexpected(DxfReadError::bad_group_code(line_no, std::string(t)));
+    }
+    if (!next_line(rest, line)) return std::unexpected(DxfReadError::unexpected_eof());
+    ++line_no;
+    tags.push_back(DxfTag{code, value_from_line(code, line)});
+    if (tags.size() > limit) return std::unexpected(DxfReadError::too_many_tags(tags.size(), limit));
+    if (code == 0) {
+      if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && trim_end_ws(t->value) == "EOF")
+        return tags;
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+  // The list can outgrow its reservation when the pre-count was low; memory running out there is
+  // the same failure as running out while reserving.
+  try {
+    return parse_lines(text, limit, count);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
+  } catch (const std::length_error&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
+  }
+}
+
+std::expected<DxfTags, DxfReadError> read_tags(std::string_view bytes, std::uint64_t limit) {
+  if (bytes.size() >= kBinarySentinel.size() && bytes.starts_with(kBinarySentinel))
+    return read_binary(bytes.substr(kBinarySentinel.size()), limit);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::uint64_t count = count_tags(bytes);
+  if (count > limit) return std::unexpected(DxfReadError::too_many_tags(count, limit));
+  std::optional<std::string> decoded = codepage::decode_document_if_needed(bytes);
+  return parse_text(decoded ? std::string_view(*decoded) : bytes, limit, count);
+}
+
+}  // namespace quill_dxf

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "quill_dxf/sections.hpp"
+#include "tag_print.hpp"
+
+using namespace quill_dxf;
+
+namespace {
+DxfTag T(std::int32_t c, const char* s) { return DxfTag::text(c, s); }
+}  // namespace
+
+TEST(Sections, CutsAtSectionAndEndsec) {
+  const DxfTags tags{T(0, "SECTION"), T(2, "HEADER"),   T(9, "$ACADVER"), T(1, "AC1032"),
+                     T(0, "ENDSEC"),  T(0, "SECTION"),  T(2, "ENTITIES"), T(0, "LINE"),
+                     T(8, "0"),       DxfTag::real(10, 1.0), T(0, "ENDSEC"), T(0, "EOF")};
+  auto s = sections(tags);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].name, "HEADER");
+  EXPECT_EQ(s[0].tags.size(), 2u);
+  EXPECT_EQ(s[1].name, "ENTITIES");
+  EXPECT_EQ(s[1].tags.size(), 3u);
+  EXPECT_EQ(s[1].tags[0], T(0, "LINE"));
+}
+
+TEST(Sections, MarkersAndNames) {
+  // Trailing blanks are allowed on the marker; leading blanks and other letter cases are not.
+  // Sections view the list they cut, so each list is kept alive while its sections are looked at.
+  const DxfTags markers{T(0, "SECTION  "), T(2, "A"), T(0, "ENDSEC"), T(0, " SECTION"), T(2, "B"),
+                        T(0, "section"),   T(2, "C"), T(0, "ENDSEC")};
+  auto s = sections(markers);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].name, "A");
+
+  // A non-name tag after SECTION leaves the name empty and is skipped all the same.
+  const DxfTags unnamed{T(0, "SECTION"), T(999, "note"), T(9, "$X"), T(0, "ENDSEC")};
+  s = sections(unnamed);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].name, "");
+  ASSERT_EQ(s[0].tags.size(), 1u);
+  EXPECT_EQ(s[0].tags[0], T(9, "$X"));
+
+  // Without ENDSEC the section ends at EOF, or at the end of the list; a nested SECTION is content.
+  const DxfTags unended{T(0, "SECTION"), T(2, "A"), T(0, "SECTION"), T(0, "EOF"), T(0, "SECTION"), T(2, "B")};
+  s = sections(unended);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].tags.size(), 1u);
+  EXPECT_EQ(s[1].name, "B");
+  EXPECT_TRUE(s[1].tags.empty());
+  const DxfTags lone{T(0, "SECTION")};
+  EXPECT_TRUE(sections(lone).at(0).tags.empty());
+}
+
+TEST(Records, CutAtCodeZero) {
+  const DxfTags tags{T(8, "X"), T(0, "LINE"), T(8, "0"), DxfTag::real(10, 1.0), T(0, "CIRCLE")};
+  auto r = records(tags);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].kind, "LINE");
+  EXPECT_EQ(r[0].tags.size(), 2u);
+  EXPECT_EQ(r[1].kind, "CIRCLE");
+  EXPECT_TRUE(r[1].tags.empty());
+  const DxfTags loose{T(8, "X")}, numbered{DxfTag::integer(0, 5)};
+  EXPECT_TRUE(records(loose).empty());
+  EXPECT_EQ(records(numbered).at(0).kind, "5");
+}
