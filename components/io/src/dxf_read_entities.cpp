@@ -1,0 +1,113 @@
+// The entity section reader: walks the records of ENTITIES or of one block body in file order.
+#include <limits>
+#include <unordered_set>
+
+#include "doc/text_util.hpp"
+#include "io/dxf_read_entities.hpp"
+#include "io/dxf_tags_read.hpp"
+
+namespace io::dxf_read {
+
+using quill_dxf::DxfTag;
+
+namespace {
+
+constexpr std::uint64_t kFirstReserved = 0xFFFFFFFF00000000ULL;
+
+void count_one(std::uint64_t& n) {
+  if (n != std::numeric_limits<std::uint64_t>::max()) ++n;
+}
+
+doc::Handle fresh_handle(HandleSource& handles) {
+  doc::Handle h = handles.next_handle();
+  handles.set_seed(h.value == std::numeric_limits<std::uint64_t>::max() ? kFirstReserved : h.value + 1);
+  return h;
+}
+
+std::optional<doc::Handle> own_handle(TagSpan tags) {
+  if (const DxfTag* t = first_tag(tags, 5)) return doc::Handle::parse_hex(t->value.to_text());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_map<std::string, std::string>& names) {
+  std::size_t i = 0;
+  while (i < tags.size() && !(tags[i].code == 100 && tags[i].value.str() == "AcDbEntity")) ++i;
+  if (i == tags.size()) return std::nullopt;
+  bool by_block = false;
+  for (++i; i < tags.size() && tags[i].code != 100; ++i) {
+    const DxfTag& t = tags[i];
+    if (t.code == 380) {
+      by_block = t.value.as_int() == 1;
+    } else if (t.code == 390) {
+      auto it = names.find(doc::ascii_upper(doc::trim(t.value.to_text())));
+      if (it == names.end()) return std::nullopt;
+      return it->second;
+    }
+  }
+  if (by_block) return std::string("ByBlock");
+  return std::nullopt;
+}
+
+std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, HandleSource& handles,
+                                      DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
+  std::vector<ReadEntity> out;
+  std::size_t i = 0;
+  // While the insert-attribute and polyline-vertex readers are not part of this reader, the records
+  // of such a sequence are kept one by one as unknown entities (in order), so nothing of them is lost.
+  bool in_kept_sequence = false;
+  while (i < records.size()) {
+    const DxfRecord& rec = records[i];
+    TagSpan tags = rec.tags;
+    std::optional<std::string> owner = owner_text(tags);
+    const DxfTag* t67 = first_tag(tags, 67);
+    bool paper = t67 && t67->value.as_int() == 1;
+    std::optional<doc::Handle> own = own_handle(tags);
+    if (rec.kind == "VIEWPORT" && is_paper_view(tags)) state.paper_views.push_back({owner, paper, state.current_block});
+    std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, cell_budget, state);
+    if (conv) {
+      if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = *ps;
+    }
+    ++i;
+    const std::string& type = rec.kind;
+    bool sequence_member = type == "VERTEX" || type == "ATTRIB" || type == "SEQEND";
+    if (in_kept_sequence && sequence_member) {
+      if (type == "SEQEND") in_kept_sequence = false;
+    } else if (type == "VERTEX" || type == "ATTRIB") {
+      count_one(skipped);
+      continue;
+    } else if (type == "SEQEND") {
+      continue;
+    } else {
+      in_kept_sequence = false;
+      if (type == "POLYLINE") in_kept_sequence = true;
+      if (type == "INSERT") {
+        const DxfTag* t66 = first_tag(tags, 66);
+        in_kept_sequence = t66 && t66->value.as_int() == 1;
+      }
+    }
+    if (!conv) continue;
+    doc::Handle h;
+    if (own) {
+      h = *own;
+      if (h.value < kFirstReserved && h.value >= handles.seed()) handles.set_seed(h.value + 1);
+    } else {
+      h = fresh_handle(handles);
+    }
+    ReadEntity re{std::move(owner), paper, doc::Entity{h, std::move(conv->props), std::move(conv->kind)}, h};
+    out.push_back(std::move(re));
+  }
+  std::unordered_set<std::uint64_t> seen;
+  seen.reserve(out.size());
+  for (ReadEntity& re : out) {
+    if (!seen.insert(re.handle.value).second) {
+      re.handle = fresh_handle(handles);
+      re.entity.handle = re.handle;
+      seen.insert(re.handle.value);
+    }
+  }
+  return out;
+}
+
+}  // namespace io::dxf_read
