@@ -4,17 +4,6 @@
 
 namespace io::xdata {
 
-Tags app_group(Tags tags, std::string_view app) {
-  std::size_t n = tags.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tags[i].code != 1001 || !doc::iequals(tags[i].value.to_text(), app)) continue;
-    std::size_t end = i + 1;
-    while (end < n && tags[end].code != 1001) ++end;
-    return tags.subspan(i + 1, end - i - 1);
-  }
-  return {};
-}
-
 Tags named_list(Tags group, std::string_view name) {
   std::size_t n = group.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -5,13 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "io/dxf_tags_read.hpp"
 #include "io/dxf_values.hpp"
 
 namespace io::xdata {
-
-// The tags after the first code-1001 name equal to the application (ASCII case-insensitive), up
-// to the next code 1001; empty when the application has no group. Refers to the input.
-Tags app_group(Tags tags, std::string_view app);
 
 // Inside one application's group: the tags of the list opened by the first code-1000 string equal
 // to the name (trimmed, ASCII case-insensitive) and a code-1002 "{", up to its matching "}" or the
