@@ -64,6 +64,8 @@ std::uint64_t scan_seed(const std::vector<quill_dxf::DxfSection>& sections, std:
     }
   } else {
     for (const auto& s : sections) {
+      // $HANDSEED is written with group code 5 too; it is no handle in use and is weighed later.
+      if (s.name == "HEADER") continue;
       bool entities = is_entity_section(s.name);
       for (const auto& t : s.tags) {
         if (t.code == 5 || t.code == 105) scan.apply(t, entities);
@@ -152,6 +154,13 @@ void number_viewports(doc::Drawing& d, const std::set<std::string>& marked) {
   }
 }
 
+std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
+  if (n == 0) return std::nullopt;
+  return "DXF: " + std::to_string(n) + (n == 1 ? " hatch has" : " hatches have") +
+         " more boundary curve points than Vellmore reads from one file; past that, elliptic and spline edges "
+         "were read coarsely.";
+}
+
 std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   auto tags = quill_dxf::read_tags(bytes, quill_dxf::tag_limit());
   if (!tags) return std::unexpected(LoadError::message(tags.error().message()));
@@ -220,12 +229,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   for (const auto& l : d.layers) has_zero |= l.name == "0";
   if (!has_zero) d.layers.insert(d.layers.begin(), doc::Layer::default_());
 
-  if (ctx.coarse_hatches != 0) {
-    std::uint64_t n = ctx.coarse_hatches;
-    d.notes.push_back("DXF: " + std::to_string(n) + (n == 1 ? " hatch has" : " hatches have") +
-                      " more boundary curve points than Vellmore reads from one file; past that, elliptic and "
-                      "spline edges were read coarsely.");
-  }
+  if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
   d.skip_counts = std::move(skips);
   d.reserved_handles.clear();
   return d;

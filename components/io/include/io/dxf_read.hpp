@@ -2,6 +2,7 @@
 // The DXF reader: the bytes of a DXF file (ASCII or binary) into a new drawing.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,5 +30,8 @@ std::set<std::string> paper_view_layouts(const std::vector<PaperViewRecord>& vie
 // Gives the viewports of each layout without a marked paper view their numbers: positions in the
 // layout's entity list when none has one, 1 for a leading unnumbered viewport when 1 is missing.
 void number_viewports(doc::Drawing& drawing, const std::set<std::string>& marked_layouts);
+
+// The note for hatches whose curved edges were read coarsely once the file's budget was spent.
+std::optional<std::string> coarse_hatch_note(std::uint64_t coarse_hatches);
 
 }  // namespace io::dxf_read
