@@ -9,6 +9,7 @@
 
 #include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
+#include "number_text.hpp"
 
 namespace doc {
 
@@ -17,21 +18,6 @@ namespace {
 using nlohmann::json;
 
 bool is_lineweight_key(std::string_view k) { return k == "dimLineweight" || k == "extLineweight"; }
-
-std::optional<double> read_decimal(std::string_view text) {
-  std::string_view s = trim(text);
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return std::nullopt;
-  }
-  if (s.empty()) return std::nullopt;
-  double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ptr != s.data() + s.size()) return std::nullopt;
-  if (r.ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
-  if (r.ec != std::errc()) return std::nullopt;
-  return v;
-}
 
 std::string number_text(const json& v) {
   if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
@@ -52,7 +38,7 @@ json coerce(std::string_view key, const json& old, const json& given) {
     if (given.is_boolean()) return given.get<bool>() ? 1 : 0;
     if (given.is_string()) {
       const std::string& s = given.get_ref<const std::string&>();
-      if (auto d = read_decimal(s)) {
+      if (auto d = parse_real_text(s)) {
         if (!std::isfinite(*d)) return nullptr;
         return *d;
       }

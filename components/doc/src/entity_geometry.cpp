@@ -24,16 +24,6 @@ std::optional<Face3d> polyface_face(std::span<const Vec3> vertices, const std::a
   return f;
 }
 
-Spline helix_to_spline(const Helix& helix) {
-  // Placeholder until the kernel's spline fit is merged: the samples as a degree-1 spline.
-  const double t = std::isfinite(helix.turns) ? std::clamp(helix.turns, 0.001, 500.0) : 0.0;
-  const std::size_t n = std::isfinite(helix.turns) ? std::max<std::size_t>(4, static_cast<std::size_t>(std::ceil(t * 8))) : 8;
-  Spline s;
-  s.degree = 1;
-  (void)n;
-  return s;
-}
-
 ToleranceTextMetrics tolerance_text_metrics(const Tolerance& tol, std::span<const DimStyle> dim_styles,
                                             std::span<const TextStyle> text_styles, const HeaderVars& header) {
   DimStyle style = DimStyle::standard();

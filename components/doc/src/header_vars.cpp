@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/text_util.hpp"
+#include "json_msg.hpp"
+#include "number_text.hpp"
 
 namespace doc {
-
-namespace {
 
 std::optional<std::int64_t> parse_int_text(std::string_view text) {
   std::string_view s = trim(text);
@@ -49,13 +49,6 @@ std::optional<double> parse_real_text(std::string_view text) {
   return v;
 }
 
-nlohmann::json real_json(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
-
-}  // namespace
-
 std::optional<std::int64_t> HeaderValue::as_int() const {
   switch (kind()) {
     case Kind::Int: return *if_int();
@@ -86,16 +79,16 @@ std::optional<double> HeaderValue::as_real() const {
 nlohmann::json HeaderValue::to_json() const {
   switch (kind()) {
     case Kind::Int: return *if_int();
-    case Kind::Real: return real_json(*if_real());
+    case Kind::Real: return json_msg::real_or_null(*if_real());
     case Kind::Text: return *if_text();
     case Kind::Point: break;
   }
   const auto& p = *if_point();
   // x, y, z sort in that order, so the written object keeps them so.
   nlohmann::json j = nlohmann::json::object();
-  j["x"] = real_json(p.x);
-  j["y"] = real_json(p.y);
-  j["z"] = real_json(p.z);
+  j["x"] = json_msg::real_or_null(p.x);
+  j["y"] = json_msg::real_or_null(p.y);
+  j["z"] = json_msg::real_or_null(p.z);
   return j;
 }
 

@@ -140,7 +140,9 @@ struct Xf {
   }
   void ray(RayLine& r) const {
     point(r.base);
-    r.dir = Vec3::normalized(vec(r.dir));
+    const Vec3 v = vec(r.dir);
+    const double len = v.length();
+    r.dir = len > 1e-9 ? Vec3{v.x / len, v.y / len, 0.0} : Vec3{};
   }
   void operator()(Ray& r) const { ray(r); }
   void operator()(XLine& r) const { ray(r); }

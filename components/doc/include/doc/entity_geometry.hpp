@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "doc/dim_style.hpp"
+#include "doc/entity/helix.hpp"
+#include "doc/entity/mline.hpp"
 #include "doc/entity_kinds.hpp"
 #include "doc/header_vars.hpp"
 #include "doc/text_style.hpp"
@@ -15,9 +17,6 @@ namespace doc {
 
 // One face of a polyface mesh as a 3D face: none when a, b or c is 0 or a number exceeds the vertex count.
 std::optional<Face3d> polyface_face(std::span<const Vec3> vertices, const std::array<std::int32_t, 4>& face);
-
-// The helix in plan as a fitted spline.
-Spline helix_to_spline(const Helix& helix);
 
 struct ToleranceTextMetrics {
   double height = 0.18;

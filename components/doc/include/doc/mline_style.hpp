@@ -34,6 +34,9 @@ struct MLineStyle {
 
   // The built-in "STANDARD" style.
   static MLineStyle standard();
+  // Canonical form: finite offsets below 1e12 in magnitude, at most 16 elements sorted by offset (largest
+  // first), at least one element, cap angles within 10 to 170 degrees.
+  MLineStyle normalized() const;
   friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "doc/entity/helix.hpp"
+#include "doc/entity/mline.hpp"
 #include "doc/entity_geometry.hpp"
 #include "geom/angle.hpp"
 #include "geom/polyline.hpp"
@@ -71,7 +73,7 @@ struct Decompose {
     if (pl.closed && !pl.points.empty()) add_line(out, pl.points.back().xy(), pl.points.front().xy());
   }
   void operator()(const Spline& s) const { out.emplace_back(s); }
-  void operator()(const Helix& h) const { out.emplace_back(helix_to_spline(h)); }
+  void operator()(const Helix& h) const { out.emplace_back(helix_spline(h)); }
   void operator()(const Ray& r) const { out.push_back(ray(r, true)); }
   void operator()(const XLine& r) const { out.push_back(ray(r, false)); }
   void operator()(const Text& t) const { out.push_back(point(t.insert)); }
@@ -79,9 +81,7 @@ struct Decompose {
   void operator()(const Attrib& a) const { out.push_back(point(a.text.insert)); }
   void operator()(const Insert& i) const { out.push_back(point(i.insert)); }
   void operator()(const Dimension& d) const { out.push_back(point(d.defpt)); }
-  // UNFINISHED: the multiline element geometry is not in the tree yet; until it is, a multiline
-  // decomposes into nothing.
-  void operator()(const MLine&) const {}
+  void operator()(const MLine& ml) const { add_segments(out, mline::curves(ml)); }
   void operator()(const Leader& l) const { add_consecutive(out, l.vertices); }
   void operator()(const MLeader& ml) const {
     for (const auto& line : ml.leaders) add_consecutive(out, line);

@@ -1,6 +1,7 @@
 #pragma once
 // B-spline basis functions and knot helpers.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "geom/types.hpp"
@@ -15,5 +16,10 @@ void basis_functions(std::size_t k, double t, std::size_t p, const std::vector<d
 std::vector<double> basis_functions(std::size_t k, double t, std::size_t p, const std::vector<double>& U);
 // b0 and bk repeated a + 1 times, every interior breakpoint a times.
 std::vector<double> knots_from_breakpoints(const std::vector<double>& breakpoints, std::size_t a);
+// `count` Bézier segments of p + 1 homogeneous points each, neighbours sharing an end point.
+std::optional<std::vector<std::vector<Vec3>>> bezier_segments(const std::vector<Vec3>& points, std::size_t p,
+                                                              std::size_t count);
+// The same Bézier segment one degree higher.
+std::vector<Vec3> elevate_bezier_once(const std::vector<Vec3>& segment);
 
 }  // namespace geom::nurbs

@@ -127,15 +127,21 @@ struct Spline {
   static std::optional<double> length(const Spline& s);
   static double param_at_length(const Spline& s, double t0, double dist);
 
-  // Knot operations (spline_edit.cpp).
+  // Knot insertion, splitting, trimming and clamping (spline_edit.cpp). Homogeneous points are (w·x, w·y, w).
   static std::optional<Spline> insert_knot(const Spline& s, double t);
+  static Spline from_homogeneous(std::uint64_t degree, std::vector<double> knots, const std::vector<Vec3>& points,
+                                 bool keep_weights);
+  static std::vector<Vec3> homogeneous(const Spline& s);
   static std::optional<std::pair<Spline, Spline>> split_at(const Spline& s, double t);
-  static std::optional<Spline> sub_spline(const Spline& s, double a, double b);
-  static std::optional<Spline> to_clamped(const Spline& s);
-  static std::optional<Spline> elevate_degree(const Spline& s, std::uint64_t degree);
-  static std::optional<Spline> joined(const Spline& a, const Spline& b);
-  enum class End : std::uint8_t { Start, End };
-  static std::optional<Spline> extended(const Spline& s, End end, double length);
+  static std::optional<std::pair<Spline, Spline>> split(const Spline& s, double t);
+  static std::optional<Spline> trimmed(const Spline& s, double a, double b);
+  static std::optional<Spline> clamped(const Spline& s);
+
+  // Degree elevation, joining and extension (spline_join.cpp).
+  static std::optional<Spline> elevated_to(const Spline& s, std::uint64_t degree);
+  static std::optional<Spline> joined(const Spline& first, const Spline& second);
+  // Lengthens by a straight piece along the end tangent: past the end when `at_end`, before the start otherwise.
+  static std::optional<Spline> extended(const Spline& s, bool at_end, double distance);
 
   // Constructors, reversal and transform (spline_make.cpp).
   static Spline clamped_uniform(const std::vector<Vec2>& points, std::uint64_t degree);
@@ -144,8 +150,8 @@ struct Spline {
   static Spline reversed(const Spline& s);
   static void transform(Spline& s, const Affine2& m);
 
-  // The knot parametrisation whose knots, recomputed from the fit points, match the stored ones.
-  static KnotParam infer_fit_parametrisation(const Spline& s);
+  // The knot parametrisation whose knots, recomputed from the fit points, match the stored ones (spline_fit).
+  static KnotParam detect_knot_param(const Spline& s);
 };
 
 // Axis-aligned box of the drawing plane. The empty box is (+inf, +inf)-(-inf, -inf).
