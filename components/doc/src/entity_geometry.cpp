@@ -1,5 +1,6 @@
 #include "doc/entity_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +25,44 @@ std::optional<Face3d> polyface_face(std::span<const Vec3> vertices, const std::a
   return f;
 }
 
+std::vector<std::optional<std::pair<Vec2, Vec2>>> points_bounds(const std::vector<std::vector<Vec2>>& lists) {
+  std::vector<std::optional<std::pair<Vec2, Vec2>>> out;
+  out.reserve(lists.size());
+  for (const auto& pts : lists) {
+    const bool ok = !pts.empty() && std::all_of(pts.begin(), pts.end(), [](Vec2 p) { return p.is_finite(); });
+    if (!ok) {
+      out.emplace_back();
+      continue;
+    }
+    Vec2 lo = pts.front(), hi = pts.front();
+    for (Vec2 p : pts) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    out.emplace_back(std::pair{lo, hi});
+  }
+  return out;
+}
+
+std::size_t longest_line(std::string_view text, std::string_view separator, std::size_t start) {
+  auto chars = [](std::string_view s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  };
+  std::size_t best = start;
+  if (separator.empty()) return std::max(best, chars(text));
+  while (true) {
+    const std::size_t at = text.find(separator);
+    best = std::max(best, chars(text.substr(0, at)));
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + separator.size());
+  }
+  return best;
+}
+
+bool dim_marks_is_default(const DimMarks& marks) { return marks == DimMarks{}; }
+
 ToleranceTextMetrics tolerance_text_metrics(const Tolerance& tol, std::span<const DimStyle> dim_styles,
                                             std::span<const TextStyle> text_styles, const HeaderVars& header) {
   DimStyle style = DimStyle::standard();
@@ -37,8 +76,8 @@ ToleranceTextMetrics tolerance_text_metrics(const Tolerance& tol, std::span<cons
   double k = 1.0;
   if (positive(style.scale)) {
     k = style.scale;
-  } else if (const HeaderValue* v = header.get("DIMSCALE"); v && v->as_real() && positive(*v->as_real())) {
-    k = *v->as_real();
+  } else if (const double d = header.real_or("DIMSCALE", 1.0); positive(d)) {
+    k = d;
   }
   double height = style.text_height * k;
   for (const auto& ts : text_styles) {

@@ -12,7 +12,11 @@ std::string unexpected(const nlohmann::json& v) {
     case nlohmann::json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
     case nlohmann::json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
     case nlohmann::json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
+    case nlohmann::json::value_t::number_float: {
+      std::string t = fmt::format("{}", v.get<double>());
+      if (t.find_first_of(".eEni") == std::string::npos) t += ".0";
+      return fmt::format("floating point `{}`", t);
+    }
     case nlohmann::json::value_t::string: return fmt::format("string {}", v.dump());
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";

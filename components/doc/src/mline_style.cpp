@@ -5,6 +5,9 @@
 #include <compare>
 #include <numbers>
 
+#include "doc/header_vars.hpp"
+#include "doc/text_util.hpp"
+
 namespace doc {
 
 MLineStyle MLineStyle::standard() {
@@ -29,6 +32,22 @@ MLineStyle MLineStyle::normalized() const {
     caps->angle = std::isfinite(caps->angle) ? std::clamp(caps->angle, kMinAngle, kMaxAngle) : std::numbers::pi / 2;
   }
   return s;
+}
+
+const MLineStyle* find_mline_style(std::span<const MLineStyle> styles, std::string_view name) {
+  const std::string_view wanted = trim(name);
+  for (const auto& s : styles) {
+    if (iequals(s.name, wanted)) return &s;
+  }
+  return nullptr;
+}
+
+MLineStyle current_mline_style(const HeaderVars& header, std::span<const MLineStyle> styles) {
+  const HeaderValue* v = header.get("CMLSTYLE");
+  const std::string wanted = (v && v->if_text()) ? *v->if_text() : std::string("STANDARD");
+  if (const MLineStyle* s = find_mline_style(styles, wanted)) return *s;
+  if (const MLineStyle* s = find_mline_style(styles, "STANDARD")) return *s;
+  return MLineStyle::standard();
 }
 
 }  // namespace doc

@@ -4,23 +4,13 @@
 #include <cmath>
 #include <set>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "doc/text_util.hpp"
+#include "unicode_case.hpp"
 #include "utf8_cut.hpp"
 
 namespace doc {
 
 namespace {
-
-std::string unicode_lower(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 constexpr const char* kBuiltinNames[] = {"default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
                                          "monochrome.stb"};

@@ -144,7 +144,7 @@ TEST(Color, JsonRead) {
       {R"({"value":1})", std::nullopt, "missing field `kind`"},
       {R"({"kind":"index","value":256})", std::nullopt, "u8"},
       {R"({"kind":"index","value":-1})", std::nullopt, "u8"},
-      {R"({"kind":"index","value":5.0})", std::nullopt, "floating point"},
+      {R"({"kind":"index","value":5.0})", std::nullopt, "invalid type: floating point `5.0`, expected u8"},
       {R"({"kind":"rgb","value":[1,2,3]})", std::nullopt, "unknown variant `rgb`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
       {R"({"kind":"Index","value":1})", std::nullopt, "unknown variant `Index`"},
       {R"({"kind":"true","value":"#ff8000"})", std::nullopt, "tuple struct Rgb"},

@@ -133,7 +133,7 @@ TEST(DimStyle, Iso25DiffersInFifteenFields) {
 TEST(DimStyleApply, CoercionAndRanges) {
   struct Case {
     const char* patch;
-    const char* key;     // field key to inspect
+    const char* key;     // field key to check
     json want;           // the field's JSON value afterwards
     bool refused;
   };

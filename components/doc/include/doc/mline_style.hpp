@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc/color.hpp"
@@ -39,5 +41,12 @@ struct MLineStyle {
   MLineStyle normalized() const;
   friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
 };
+
+class HeaderVars;
+
+// The first style whose name equals the trimmed request ignoring ASCII case (stored names are not trimmed).
+const MLineStyle* find_mline_style(std::span<const MLineStyle> styles, std::string_view name);
+// The style CMLSTYLE names (a text), else the list's "STANDARD", else the built-in one.
+MLineStyle current_mline_style(const HeaderVars& header, std::span<const MLineStyle> styles);
 
 }  // namespace doc
