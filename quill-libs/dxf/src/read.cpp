@@ -32,13 +32,28 @@ std::string DxfReadError::message() const {
 
 namespace {
 
+// Position of the first CR or LF in [p, end), eight bytes at a time.
+inline const char* find_eol(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  constexpr std::uint64_t lf = ones * '\n', cr = ones * '\r';
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t a = w ^ lf, b = w ^ cr;
+    std::uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+    if (hit) return p + (__builtin_ctzll(hit) >> 3);
+    p += 8;
+  }
+  while (p != end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
 // Next line of `rest` (without its ending), advancing `rest`; false at the end.
 inline bool next_line(std::string_view& rest, std::string_view& line) {
   if (rest.empty()) return false;
   const char* p = rest.data();
   const char* end = p + rest.size();
-  const char* q = p;
-  while (q != end && *q != '\n' && *q != '\r') ++q;
+  const char* q = find_eol(p, end);
   line = std::string_view(p, static_cast<std::size_t>(q - p));
   if (q != end) {
     if (*q == '\r' && q + 1 != end && q[1] == '\n') ++q;
@@ -56,12 +71,27 @@ std::string_view trim_ascii(std::string_view s) {
   return s;
 }
 
-// Fast path for the common code line: plain digits with no blanks.
+// Group code of a code line: blanks around an optional sign and up to nine digits take the fast
+// path; anything else goes through the general parser (which also rejects what does not fit 32 bits).
 inline bool parse_code(std::string_view s, std::int32_t& code) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  std::size_t d0 = i;
   std::int64_t v = 0;
-  if (!parse_int64(s, v)) return false;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
-  code = static_cast<std::int32_t>(v);
+  while (i < n && i - d0 < 9 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  std::size_t digits = i - d0;
+  while (i < n && s[i] == ' ') ++i;
+  if (i == n && digits > 0 && digits < 9) {
+    code = static_cast<std::int32_t>(neg ? -v : v);
+    return true;
+  }
+  std::string_view t = trim_ws(s);
+  std::int64_t w = 0;
+  if (!parse_int64(t, w)) return false;
+  if (w < std::numeric_limits<std::int32_t>::min() || w > std::numeric_limits<std::int32_t>::max()) return false;
+  code = static_cast<std::int32_t>(w);
   return true;
 }
 
@@ -151,10 +181,11 @@ std::uint64_t count_tags(std::string_view bytes) {
   std::uint64_t n = 0;
   std::string_view rest = bytes, code, value;
   while (next_line(rest, code)) {
-    if (trim_ascii(code).empty()) continue;
+    std::string_view c = trim_ascii(code);
+    if (c.empty()) continue;
     if (!next_line(rest, value)) break;
     ++n;
-    if (trim_ascii(code) == "0" && trim_ascii(value) == "EOF") break;
+    if (c == "0" && value.size() < 16 && trim_ascii(value) == "EOF") break;
   }
   return n;
 }
@@ -181,7 +212,7 @@ std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint
     if (!parse_code(line, code)) {
       std::string_view t = trim_ws(line);
       if (t.empty()) continue;
-      if (!parse_code(t, code)) return std::unexpected(DxfReadError::bad_group_code(line_no, std::string(t)));
+      return std::unexpected(DxfReadError::bad_group_code(line_no, std::string(t)));
     }
     if (!next_line(rest, line)) return std::unexpected(DxfReadError::unexpected_eof());
     ++line_no;

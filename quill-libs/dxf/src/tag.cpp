@@ -84,15 +84,30 @@ std::string_view trim_end_ws(std::string_view s) {
 }
 
 bool parse_int64(std::string_view s, std::int64_t& out) {
-  if (!s.empty() && s[0] == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s[0] == '-') return false;
+  std::size_t i = 0, n = s.size();
+  bool neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i == n || n - i > 19) {
+    if (i == n) return false;
+    // Long digit strings: leave the range check to the library.
+    for (std::size_t k = i; k < n; ++k)
+      if (!is_digit(s[k])) return false;
+    std::int64_t v = 0;
+    std::string_view digits = s.substr(neg ? i - 1 : i);
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc{} || p != digits.data() + digits.size()) return false;
+    out = v;
+    return true;
   }
-  if (s.empty() || (s[0] == '-' && s.size() == 1)) return false;
-  for (std::size_t i = (s[0] == '-') ? 1 : 0; i < s.size(); ++i)
-    if (!is_digit(s[i])) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc{} && p == s.data() + s.size();
+  std::uint64_t v = 0;
+  for (std::size_t k = i; k < n; ++k) {
+    if (!is_digit(s[k])) return false;
+    v = v * 10 + static_cast<std::uint64_t>(s[k] - '0');
+  }
+  // Nineteen digits can still exceed the signed range.
+  if (neg ? v > 9223372036854775808ULL : v > 9223372036854775807ULL) return false;
+  out = neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+  return true;
 }
 
 bool parse_real(std::string_view s, double& out) {

@@ -1,0 +1,102 @@
+// DXF reading throughput: bytes to tags, and tags to entities, over a generated 50+ MB drawing.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "io/dxf_read_entities.hpp"
+#include "quill_dxf/read.hpp"
+#include "quill_dxf/sections.hpp"
+
+namespace {
+
+// A drawing of lines, arcs, lightweight polylines and texts, at least `min_bytes` long.
+const std::string& drawing(std::size_t min_bytes = 50u << 20) {
+  static const std::string text = [min_bytes] {
+    std::string s;
+    s.reserve(min_bytes + (1u << 20));
+    s += "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    std::uint64_t h = 0x100;
+    for (std::uint64_t i = 0; s.size() < min_bytes; ++i) {
+      double x = static_cast<double>(i % 1000) * 1.25, y = static_cast<double>(i / 1000) * 0.75;
+      const char* layer = (i % 3 == 0) ? "WALLS" : (i % 3 == 1) ? "DOORS" : "Annotation text layer";
+      switch (i % 4) {
+        case 0:
+          fmt::format_to(std::back_inserter(s),
+                         "  0\r\nLINE\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n{}\r\n100\r\nAcDbLine\r\n"
+                         " 10\r\n{}\r\n 20\r\n{}\r\n 30\r\n0.0\r\n 11\r\n{}\r\n 21\r\n{}\r\n 31\r\n0.0\r\n",
+                         h++, layer, x, y, x + 10.5, y + 3.25);
+          break;
+        case 1:
+          fmt::format_to(std::back_inserter(s),
+                         "  0\r\nARC\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n{}\r\n 62\r\n3\r\n"
+                         "100\r\nAcDbCircle\r\n 10\r\n{}\r\n 20\r\n{}\r\n 30\r\n0.0\r\n 40\r\n2.5\r\n100\r\nAcDbArc\r\n"
+                         " 50\r\n30.0\r\n 51\r\n120.0\r\n",
+                         h++, layer, x, y);
+          break;
+        case 2:
+          fmt::format_to(std::back_inserter(s),
+                         "  0\r\nLWPOLYLINE\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n{}\r\n"
+                         "100\r\nAcDbPolyline\r\n 90\r\n4\r\n 70\r\n1\r\n 43\r\n0.0\r\n",
+                         h++, layer);
+          for (int k = 0; k < 4; ++k)
+            fmt::format_to(std::back_inserter(s), " 10\r\n{}\r\n 20\r\n{}\r\n 42\r\n{}\r\n", x + k, y + (k & 1),
+                           k == 1 ? 0.414213562373095 : 0.0);
+          break;
+        default:
+          fmt::format_to(std::back_inserter(s),
+                         "  0\r\nTEXT\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n{}\r\n100\r\nAcDbText\r\n"
+                         " 10\r\n{}\r\n 20\r\n{}\r\n 30\r\n0.0\r\n 40\r\n0.25\r\n  1\r\nRoom {} - office, north wing\r\n"
+                         "100\r\nAcDbText\r\n",
+                         h++, layer, x, y, i);
+          break;
+      }
+    }
+    s += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    return s;
+  }();
+  return text;
+}
+
+struct SeedHandles : io::dxf_read::HandleSource {
+  std::uint64_t seed_ = 0x100;
+  std::uint64_t seed() const override { return seed_; }
+  void set_seed(std::uint64_t s) override { seed_ = s; }
+  doc::Handle next_handle() override { return doc::Handle(seed_); }
+};
+
+void BM_ReadTags(benchmark::State& state) {
+  const std::string& bytes = drawing();
+  for (auto _ : state) {
+    auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
+    if (!tags) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(tags);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadTags)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertEntities(benchmark::State& state) {
+  const std::string& bytes = drawing();
+  auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
+  if (!tags) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  auto sections = quill_dxf::sections(*tags);
+  auto records = quill_dxf::records(sections.at(0).tags);
+  for (auto _ : state) {
+    SeedHandles handles;
+    io::dxf_read::DxfReadState read_state;
+    std::uint64_t skipped = 0, cells = io::dxf_read::kTableCellBudget;
+    auto entities = io::dxf_read::read_entities(records, handles, read_state, skipped, cells);
+    benchmark::DoNotOptimize(entities);
+  }
+  // Measured against the file size the records came from.
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.counters["records"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_ConvertEntities)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "quill_dxf/write.hpp"
+
+#include <charconv>
+
+#include "quill_dxf/codepage.hpp"
+#include "quill_dxf/utf8.hpp"
+
+namespace quill_dxf {
+
+namespace {
+
+void code_line(std::int32_t code, std::string& out) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, code);
+  auto n = static_cast<std::size_t>(r.ptr - buf);
+  if (n < 3) out.append(3 - n, ' ');
+  out.append(buf, n);
+  out += "\r\n";
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+constexpr std::size_t kBinaryDigitsPerLine = 254;
+
+}  // namespace
+
+std::string write_lines(const DxfTags& tags, const TextMode& mode) {
+  std::string out;
+  out.reserve(tags.size() * 16);
+  char buf[32];
+  for (const DxfTag& t : tags) {
+    code_line(t.code, out);
+    switch (t.value.v.index()) {
+      case 0: out += escapes::encode_text(std::get<DxfValue::Text>(t.value.v).value, mode); break;
+      case 1: format_real(std::get<DxfValue::Real>(t.value.v).value, out); break;
+      case 2: {
+        auto r = std::to_chars(buf, buf + sizeof buf, std::get<DxfValue::Integer>(t.value.v).value);
+        out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+        break;
+      }
+      case 3: out += std::get<DxfValue::Flag>(t.value.v).value ? '1' : '0'; break;
+      default: {
+        std::string hex;
+        for (char c : std::get<DxfValue::Binary>(t.value.v).hex)
+          if (is_hex(c)) hex += c;
+        if (hex.size() % 2) hex += '0';
+        for (std::size_t i = 0; i < hex.size(); i += kBinaryDigitsPerLine) {
+          if (i > 0) {
+            out += "\r\n";
+            code_line(t.code, out);
+          }
+          out.append(hex, i, kBinaryDigitsPerLine);
+        }
+        break;
+      }
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string write_text(const DxfTags& tags, bool utf8) {
+  return write_lines(tags, utf8 ? TextMode::utf8() : TextMode::ascii());
+}
+
+std::string write_text_in_code_page(const DxfTags& tags, std::string_view name) {
+  std::optional<CodePage> cp = codepage::for_writing(name);
+  std::string bytes = write_lines(tags, cp ? TextMode::code_page(*cp) : TextMode::ascii());
+  if (utf8::is_ascii(bytes) || !utf8::valid(bytes)) return bytes;
+  return write_lines(tags, TextMode::ascii());
+}
+
+}  // namespace quill_dxf
