@@ -214,6 +214,9 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   number_viewports(d, paper_view_layouts(ctx.paper_views, mapping, ctx));
   apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
 
+  // Still to come here as their readers are written: the program's private records, image
+  // definitions, multiline styles, the kept input records and the clips of block references.
+
   std::optional<std::uint64_t> g = own_seed;
   if (!g) {
     const doc::HeaderValue* hv = d.header.get("HANDSEED");
