@@ -22,25 +22,14 @@ doc::PaperLayout* find_layout(doc::Drawing& d, std::string_view name) {
   return nullptr;
 }
 
-bool is_arrowhead_name(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "_ClosedFilled", "_ClosedBlank", "_Closed",     "_Dot",        "_DotSmall", "_DotBlank", "_Oblique",
-      "_ArchTick",     "_Open",        "_Open90",     "_Open30",     "_Origin",   "_Origin2",  "_Small",
-      "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
-  for (auto n : kNames) {
-    if (doc::iequals(n, name)) return true;
-  }
-  return false;
-}
-
 // Whether the block's entities equal the writer's own arrowhead block of that name.
 bool is_writer_arrowhead(const DxfBlock& block) {
   auto arrow = dxf_write::arrow_block_name(block.name);
   if (!arrow) return false;
   auto own = dxf_write::arrow_block_entities(arrow->kind);
-  if (!own || own->size() != block.entities.size()) return false;
-  for (std::size_t i = 0; i < own->size(); ++i) {
-    const doc::Entity& a = (*own)[i];
+  if (own.size() != block.entities.size()) return false;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const doc::Entity& a = own[i];
     const doc::Entity& b = block.entities[i].entity;
     if (!(a.kind == b.kind) || !(a.common == b.common)) return false;
   }
@@ -136,7 +125,7 @@ void build_blocks(doc::Drawing& d, std::vector<DxfBlock> blocks, ReaderContext& 
       continue;
     }
     if (ctx.table_blocks.contains(key)) continue;
-    if (is_arrowhead_name(block.name) && !ctx.referenced_blocks.contains(key) && is_writer_arrowhead(block))
+    if (dxf_write::is_arrow_block_name(block.name) && !ctx.referenced_blocks.contains(key) && is_writer_arrowhead(block))
       continue;
     doc::Block def = doc::Block::new_(block.name);
     def.description = std::move(block.description);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "doc/text_util.hpp"
+#include "render/arrowheads.hpp"
 
 namespace io::dxf_write {
 
@@ -13,28 +14,22 @@ constexpr std::array<std::string_view, 20> kArrowNames{
     "_ArchTick",     "_Open",        "_Open90",   "_Open30",   "_Origin",      "_Origin2",     "_Small",
     "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
 
-// The arrowhead kind of a name: the table names with or without their leading underscore, any
-// case; "Filled" also names the closed filled arrowhead.
-std::optional<std::uint8_t> arrow_kind(std::string_view trimmed) {
-  std::string_view bare = trimmed;
-  while (!bare.empty() && bare.front() == '_') bare.remove_prefix(1);
-  if (doc::iequals(bare, "filled")) return 0;
-  for (std::size_t k = 0; k < kArrowNames.size(); ++k) {
-    if (doc::iequals(bare, kArrowNames[k].substr(1))) return static_cast<std::uint8_t>(k);
-  }
-  return std::nullopt;
-}
-
 bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
+bool is_arrow_block_name(std::string_view name) {
+  for (auto n : kArrowNames) {
+    if (doc::iequals(n, name)) return true;
+  }
+  return false;
+}
+
 std::optional<ArrowBlock> arrow_block_name(std::string_view name) {
   std::string_view t = doc::trim(name);
   if (t.empty()) return std::nullopt;
-  auto kind = arrow_kind(t);
-  if (!kind) return std::nullopt;
-  if (*kind == 0) {
+  auto kind = static_cast<std::uint8_t>(render::dim::arrow_kind(t));
+  if (kind == 0) {
     std::string_view bare = t;
     while (!bare.empty() && bare.front() == '_') bare.remove_prefix(1);
     std::string lower = doc::ascii_lower(bare);
@@ -42,11 +37,27 @@ std::optional<ArrowBlock> arrow_block_name(std::string_view name) {
   }
   bool own = t.front() == '_' && t.size() > 1;
   for (std::size_t i = 1; own && i < t.size(); ++i) own = ascii_alnum(t[i]);
-  return ArrowBlock{own ? std::string(t) : std::string(kArrowNames[*kind]), *kind};
+  return ArrowBlock{own ? std::string(t) : std::string(kArrowNames[kind]), kind};
 }
 
-std::expected<std::vector<doc::Entity>, std::string> arrow_block_entities(std::uint8_t) {
-  return std::unexpected(std::string("the arrowhead geometry of dimensions is not available yet"));
+std::vector<doc::Entity> arrow_block_entities(std::uint8_t kind) {
+  auto g = render::dim::arrow_geometry(static_cast<render::dim::ArrowKind>(kind), {0.0, 0.0}, {1.0, 0.0}, 1.0);
+  doc::Common props;
+  props.layer = "0";
+  props.color = doc::Color::by_block();
+  std::vector<doc::Entity> out;
+  auto at = [](geom::Vec2 p) { return geom::Vec3{p.x, p.y, 0.0}; };
+  for (const auto& outline : g.outlines) {
+    for (std::size_t i = 1; i < outline.size(); ++i) {
+      out.push_back(doc::Entity{doc::Handle{}, props, doc::Line{at(outline[i - 1]), at(outline[i])}});
+    }
+  }
+  for (std::size_t i = 0; i + 3 <= g.fill.size(); i += 3) {
+    doc::Solid solid;
+    solid.corners = {at(g.fill[i]), at(g.fill[i + 1]), at(g.fill[i + 2]), at(g.fill[i + 2])};
+    out.push_back(doc::Entity{doc::Handle{}, props, solid});
+  }
+  return out;
 }
 
 }  // namespace io::dxf_write

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dxf_read_block_defs.hpp"
+#include "io/dxf_write_arrows.hpp"
 
 namespace {
 
@@ -178,10 +179,29 @@ TEST(BuildBlocks, XrefsSettingsTablesAndReplacement) {
   EXPECT_TRUE(f.ctx.xref_paths.empty());
 }
 
-TEST(BuildBlocks, ArrowheadNamesStayWhileTheirGeometryIsUnknown) {
+TEST(BuildBlocks, WriterArrowheadDuplicatesAreDropped) {
+  auto dot = [](std::uint64_t first) {
+    std::vector<doc::Entity> es = io::dxf_write::arrow_block_entities(3);
+    for (auto& e : es) e.handle = doc::Handle{first++};
+    return es;
+  };
+  std::vector<doc::Entity> extra = dot(100);
+  extra.push_back(line(200));
+  std::vector<doc::Entity> other_layer = dot(300);
+  other_layer.back().common.layer = "Arrows";
   Blocks f;
-  f.build({block("_DOT", {line(1)})});
-  EXPECT_TRUE(f.d.blocks.contains("_DOT"));
+  f.ctx.referenced_blocks.insert("_DOTSMALL");
+  std::vector<doc::Entity> small = io::dxf_write::arrow_block_entities(4);
+  for (std::uint64_t i = 0; i < small.size(); ++i) small[i].handle = doc::Handle{400 + i};
+  f.build({block("_dot", dot(1)), block("_DotSmall", small)});
+  EXPECT_FALSE(f.d.blocks.contains("_dot"));
+  EXPECT_TRUE(f.d.blocks.contains("_DotSmall"));  // referenced by an insert
+  Blocks g;
+  g.build({block("_Dot", extra)});
+  EXPECT_TRUE(g.d.blocks.contains("_Dot"));
+  Blocks h;
+  h.build({block("_Dot", other_layer)});
+  EXPECT_TRUE(h.d.blocks.contains("_Dot"));
 }
 
 doc::ArrayParams rect(std::uint32_t cols, std::uint32_t rows) {

@@ -1,7 +1,6 @@
 #pragma once
 // The arrowhead blocks that the DXF writer emits for dimensions and leaders.
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +15,15 @@ struct ArrowBlock {
   std::uint8_t kind = 0;  // 0 "_ClosedFilled" ... 19 "_None"
 };
 
+// Whether the name is one of the 20 arrowhead block names ("_ClosedFilled" ... "_None"), any case.
+bool is_arrow_block_name(std::string_view name);
+
 // The writer's arrowhead block name and kind for an arrow block name; none when it names no
 // arrowhead.
 std::optional<ArrowBlock> arrow_block_name(std::string_view name);
 
-// The entities of the writer's arrowhead block of a kind, in their fixed order. Fails while the
-// arrowhead geometry of the dimension graphics is not available.
-std::expected<std::vector<doc::Entity>, std::string> arrow_block_entities(std::uint8_t kind);
+// The entities of the writer's arrowhead block of a kind, in their fixed order: a line per outline
+// segment, then a solid per filled triangle; layer "0", colour ByBlock, no handles.
+std::vector<doc::Entity> arrow_block_entities(std::uint8_t kind);
 
 }  // namespace io::dxf_write
