@@ -5,6 +5,9 @@
 
 #include "doc/annoscale.hpp"
 #include "doc/entity/curves.hpp"
+#include "doc/entity/tolerance.hpp"
+#include "doc/entity_geometry.hpp"
+#include "geom/angle.hpp"
 #include "doc/table_fragments.hpp"
 #include "geom/polyline.hpp"
 
@@ -91,6 +94,17 @@ Extents table(const Table& t) {
   return axis_box({t.insert.x, t.insert.y - h}, {t.insert.x + w, t.insert.y});
 }
 
+Extents tolerance(const Drawing& drawing, const Tolerance& t) {
+  const auto metrics = tolerance_text_metrics(t, drawing.dim_styles, drawing.text_styles, drawing.header);
+  double angle = 0.0;
+  if (std::hypot(t.dir.x, t.dir.y) > 1e-12) {
+    const double a = std::atan2(t.dir.y, t.dir.x);
+    if (std::isfinite(a)) angle = geom::normalize_angle(a);
+  }
+  const TextMeasure measure = [](std::string_view text, double height) { return text_width(text, height).first; };
+  return layout_tolerance_frame(t.text, t.insert.xy(), angle, metrics.height, metrics.gap, measure).bounds;
+}
+
 Extents unknown(const Drawing& drawing, const Entity& e, const Unknown& u) {
   if (!is_ole2frame(u.dxf_type)) return from_curves(e.kind);
   (void)drawing;
@@ -103,6 +117,13 @@ Extents unknown(const Drawing& drawing, const Entity& e, const Unknown& u) {
   return box;
 }
 }  // namespace
+
+std::pair<double, std::size_t> text_width(std::string_view text, double height) {
+  // Characters are code points: every byte that does not continue a UTF-8 sequence.
+  const auto n = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return {static_cast<double>(n) * 0.9 * height, n};
+}
 
 Extents curve_extents(const geom::Curve& curve) {
   return std::visit(overloaded{
@@ -141,10 +162,11 @@ Extents kind_extents(const Drawing& drawing, const Entity& e, std::size_t depth,
                         [&](const Image& im) { return image(im); },
                         [&](const Table& t) { return table(t); },
                         [&](const Unknown& u) { return unknown(drawing, e, u); },
+                        [&](const Tolerance& t) { return tolerance(drawing, t); },
                         // UNFINISHED: text, multiline text, attribute definitions, block references,
-                        // dimensions, multileaders and tolerance frames are measured from their
-                        // text metrics and block definitions, which are not in the tree yet; until
-                        // then they count by their anchor point (and a multileader by its leaders).
+                        // dimensions and multileaders are measured from their text estimates and
+                        // block definitions, which are not in the tree yet; until then they count
+                        // by their anchor point (and a multileader by its leaders too).
                         [&](const auto&) { return from_curves(e.kind); },
                     },
                     e.kind);

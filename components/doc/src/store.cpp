@@ -35,10 +35,9 @@ EntityStore::EntityStore() {
 }
 
 std::optional<std::size_t> EntityStore::chunk_pos_of(Handle h) const {
-  const auto& shard = *shards_[shard_of(h)];
-  auto it = shard.find(h);
-  if (it == shard.end()) return std::nullopt;
-  auto pos = std::find(chunk_ids_.begin(), chunk_ids_.end(), it->second);
+  const std::uint32_t* id = shards_[shard_of(h)]->find(h);
+  if (!id) return std::nullopt;
+  auto pos = std::find(chunk_ids_.begin(), chunk_ids_.end(), *id);
   if (pos == chunk_ids_.end()) return std::nullopt;
   return static_cast<std::size_t>(pos - chunk_ids_.begin());
 }
@@ -65,7 +64,7 @@ void EntityStore::new_chunk_at(std::size_t pos) {
 void EntityStore::index_set(Handle h, std::optional<std::uint32_t> chunk_id) {
   auto& shard = make_mut(shards_[shard_of(h)]);
   if (chunk_id) {
-    shard[h] = *chunk_id;
+    shard.set(h, *chunk_id);
   } else {
     shard.erase(h);
   }

@@ -158,3 +158,24 @@ TEST(Extents, HiddenAnnotativeEntityHasNoBox) {
   d.header.set("CANNOSCALE", HeaderValue("1:20"));
   expect_box(extents::entity_extents_in(d, *d.entity(handle), 1, false, cache), box(0, 0, 1, 1));
 }
+
+TEST(Extents, ToleranceFrames) {
+  EXPECT_EQ(extents::text_width("ab\xC3\xA9", 2.0), std::make_pair(3 * 0.9 * 2.0, std::size_t{3}));
+  Drawing d = Drawing::new_();
+  Tolerance t;
+  t.insert = {10, 20, 0};
+  t.text = "{\\Fgdt;j}%%v0.5%%v%%vA";
+  const Extents flat = box_of(t, d);
+  ASSERT_FALSE(flat.is_empty());
+  EXPECT_NEAR(flat.min.x, 10, 1e-9);
+  EXPECT_GT(flat.max.x, 10);
+  // Turned a quarter: the frame now extends along y from the insertion point.
+  t.dir = {0, 1, 0};
+  const Extents turned = box_of(t, d);
+  EXPECT_NEAR(turned.max.x - turned.min.x, flat.max.y - flat.min.y, 1e-9);
+  EXPECT_NEAR(turned.max.y - turned.min.y, flat.max.x - flat.min.x, 1e-9);
+  t.text.clear();
+  const Extents empty_text = box_of(t, d);
+  EXPECT_EQ(empty_text.min, (Vec2{10, 20}));
+  EXPECT_EQ(empty_text.max, (Vec2{10, 20}));
+}

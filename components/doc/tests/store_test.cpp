@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "doc/store.hpp"
 
 using namespace doc;
@@ -121,4 +123,34 @@ TEST(EntityStore, Neighbours) {
   // Across the chunk boundary.
   EXPECT_EQ(s.neighbours(Handle{1025}),
             std::make_pair(std::optional<Handle>{Handle{1024}}, std::optional<Handle>{Handle{1026}}));
+}
+
+TEST(HandleIndex, AgreesWithAReferenceMapThroughInsertsOverwritesAndErases) {
+  HandleIndex index;
+  std::map<std::uint64_t, std::uint32_t> ref;
+  std::uint64_t x = 12345;
+  auto next = [&] {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return x >> 33;
+  };
+  // Small key range so that overwrites, erases of present keys and long probe runs all happen.
+  for (int step = 0; step < 200'000; ++step) {
+    const std::uint64_t key = next() % 5000;
+    const auto value = static_cast<std::uint32_t>(next());
+    if (next() % 3 == 0) {
+      EXPECT_EQ(index.erase(Handle{key}), ref.erase(key) == 1);
+    } else {
+      index.set(Handle{key}, value);
+      ref[key] = value;
+    }
+  }
+  EXPECT_EQ(index.size(), ref.size());
+  for (std::uint64_t key = 0; key < 5000; ++key) {
+    const std::uint32_t* got = index.find(Handle{key});
+    auto it = ref.find(key);
+    ASSERT_EQ(got != nullptr, it != ref.end()) << key;
+    if (got) EXPECT_EQ(*got, it->second) << key;
+  }
+  EXPECT_FALSE(HandleIndex{}.contains(Handle{0}));
+  EXPECT_FALSE(HandleIndex{}.erase(Handle{0}));
 }

@@ -138,3 +138,17 @@ TEST(TableFragments, CellAtAndExtents) {
   Table no_cols = table(2, 10, {});
   EXPECT_EQ(table_cell_at(no_cols, {100, 195}), std::nullopt);
 }
+
+TEST(TableFragments, EmptyTable) {
+  const Table t = Table::default_();
+  EXPECT_TRUE(t.col_widths.empty() && t.row_heights.empty() && t.cells.empty() && t.row_styles.empty());
+  EXPECT_EQ(t.style, "Standard");
+  EXPECT_EQ(t.text_height, 0.18);
+  EXPECT_FALSE(t.title || t.header || t.breaks || t.data_link);
+  auto fs = table_fragments(t);
+  ASSERT_EQ(fs.size(), 1u);
+  EXPECT_TRUE(fs[0].rows.empty());
+  const auto box = table_extents(t);
+  EXPECT_EQ(box.min, (Vec2{0, 0}));
+  EXPECT_EQ(box.max, (Vec2{0, 0}));
+}

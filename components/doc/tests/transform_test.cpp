@@ -289,3 +289,15 @@ TEST(ScaleZ, ListedValuesOnly) {
   EXPECT_EQ(std::get<Image>(imk).insert.z, 3);
   EXPECT_EQ(std::get<Image>(imk).u.z, 1);
 }
+
+TEST(Transform, SharedPayloadsBehaveAlike) {
+  const Affine2 m{0.6, 0.8, -0.8, 0.6, 3, -2};
+  Solid s{{Vec3{0, 0, 1}, Vec3{2, 0, 1}, Vec3{0, 3, 1}, Vec3{2, 3, 1}}};
+  EXPECT_EQ(moved(s, m).corners, moved(Trace{s}, m).corners);
+  Ray r;
+  r.base = {1, 2, 3};
+  r.dir = {1, 1, 0};
+  XLine x;
+  static_cast<RayLine&>(x) = r;
+  EXPECT_EQ(static_cast<const RayLine&>(moved(r, m)), static_cast<const RayLine&>(moved(x, m)));
+}

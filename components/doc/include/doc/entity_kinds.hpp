@@ -490,6 +490,8 @@ struct Table {
   std::vector<std::string> row_styles;
   std::optional<TableBreak> breaks;
   std::optional<DataLink> data_link;
+  // The empty table the reader and the table commands start from.
+  static Table default_() { return {}; }
   friend bool operator==(const Table&, const Table&) = default;
 };
 

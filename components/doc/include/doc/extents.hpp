@@ -3,6 +3,7 @@
 // that finds nothing answers the empty box, never an error.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -33,6 +34,8 @@ geom::Extents entity_extents_in(const Drawing& drawing, const Entity& entity, st
 // The per-kind rule.
 geom::Extents kind_extents(const Drawing& drawing, const Entity& entity, std::size_t depth, bool include_off_layers,
                            BlockExtentsCache& cache);
+// Estimated width of single-line text (character count x 0.9 x height) and the character count.
+std::pair<double, std::size_t> text_width(std::string_view text, double height);
 // The box of one curve primitive; rays add nothing.
 geom::Extents curve_extents(const geom::Curve& curve);
 

@@ -1,11 +1,14 @@
 #pragma once
 // Plot-style tables: colour-dependent (one style per index colour) or named.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "doc/color.hpp"
 
@@ -56,8 +59,18 @@ struct PlotStyleTable {
   const PlotStyle* style_for_rgb(Rgb c) const;
   const PlotStyle* style_named(std::string_view name) const;
 
+  // Reads a table file (at most 4 MiB of JSON with the kind marker, version 1) and normalises it.
+  static std::expected<PlotStyleTable, std::string> from_json_bytes(std::string_view bytes);
+  // The file text: keys in byte order, two blanks of indentation; the table is written as it is.
+  std::string to_json_text() const;
+
   friend bool operator==(const PlotStyleTable&, const PlotStyleTable&) = default;
 };
+
+// The JSON form of a table without the file's kind marker (as other JSON documents embed it).
+nlohmann::json plot_style_table_to_json(const PlotStyleTable& t);
+// Reads the object or positional array form; not normalised.
+std::expected<PlotStyleTable, std::string> plot_style_table_from_json(const nlohmann::json& j);
 
 // The stored table of that name (ASCII case ignored), else the built-in; none for "", blanks or "none".
 std::optional<PlotStyleTable> find_plot_style_table(std::span<const PlotStyleTable> stored, std::string_view name);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "doc/handle_index.hpp"
 
 namespace doc {
 
@@ -31,7 +31,7 @@ class EntityStore {
   static constexpr std::size_t kShards = 64;
   static constexpr std::size_t kChunkLimit = 1024;
   static constexpr std::size_t kSplitLimit = 2048;
-  using ShardMap = std::unordered_map<Handle, std::uint32_t>;
+  using ShardMap = HandleIndex;
 
   EntityStore();
 
