@@ -1,11 +1,11 @@
 // The JSON form of plot-style tables and their settings file.
 #include <array>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/plotstyle.hpp"
 #include "json_msg.hpp"
+#include "settings_file.hpp"
 
 namespace doc {
 
@@ -107,24 +107,31 @@ constexpr std::array<std::string_view, 10> kStyleKeys = {"name",     "descriptio
                                                          "linetype", "lineweight",  "end",   "join",      "fill"};
 constexpr std::array<std::string_view, 4> kTableKeys = {"name", "description", "kind", "styles"};
 
-std::expected<PlotStyle, std::string> read_style(const json& j) {
-  PlotStyle s;
+// A record in its object form (fields by key) or its positional array form (fields in declaration order).
+template <class T, std::size_t N, class ReadField>
+std::expected<T, std::string> read_record(const json& j, const std::array<std::string_view, N>& keys,
+                                          ReadField read_field, std::string_view type_name) {
+  T out;
   if (j.is_object()) {
-    for (std::size_t f = 0; f < kStyleKeys.size(); ++f) {
-      auto it = j.find(std::string(kStyleKeys[f]));
+    for (std::size_t f = 0; f < N; ++f) {
+      auto it = j.find(std::string(keys[f]));
       if (it == j.end()) continue;
-      if (auto err = read_style_field(f, *it, s)) return std::unexpected(*err);
+      if (auto err = read_field(f, *it, out)) return std::unexpected(*err);
     }
-    return s;
+    return out;
   }
   if (j.is_array()) {
-    if (j.size() > kStyleKeys.size()) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
+    if (j.size() > N) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
     for (std::size_t f = 0; f < j.size(); ++f) {
-      if (auto err = read_style_field(f, j[f], s)) return std::unexpected(*err);
+      if (auto err = read_field(f, j[f], out)) return std::unexpected(*err);
     }
-    return s;
+    return out;
   }
-  return std::unexpected(json_msg::invalid_type(j, "struct PlotStyle"));
+  return std::unexpected(json_msg::invalid_type(j, type_name));
+}
+
+std::expected<PlotStyle, std::string> read_style(const json& j) {
+  return read_record<PlotStyle>(j, kStyleKeys, read_style_field, "struct PlotStyle");
 }
 
 std::optional<std::string> read_table_field(std::size_t field, const json& v, PlotStyleTable& t) {
@@ -160,28 +167,6 @@ json style_to_json(const PlotStyle& s) {
   return j;
 }
 
-// Notes the first key given twice in one object while the text is parsed; the parsed value keeps one.
-struct DuplicateKeys {
-  std::vector<std::set<std::string>> open;
-  std::optional<std::string> first;
-
-  bool operator()(int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: open.emplace_back(); break;
-      case json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second && !first) {
-          first = parsed.get<std::string>();
-        }
-        break;
-      default: break;
-    }
-    return true;
-  }
-};
-
 }  // namespace
 
 json plot_style_table_to_json(const PlotStyleTable& t) {
@@ -196,53 +181,18 @@ json plot_style_table_to_json(const PlotStyleTable& t) {
 }
 
 std::expected<PlotStyleTable, std::string> plot_style_table_from_json(const json& j) {
-  PlotStyleTable t;
-  if (j.is_object()) {
-    for (std::size_t f = 0; f < kTableKeys.size(); ++f) {
-      auto it = j.find(std::string(kTableKeys[f]));
-      if (it == j.end()) continue;
-      if (auto err = read_table_field(f, *it, t)) return std::unexpected(*err);
-    }
-    return t;
-  }
-  if (j.is_array()) {
-    if (j.size() > kTableKeys.size()) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
-    for (std::size_t f = 0; f < j.size(); ++f) {
-      if (auto err = read_table_field(f, j[f], t)) return std::unexpected(*err);
-    }
-    return t;
-  }
-  return std::unexpected(json_msg::invalid_type(j, "struct PlotStyleTable"));
+  return read_record<PlotStyleTable>(j, kTableKeys, read_table_field, "struct PlotStyleTable");
 }
 
 std::expected<PlotStyleTable, std::string> PlotStyleTable::from_json_bytes(std::string_view bytes) {
-  if (bytes.size() > kMaxFileBytes) return std::unexpected(std::string("the plot style table file is too large"));
-  DuplicateKeys dups;
-  json root;
-  try {
-    root = json::parse(bytes.begin(), bytes.end(), std::ref(dups));
-  } catch (const json::parse_error& e) {
-    return std::unexpected(std::string("not a Vellmore plot style table: ") + e.what());
-  }
-  const auto marker = root.is_object() ? root.find(kMarker) : root.end();
-  const bool usable = root.is_object() && marker != root.end() &&
-                      (marker->is_number_unsigned() || (marker->is_number_integer() && marker->get<std::int64_t>() >= 0));
-  if (!usable) return std::unexpected(std::string("not a Vellmore plot style table (no `vellmorePlotStyleTable`)"));
-  const std::uint64_t version = marker->get<std::uint64_t>();
-  if (version != 1) {
-    return std::unexpected("plot style table format version " + std::to_string(version) +
-                           " is newer than this Vellmore reads");
-  }
-  if (dups.first) return std::unexpected("bad plot style table: " + json_msg::duplicate_field(*dups.first));
-  auto table = plot_style_table_from_json(root);
+  auto file = settings_file::read(bytes, kMaxFileBytes, kMarker, "plot style table");
+  if (!file) return std::unexpected(file.error());
+  if (file->duplicate_key) return std::unexpected("bad plot style table: " + json_msg::duplicate_field(*file->duplicate_key));
+  auto table = plot_style_table_from_json(file->root);
   if (!table) return std::unexpected("bad plot style table: " + table.error());
   return table->normalized();
 }
 
-std::string PlotStyleTable::to_json_text() const {
-  json j = plot_style_table_to_json(*this);
-  j[kMarker] = 1;
-  return j.dump(2, ' ', false, json::error_handler_t::replace);
-}
+std::string PlotStyleTable::to_json_text() const { return settings_file::write(plot_style_table_to_json(*this), kMarker); }
 
 }  // namespace doc
