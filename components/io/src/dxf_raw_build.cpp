@@ -5,6 +5,7 @@
 #include "doc/text_util.hpp"
 #include "io/dxf_raw.hpp"
 #include "io/dxf_raw_ident.hpp"
+#include "io/dxf_raw_remap.hpp"
 #include "io/dxf_read_entities.hpp"
 
 namespace io::dxf_raw {
@@ -59,10 +60,6 @@ std::vector<doc::RawTag> kept_xdata(std::string_view type, TagSpan tags) {
     i = j;
   }
   return out;
-}
-
-bool is_reference_code(std::int32_t c) {
-  return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;
 }
 
 bool has_extras(const doc::KeptExtras& e, bool count_xdata) {
