@@ -1,21 +1,13 @@
 #pragma once
-// Extended data of DXF records: one application's group, named lists inside it, and the owner
-// handle of a record.
+// Extended data of DXF records (one application's group and the named lists in it come from the
+// tag readers) and the owner handle of a record.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "io/dxf_raw_lookup.hpp"
 #include "io/dxf_tags_read.hpp"
 #include "io/dxf_values.hpp"
-
-namespace io::xdata {
-
-// Inside one application's group: the tags of the list opened by the first code-1000 string equal
-// to the name (trimmed, ASCII case-insensitive) and a code-1002 "{", up to its matching "}" or the
-// end. Empty when that first string is not followed by "{".
-Tags named_list(Tags group, std::string_view name);
-
-}  // namespace io::xdata
 
 namespace io::dxf_read {
 
