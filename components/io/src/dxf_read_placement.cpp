@@ -53,28 +53,6 @@ void place_entities(doc::Drawing& d, std::vector<ReadEntity> records, const Read
   }
 }
 
-void apply_sort_handles(doc::EntityStore& store, const std::unordered_map<doc::Handle, doc::Handle>& sort_handles) {
-  struct Item {
-    bool zero;
-    std::uint64_t key;
-    doc::EntityPtr entity;
-  };
-  std::vector<Item> items;
-  items.reserve(store.size());
-  for (const auto& e : store) {
-    auto it = sort_handles.find(e->handle);
-    std::uint64_t key = it != sort_handles.end() ? it->second.value : e->handle.value;
-    items.push_back({key == 0, key, e});
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.zero != b.zero) return !a.zero;
-    return a.key < b.key;
-  });
-  doc::EntityStore rebuilt;
-  for (auto& item : items) rebuilt.insert(std::move(item.entity));
-  store = std::move(rebuilt);
-}
-
 void apply_draw_order(doc::Drawing& d, const std::vector<SortentsTable>& tables, const NameByKey& block_record_names,
                       const LayoutMapping& mapping) {
   if (block_record_names.empty()) return;
@@ -101,12 +79,12 @@ void apply_draw_order(doc::Drawing& d, const std::vector<SortentsTable>& tables,
     const std::string& name = block_record_names.at(table.owner);
     std::string upper = doc::ascii_upper(name);
     if (upper == "*MODEL_SPACE") {
-      apply_sort_handles(d.model, table.sort_handles);
+      d.model.apply_sort_handles(table.sort_handles);
     } else if (is_paper_block(upper)) {
       std::string layout_name = key.substr(0, key.find('\0'));
-      if (doc::PaperLayout* layout = find_layout(d, layout_name)) apply_sort_handles(layout->entities, table.sort_handles);
+      if (doc::PaperLayout* layout = find_layout(d, layout_name)) layout->entities.apply_sort_handles(table.sort_handles);
     } else if (auto it = d.blocks.find(name); it != d.blocks.end()) {
-      apply_sort_handles(doc::make_mut(it->second).entities, table.sort_handles);
+      doc::make_mut(it->second).entities.apply_sort_handles(table.sort_handles);
     }
   }
 }

@@ -116,18 +116,6 @@ TEST(DrawOrder, PaperSpacesBlocksAndNoNames) {
   EXPECT_EQ(handles(shared->entities), (std::vector<std::uint64_t>{5, 6}));  // a shared block is copied first
 }
 
-TEST(DrawOrder, RebuildsChunksOf1024) {
-  doc::EntityStore store;
-  for (std::uint64_t h = 1; h <= 2500; ++h) store.insert(line(h));
-  io::dxf_read::apply_sort_handles(store, {{doc::Handle{1}, doc::Handle{0x100000}}});
-  ASSERT_EQ(store.chunk_count(), 3u);
-  EXPECT_EQ(store.chunks()[0]->entities.size(), 1024u);
-  EXPECT_EQ(store.chunks()[1]->entities.size(), 1024u);
-  EXPECT_EQ(store.chunks()[2]->entities.size(), 452u);
-  EXPECT_EQ(store.chunks()[2]->entities.back()->handle.value, 1u);
-  EXPECT_TRUE(store.contains(doc::Handle{1}));
-}
-
 struct Blocks : Fixture {
   void build(std::vector<DxfBlock> blocks) { io::dxf_read::build_blocks(d, std::move(blocks), ctx, mapping); }
 };

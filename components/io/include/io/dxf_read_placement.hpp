@@ -28,8 +28,4 @@ void place_entities(doc::Drawing& drawing, std::vector<ReadEntity> records, cons
 void apply_draw_order(doc::Drawing& drawing, const std::vector<SortentsTable>& tables,
                       const NameByKey& block_record_names, const LayoutMapping& mapping);
 
-// Rebuilds a store in the order of its sort keys: the mapped sort handle or the entity's own
-// handle; key 0 goes last; equal keys keep their order.
-void apply_sort_handles(doc::EntityStore& store, const std::unordered_map<doc::Handle, doc::Handle>& sort_handles);
-
 }  // namespace io::dxf_read
