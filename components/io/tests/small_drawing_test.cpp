@@ -78,3 +78,36 @@ TEST(SmallDrawing, BlocksLayoutsAndDrawOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string fixture_text() {
+  std::ifstream in(std::filesystem::path(VELLMORE_TEST_DATA) / "small_drawing.dxf", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Cut anywhere, or with any one line pair missing, the drawing opens or fails with a message.
+TEST(SmallDrawing, DamagedCopiesNeverCrash) {
+  std::string text = fixture_text();
+  for (std::size_t cut = 0; cut < text.size(); cut += 5) {
+    auto r = io::load(std::string_view(text).substr(0, cut), "cut.dxf");
+    if (!r) {
+      EXPECT_FALSE(r.error().to_string().empty()) << cut;
+    }
+  }
+  std::vector<std::size_t> line_starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') line_starts.push_back(i + 1);
+  }
+  for (std::size_t k = 0; k + 2 < line_starts.size(); k += 2) {
+    std::string damaged = text.substr(0, line_starts[k]) + text.substr(line_starts[k + 2]);
+    auto r = io::load(damaged, "pair.dxf");
+    if (!r) {
+      EXPECT_FALSE(r.error().to_string().empty()) << k;
+    }
+  }
+}
+
+}  // namespace
