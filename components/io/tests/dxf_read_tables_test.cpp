@@ -117,7 +117,9 @@ TEST(ReadTables, LinetypesFirstWinsAndElements) {
   const doc::Linetype* gas = nullptr;
   for (const auto& lt : r.drawing.linetypes) {
     if (lt.name == "GAS") gas = &lt;
-    if (lt.name == "DASHED") EXPECT_EQ(lt.description, "first");
+    if (lt.name == "DASHED") {
+      EXPECT_EQ(lt.description, "first");
+    }
   }
   ASSERT_TRUE(gas);
   ASSERT_EQ(gas->elements.size(), 3u);
