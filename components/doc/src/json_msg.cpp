@@ -17,7 +17,8 @@ std::string unexpected(const nlohmann::json& v) {
       if (t.find_first_of(".eEni") == std::string::npos) t += ".0";
       return fmt::format("floating point `{}`", t);
     }
-    case nlohmann::json::value_t::string: return fmt::format("string {}", v.dump());
+    case nlohmann::json::value_t::string:
+      return fmt::format("string {}", v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";
     default: return "value";

@@ -5,6 +5,7 @@
 
 #include "doc/plotstyle.hpp"
 #include "json_msg.hpp"
+#include "json_record.hpp"
 #include "settings_file.hpp"
 
 namespace doc {
@@ -23,41 +24,8 @@ constexpr std::array<std::string_view, 10> kFillNames = {"object",       "solid"
                                                          "diamonds",     "horizontalBars", "slantLeft", "slantRight",
                                                          "squareDots",   "verticalBars"};
 
-template <std::size_t N>
-std::string variants_error(std::string_view got, const std::array<std::string_view, N>& names) {
-  std::string list;
-  for (auto n : names) {
-    if (!list.empty()) list += ", ";
-    list += "`" + std::string(n) + "`";
-  }
-  return "unknown variant `" + std::string(got) + "`, expected one of " + list;
-}
-
-// An enumeration value: its name, or an object whose only key is the name and whose value is null.
-template <class E, std::size_t N>
-std::optional<std::string> read_enum(const json& v, const std::array<std::string_view, N>& names, E& out) {
-  std::string name;
-  if (v.is_string()) {
-    name = v.get<std::string>();
-  } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-    name = v.begin().key();
-  } else {
-    return json_msg::invalid_type(v, "enum");
-  }
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == name) {
-      out = static_cast<E>(i);
-      return std::nullopt;
-    }
-  }
-  return variants_error(name, names);
-}
-
-std::optional<std::string> read_string(const json& v, std::string& out) {
-  if (!v.is_string()) return json_msg::invalid_type(v, "a string");
-  out = v.get<std::string>();
-  return std::nullopt;
-}
+using json_record::read_enum;
+using json_record::read_string;
 
 std::optional<std::string> read_style_field(std::size_t field, const json& v, PlotStyle& s) {
   switch (field) {
@@ -107,31 +75,8 @@ constexpr std::array<std::string_view, 10> kStyleKeys = {"name",     "descriptio
                                                          "linetype", "lineweight",  "end",   "join",      "fill"};
 constexpr std::array<std::string_view, 4> kTableKeys = {"name", "description", "kind", "styles"};
 
-// A record in its object form (fields by key) or its positional array form (fields in declaration order).
-template <class T, std::size_t N, class ReadField>
-std::expected<T, std::string> read_record(const json& j, const std::array<std::string_view, N>& keys,
-                                          ReadField read_field, std::string_view type_name) {
-  T out;
-  if (j.is_object()) {
-    for (std::size_t f = 0; f < N; ++f) {
-      auto it = j.find(std::string(keys[f]));
-      if (it == j.end()) continue;
-      if (auto err = read_field(f, *it, out)) return std::unexpected(*err);
-    }
-    return out;
-  }
-  if (j.is_array()) {
-    if (j.size() > N) return std::unexpected(json_msg::invalid_length(j.size(), "fewer elements in array"));
-    for (std::size_t f = 0; f < j.size(); ++f) {
-      if (auto err = read_field(f, j[f], out)) return std::unexpected(*err);
-    }
-    return out;
-  }
-  return std::unexpected(json_msg::invalid_type(j, type_name));
-}
-
 std::expected<PlotStyle, std::string> read_style(const json& j) {
-  return read_record<PlotStyle>(j, kStyleKeys, read_style_field, "struct PlotStyle");
+  return json_record::read<PlotStyle>(j, kStyleKeys, read_style_field, "struct PlotStyle");
 }
 
 std::optional<std::string> read_table_field(std::size_t field, const json& v, PlotStyleTable& t) {
@@ -181,7 +126,7 @@ json plot_style_table_to_json(const PlotStyleTable& t) {
 }
 
 std::expected<PlotStyleTable, std::string> plot_style_table_from_json(const json& j) {
-  return read_record<PlotStyleTable>(j, kTableKeys, read_table_field, "struct PlotStyleTable");
+  return json_record::read<PlotStyleTable>(j, kTableKeys, read_table_field, "struct PlotStyleTable");
 }
 
 std::expected<PlotStyleTable, std::string> PlotStyleTable::from_json_bytes(std::string_view bytes) {

@@ -41,8 +41,8 @@ std::expected<Read, std::string> read(std::string_view bytes, std::size_t max_by
   Read out;
   try {
     out.root = json::parse(bytes.begin(), bytes.end(), std::ref(dups));
-  } catch (const json::parse_error& e) {
-    // The reader's own message names the line and column.
+  } catch (const json::exception& e) {
+    // Syntax errors and numbers too large for a double; the reader's own message names the position.
     return std::unexpected("not a Vellmore " + kind + ": " + e.what());
   }
   const json& root = out.root;

@@ -170,6 +170,13 @@ TEST(Color, JsonRead) {
   }
 }
 
+TEST(Color, JsonErrorOfBadText) {
+  // Values built in memory may hold text that is not UTF-8; the error still names it.
+  auto got = color_from_json(json(std::string("\xFF")));
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.error().find("expected adjacently tagged enum Color"), std::string::npos);
+}
+
 TEST(Color, JsonRoundTrip) {
   for (const Color c : {Color::by_layer(), Color::by_block(), idx(0), idx(255), rgb(0, 127, 255)}) {
     EXPECT_EQ(color_from_json(color_to_json(c)), c);

@@ -107,7 +107,7 @@ TEST(EntityCurves, RaysAndViewport) {
   EXPECT_NEAR(ray.dir.x, 0.6, 1e-15);
   XLine x;
   x.dir = {0, 0, 1};
-  const auto& xl = std::get<geom::Ray>(curves::entity_curves(x).at(0));
+  const auto xl = std::get<geom::Ray>(curves::entity_curves(x).at(0));
   EXPECT_FALSE(xl.one_sided);
   EXPECT_EQ(xl.dir, (Vec2{}));
 

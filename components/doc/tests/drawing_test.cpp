@@ -289,7 +289,7 @@ TEST(Drawing, CloneStaysUnchangedAfterEditsOfTheClone) {
   EXPECT_EQ(clone.raw, original.raw);  // shared until changed
   ASSERT_TRUE(clone.modify_entity(h, [](Entity& e) { e.common.color = Color::from_index(1); }));
   clone.remove_entity(p);
-  *clone.add_entity(std::nullopt, Common{}, a_line());
+  ASSERT_TRUE(clone.add_entity(std::nullopt, Common{}, a_line()));
   clone.raw_mut().objects[0].tags[0].value = "changed";
   clone.ensure_layer("CloneOnly");
   clone.refedit = RefEditState{};

@@ -25,12 +25,12 @@ std::vector<std::uint8_t> header_bytes(const Corners& c, std::size_t total = 98)
 }
 
 std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to, bool lower) {
-  static const char* up = "0123456789ABCDEF";
-  static const char* lo = "0123456789abcdef";
+  const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
   std::string s;
   for (std::size_t i = from; i < to; ++i) {
-    s += (lower ? lo : up)[bytes[i] >> 4];
-    s += (lower ? lo : up)[bytes[i] & 15];
+    const std::uint8_t b = bytes[i];
+    s += digits[b >> 4];
+    s += digits[b & 15];
   }
   return s;
 }

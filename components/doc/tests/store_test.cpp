@@ -149,7 +149,9 @@ TEST(HandleIndex, AgreesWithAReferenceMapThroughInsertsOverwritesAndErases) {
     const std::uint32_t* got = index.find(Handle{key});
     auto it = ref.find(key);
     ASSERT_EQ(got != nullptr, it != ref.end()) << key;
-    if (got) EXPECT_EQ(*got, it->second) << key;
+    if (got) {
+      EXPECT_EQ(*got, it->second) << key;
+    }
   }
   EXPECT_FALSE(HandleIndex{}.contains(Handle{0}));
   EXPECT_FALSE(HandleIndex{}.erase(Handle{0}));

@@ -197,26 +197,26 @@ TEST(ToleranceText, Build) {
   full.symbol = 0;
   full.tol1 = ToleranceCell{"0.05", "MMC", true};
   full.datums = {{"A", std::nullopt}, {"B", std::nullopt}, {"C", std::nullopt}, {"D", std::nullopt}};
-  ToleranceSpec spec;
-  spec.rows = {full};
-  EXPECT_EQ(tolerance_spec_text(spec), "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC");
+  ToleranceSpec frame;
+  frame.rows = {full};
+  EXPECT_EQ(tolerance_frame_text(frame), "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC");
 
   ToleranceRow only_symbol;
   only_symbol.symbol = 7;
   ToleranceRow symbol_datum;
   symbol_datum.symbol = 3;
   symbol_datum.datums = {{" A ", "lmc"}};
-  spec.rows = {only_symbol, ToleranceRow{}, symbol_datum};
-  spec.projected = true;
-  spec.datum_id = " X ";
-  EXPECT_EQ(tolerance_spec_text(spec), "{\\Fgdt;c}^J{\\Fgdt;f}%%v%%v%%vA{\\Fgdt;l}^J{\\Fgdt;p}^JX");
+  frame.rows = {only_symbol, ToleranceRow{}, symbol_datum};
+  frame.projected = true;
+  frame.datum_id = " X ";
+  EXPECT_EQ(tolerance_frame_text(frame), "{\\Fgdt;c}^J{\\Fgdt;f}%%v%%v%%vA{\\Fgdt;l}^J{\\Fgdt;p}^JX");
 
-  spec = ToleranceSpec{};
-  for (int i = 0; i < 9; ++i) spec.rows.push_back(only_symbol);
+  frame = ToleranceSpec{};
+  for (int i = 0; i < 9; ++i) frame.rows.push_back(only_symbol);
   std::string eight = "{\\Fgdt;c}";
   for (int i = 1; i < 8; ++i) eight += "^J{\\Fgdt;c}";
-  EXPECT_EQ(tolerance_spec_text(spec), eight);
-  EXPECT_EQ(tolerance_spec_text(ToleranceSpec{}), "");
+  EXPECT_EQ(tolerance_frame_text(frame), eight);
+  EXPECT_EQ(tolerance_frame_text(ToleranceSpec{}), "");
 
   EXPECT_EQ(tolerance_cell_text(ToleranceCell{"  ", "xyz", false}), "");
   EXPECT_EQ(tolerance_cell_text(ToleranceCell{"  ", "lmc", false}), "{\\Fgdt;l}");

@@ -53,7 +53,7 @@ constexpr std::size_t kFixed = 11;
 
 // Scratch arrays: fixed storage up to degree 10, heap storage beyond.
 struct Scratch {
-  std::array<double, kFixed> n_fixed{}, l_fixed{}, r_fixed{}, m_fixed{};
+  std::array<double, kFixed> n_fixed, l_fixed, r_fixed, m_fixed;  // written before read
   std::vector<double> n_dyn, l_dyn, r_dyn, m_dyn;
   double *N, *left, *right, *lower;
   explicit Scratch(std::size_t p) {
@@ -127,6 +127,11 @@ Vec2 Spline::point_at(const Spline& s, double t) {
   if (!is_well_formed(s)) return s.control.empty() ? Vec2{} : s.control.front();
   const Domain d = domain(s);
   return point_at_unchecked(s, t, d.lo, d.hi);
+}
+
+Vec2 Spline::point_at(const Spline& s, double t, double lo, double hi) {
+  if (!is_well_formed(s)) return s.control.empty() ? Vec2{} : s.control.front();
+  return point_at_unchecked(s, t, lo, hi);
 }
 
 Vec2 Spline::point_at_unchecked(const Spline& s, double t, double lo, double hi) {

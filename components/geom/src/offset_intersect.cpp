@@ -5,6 +5,7 @@
 
 #include "geom/angle.hpp"
 #include "geom/curve.hpp"
+#include "kernel_util.hpp"
 
 namespace geom {
 
@@ -57,12 +58,6 @@ std::optional<Vec2> derivative(const Curve& c, double t) {
 void add_box(Extents& run, const Extents& b) {
   if (b.is_empty()) return;
   run = run.is_empty() ? b : Extents::united(run, b);
-}
-
-bool total_less(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
 }
 
 }  // namespace
@@ -276,9 +271,9 @@ std::vector<OffsetHit> offset_intersections(const Curve& A, const Curve& B, doub
           if (stop) break;
         }
         std::stable_sort(cands.begin(), cands.end(), [](const auto& p, const auto& q) {
-          if (total_less(p.first, q.first)) return true;
-          if (total_less(q.first, p.first)) return false;
-          return total_less(p.second, q.second);
+          if (detail::total_less(p.first, q.first)) return true;
+          if (detail::total_less(q.first, p.first)) return false;
+          return detail::total_less(p.second, q.second);
         });
         std::vector<std::pair<double, double>> kept;
         for (const auto& c : cands) {

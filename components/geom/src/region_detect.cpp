@@ -6,18 +6,13 @@
 
 #include "geom/angle.hpp"
 #include "geom/region.hpp"
+#include "kernel_util.hpp"
 
 namespace geom::region {
 
 namespace {
 
 double direction(Vec2 from, Vec2 to) { return normalize_angle(std::atan2(to.y - from.y, to.x - from.x)); }
-
-bool total_less(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
-}
 
 Extents box_of(const Polygon& poly) {
   Extents b;
@@ -120,7 +115,7 @@ std::optional<VertexLoop> outer_loop_at(const BoundaryGraph& g, Vec2 pick) {
       if (x > pick.x) recs.push_back({x, i, j});
     }
   }
-  std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return total_less(a.x, b.x); });
+  std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return detail::total_less(a.x, b.x); });
   const std::size_t limit = std::max<std::size_t>(16, 2 * g.points.size());
   for (std::size_t k = 0; k < recs.size() && k < 64; ++k) {
     const Rec& r = recs[k];
@@ -143,7 +138,7 @@ std::optional<Polygon> trace_outline(const BoundaryGraph& g, std::size_t v, std:
     if (n >= g.points.size()) continue;
     double a = direction(g.points[v], g.points[n]);
     if (a > kPi) a -= kTwoPi;
-    if (!w || !total_less(a, best)) {
+    if (!w || !detail::total_less(a, best)) {
       w = n;
       best = a;
     }
@@ -267,7 +262,7 @@ std::optional<Vec2> interior_point(const Polygon& poly) {
       const Vec2 a = poly[i], b = poly[(i + 1) % n];
       if ((y < a.y) != (y < b.y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
     }
-    std::sort(xs.begin(), xs.end(), total_less);
+    std::sort(xs.begin(), xs.end(), detail::total_less);
     for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
       const double w = xs[i + 1] - xs[i];
       if (!std::isfinite(w)) continue;

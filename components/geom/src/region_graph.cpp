@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "geom/region.hpp"
+#include "kernel_util.hpp"
 
 namespace geom::region {
 
@@ -40,12 +41,6 @@ void add_neighbour(std::vector<std::size_t>& list, std::size_t v) {
 }
 
 // Total order on doubles for sorting (NaN after everything).
-bool total_less(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
-}
-
 }  // namespace
 
 void segment_crossing(const std::vector<SegmentRecord>& segs, std::size_t i, std::size_t j,
@@ -172,7 +167,7 @@ std::optional<BoundaryGraph> build_graph(const std::vector<Polyline>& polylines,
     const Seg& sg = segs[i];
     g.vertex_sources.emplace_back(snap(sg.a), sg.source);
     std::vector<double>& ps = params[i];
-    std::stable_sort(ps.begin(), ps.end(), total_less);
+    std::stable_sort(ps.begin(), ps.end(), detail::total_less);
     std::vector<double> kept;
     for (double v : ps) {
       if (kept.empty() || !(std::fabs(v - kept.back()) <= 1e-12)) kept.push_back(v);
@@ -188,7 +183,7 @@ std::optional<BoundaryGraph> build_graph(const std::vector<Polyline>& polylines,
   }
   if (std::isfinite(gap) && gap > s) {
     std::vector<OpenEnd> ends = open_ends(g, 50000);
-    std::stable_sort(ends.begin(), ends.end(), [](const OpenEnd& a, const OpenEnd& b) { return total_less(a.point.x, b.point.x); });
+    std::stable_sort(ends.begin(), ends.end(), [](const OpenEnd& a, const OpenEnd& b) { return detail::total_less(a.point.x, b.point.x); });
     std::vector<bool> used(ends.size(), false);
     std::size_t budget = 5000000;
     for (std::size_t h = 0; h < ends.size(); ++h) {

@@ -155,11 +155,7 @@ Extents Spline::bounds(const Spline& s) {
   if (J == 0) return C;
   if (J > 2000) return all_positive ? C : sampled_bounds(s, d.lo, d.hi, 4000);
   const std::size_t m = std::min<std::size_t>(4000 / J, 8);
-  const double tau = 0.001 * diag;
-  const double P = polygon_length(s.control, 0, n - 1);
-  double k = 2.0 * std::sqrt(P / tau);
-  k = std::isnan(k) ? 8.0 : std::clamp(k, 8.0, 2000.0);
-  const std::size_t c = std::min<std::size_t>(p * static_cast<std::size_t>(k), 4000);
+  const std::size_t c = budget_for(s, 0.001 * diag);  // no floor on this tolerance
   const double range = d.hi - d.lo;
   auto per_span = [&](const Interval& iv, std::size_t v) {
     const double x = std::trunc((iv.t1 - iv.t0) / range * static_cast<double>(v));

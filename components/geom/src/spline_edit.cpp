@@ -4,18 +4,9 @@
 
 #include "geom/nurbs.hpp"
 #include "geom/types.hpp"
+#include "kernel_util.hpp"
 
 namespace geom {
-
-namespace {
-
-std::size_t multiplicity(const std::vector<double>& U, double t) {
-  std::size_t m = 0;
-  for (double u : U) m += std::fabs(u - t) < 1e-12 ? 1 : 0;
-  return m;
-}
-
-}  // namespace
 
 std::vector<Vec3> Spline::homogeneous(const Spline& s) {
   std::vector<Vec3> H;
@@ -72,12 +63,12 @@ std::optional<std::pair<Spline, Spline>> Spline::split_at(const Spline& s, doubl
   Spline cur = s;
   const std::size_t p = s.degree;
   for (int i = 0; i < 64; ++i) {
-    if (multiplicity(cur.knots, t) >= p) break;
+    if (detail::multiplicity(cur.knots, t) >= p) break;
     auto next = insert_knot(cur, t);
     if (!next) return std::nullopt;
     cur = std::move(*next);
   }
-  if (multiplicity(cur.knots, t) != p) return std::nullopt;
+  if (detail::multiplicity(cur.knots, t) != p) return std::nullopt;
   std::size_t j = 0;
   while (j < cur.knots.size() && !(std::fabs(cur.knots[j] - t) < 1e-12)) ++j;
   const auto& U = cur.knots;

@@ -6,20 +6,11 @@
 
 #include "geom/nurbs.hpp"
 #include "geom/spline.hpp"
+#include "kernel_util.hpp"
 
 namespace geom::spline_fit {
 
 namespace {
-
-double polyline_length(const std::vector<Vec2>& pts) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) sum += (pts[i + 1] - pts[i]).length();
-  return sum;
-}
-
-bool finite_controls(const std::vector<Vec2>& c) {
-  return std::all_of(c.begin(), c.end(), [](Vec2 p) { return p.is_finite(); });
-}
 
 // Basis values of degree p at u (clamped into the domain) and the index of the first control point they weigh.
 std::size_t basis_at(double u, std::size_t p, std::size_t n, const std::vector<double>& U, double* N) {
@@ -90,7 +81,7 @@ std::optional<Spline> approximation_trial(const std::vector<Vec2>& Q, const std:
     if (!y) return std::nullopt;
     for (std::size_t i = 0; i < f; ++i) C[free[i]] = {(*x)[i], (*y)[i]};
   }
-  if (!finite_controls(C)) return std::nullopt;
+  if (!detail::all_finite(C)) return std::nullopt;
   Spline s;
   s.degree = 3;
   s.knots = U;
@@ -144,7 +135,7 @@ std::optional<Spline> interpolate(const std::vector<Vec2>& Q, const std::vector<
   s.degree = p;
   s.knots = U;
   for (std::size_t i = 0; i < k; ++i) s.control.push_back({(*x)[i], (*y)[i]});
-  if (!finite_controls(s.control)) return std::nullopt;
+  if (!detail::all_finite(s.control)) return std::nullopt;
   s.fit = Q;
   return s;
 }
@@ -257,7 +248,7 @@ Spline fit_open(const std::vector<Vec2>& Q, const FitOptions& opts) {
     return s;
   }
   const std::vector<double> u = parameters(Q, opts.knots, false);
-  const double L = std::max(polyline_length(Q), 1e-12);
+  const double L = std::max(detail::path_length(Q), 1e-12);
   if (opts.tolerance > 0.0 && n < 301) {
     std::optional<Spline> best;
     std::size_t lo = 4, hi = n - 1;

@@ -5,14 +5,11 @@
 #include "geom/nurbs.hpp"
 #include "geom/spline.hpp"
 #include "geom/spline_fit.hpp"
+#include "kernel_util.hpp"
 
 namespace geom::spline_fit {
 
 namespace {
-
-bool finite_controls(const std::vector<Vec2>& c) {
-  return std::all_of(c.begin(), c.end(), [](Vec2 p) { return p.is_finite(); });
-}
 
 // Span of u in a periodic cubic knot vector with m distinct control points.
 std::size_t periodic_span(double u, std::size_t m, const std::vector<double>& K) {
@@ -84,7 +81,7 @@ std::optional<Spline> periodic_trial(const std::vector<Vec2>& Q, const std::vect
   auto y = spline::solve_banded(std::move(A), ry);
   if (!y) return std::nullopt;
   Spline s = periodic_spline(std::move(K), *x, *y, Q);
-  if (!finite_controls(s.control)) return std::nullopt;
+  if (!detail::all_finite(s.control)) return std::nullopt;
   for (std::size_t i = 0; i < n; ++i) {
     const double d = (Spline::point_at(s, u[i]) - Q[i]).length();
     if (!(d <= tolerance)) return std::nullopt;
@@ -175,7 +172,7 @@ Spline fit_periodic(const std::vector<Vec2>& points, KnotParam param, double tol
   auto y = x ? spline::solve_banded(std::move(A), ry) : std::nullopt;
   if (!x || !y) return fit_closed_as_open(Q, param);
   Spline s = periodic_spline(std::move(K), *x, *y, Q);
-  if (!finite_controls(s.control)) return fit_closed_as_open(Q, param);
+  if (!detail::all_finite(s.control)) return fit_closed_as_open(Q, param);
   return s;
 }
 

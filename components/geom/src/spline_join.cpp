@@ -5,6 +5,7 @@
 #include "geom/angle.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/types.hpp"
+#include "kernel_util.hpp"
 
 namespace geom {
 
@@ -37,29 +38,6 @@ std::vector<Vec3> elevate_bezier_once(const std::vector<Vec3>& S) {
 
 }  // namespace nurbs
 
-namespace {
-
-std::size_t multiplicity(const std::vector<double>& U, double t) {
-  std::size_t m = 0;
-  for (double u : U) m += std::fabs(u - t) < 1e-12 ? 1 : 0;
-  return m;
-}
-
-double polygon_length(const std::vector<Vec2>& pts) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) sum += (pts[i + 1] - pts[i]).length();
-  return sum;
-}
-
-bool all_finite(const Spline& s) {
-  for (Vec2 c : s.control) {
-    if (!c.is_finite()) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<Spline> Spline::elevated_to(const Spline& s, std::uint64_t d) {
   const std::uint64_t p = s.degree;
   if (d < p || d >= 26) return std::nullopt;
@@ -77,7 +55,7 @@ std::optional<Spline> Spline::elevated_to(const Spline& s, std::uint64_t d) {
   if (segs > std::numeric_limits<std::size_t>::max() / p || p * segs >= 10000) return std::nullopt;
   Spline cur = *C;
   for (double x : X) {
-    for (int i = 0; i < 26 && multiplicity(cur.knots, x) < p; ++i) {
+    for (int i = 0; i < 26 && detail::multiplicity(cur.knots, x) < p; ++i) {
       auto next = insert_knot(cur, x);
       if (!next) return std::nullopt;
       cur = std::move(*next);
@@ -114,8 +92,8 @@ std::optional<Spline> Spline::joined(const Spline& first, const Spline& second) 
   const double w2 = H2.front().z;
   const double g = std::fabs(w2) <= 1e-300 ? 1.0 : H1.back().z / w2;
   if (N1 + N2 > 20000 || !std::isfinite(g) || !(g > 0.0)) return std::nullopt;
-  double L1 = E1->control.size() < 2 ? 1e-9 : std::max(polygon_length(E1->control), 1e-9);
-  const double L2 = polygon_length(E2->control);
+  double L1 = E1->control.size() < 2 ? 1e-9 : std::max(detail::path_length(E1->control), 1e-9);
+  const double L2 = detail::path_length(E2->control);
   double sc = (D1.hi - D1.lo) / L1 * L2;
   if (sc <= 1e-12 || !std::isfinite(sc)) {
     sc = 1.0;
@@ -133,7 +111,7 @@ std::optional<Spline> Spline::joined(const Spline& first, const Spline& second) 
   H1.back() = Vec3{mid.x * wl, mid.y * wl, wl};
   for (std::size_t i = 1; i < N2; ++i) H1.push_back(H2[i] * g);
   Spline r = from_homogeneous(d, std::move(knots), H1, !first.weights.empty() || !second.weights.empty());
-  if (!is_well_formed(r) || !all_finite(r)) return std::nullopt;
+  if (!is_well_formed(r) || !detail::all_finite(r.control)) return std::nullopt;
   return r;
 }
 

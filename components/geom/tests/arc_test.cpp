@@ -1,19 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 #include "geom/angle.hpp"
 #include "geom/arc.hpp"
+#include "test_util.hpp"
 
 namespace geom {
 namespace {
 
-constexpr double kEps = 1e-12;
+using testing::expect_near;
 
-void expect_near(Vec2 a, Vec2 b, double eps = 1e-9) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-}
+constexpr double kEps = 1e-12;
 
 TEST(Angle, NormalizeAndSweep) {
   EXPECT_DOUBLE_EQ(normalize_angle(-kPi / 2), 3 * kPi / 2);

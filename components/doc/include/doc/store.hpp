@@ -37,6 +37,7 @@ class EntityStore {
 
   EntityPtr get(Handle h) const;
   // The entity made unshared for editing in place, or null.
+  // The handle is the entity's key in the index: callers must not change it.
   Entity* get_mut(Handle h);
   bool contains(Handle h) const;
   // Appends, or replaces an entity with the same handle in place.

@@ -97,10 +97,10 @@ std::string tolerance_cell_text(const std::optional<ToleranceCell>& cell) {
   return out;
 }
 
-std::string tolerance_spec_text(const ToleranceSpec& spec) {
+std::string tolerance_frame_text(const ToleranceSpec& frame) {
   std::vector<std::string> lines;
-  for (std::size_t r = 0; r < spec.rows.size() && r < 8; ++r) {
-    const ToleranceRow& row = spec.rows[r];
+  for (std::size_t r = 0; r < frame.rows.size() && r < 8; ++r) {
+    const ToleranceRow& row = frame.rows[r];
     std::vector<std::string> comps;
     comps.push_back(row.symbol ? gdt::glyph_text(*row.symbol) : std::string{});
     comps.push_back(tolerance_cell_text(row.tol1));
@@ -117,11 +117,11 @@ std::string tolerance_spec_text(const ToleranceSpec& spec) {
     }
     lines.push_back(std::move(line));
   }
-  const std::string_view height = trim(spec.height);
-  if (!height.empty() || spec.projected) {
-    lines.push_back(escape_gdt_text(height) + (spec.projected ? gdt::glyph_text(gdt::kProjected) : std::string{}));
+  const std::string_view height = trim(frame.height);
+  if (!height.empty() || frame.projected) {
+    lines.push_back(escape_gdt_text(height) + (frame.projected ? gdt::glyph_text(gdt::kProjected) : std::string{}));
   }
-  const std::string_view id = trim(spec.datum_id);
+  const std::string_view id = trim(frame.datum_id);
   if (!id.empty()) lines.push_back(escape_gdt_text(id));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {

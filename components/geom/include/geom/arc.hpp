@@ -8,6 +8,8 @@
 
 namespace geom {
 
+struct PathSegment;
+
 // Counter-clockwise arc from `start` to `end` (radians); equal angles make a whole circle.
 struct Arc {
   Vec2 center;
@@ -31,6 +33,9 @@ struct Arc {
   static Arc from_start_centre_end(Vec2 start, Vec2 center, Vec2 end) { return from_center_start_end(start, center, end); }
   static Extents bounds(const Arc& a);
   static Vec2 closest_point(const Arc& a, Vec2 p);
+  // Forms taking a path segment (a line or an arc) in its direction of travel.
+  static std::vector<Vec2> tessellate(const PathSegment& s, double tol);
+  static Vec2 point_at_fraction(const PathSegment& s, double f);
 };
 
 struct Line {
@@ -67,6 +72,13 @@ struct PathSegment : std::variant<Line, ArcSegment> {
 
 using Segment = PathSegment;
 using CurvePiece = PathSegment;
+
+inline std::vector<Vec2> Arc::tessellate(const PathSegment& s, double tol) {
+  std::vector<Vec2> out;
+  PathSegment::tessellate(s, tol, out);
+  return out;
+}
+inline Vec2 Arc::point_at_fraction(const PathSegment& s, double f) { return PathSegment::point_at_fraction(s, f); }
 
 namespace bulge {
 // The arc of a polyline segment from p1 to p2 whose first vertex carries bulge b; none when straight.

@@ -68,3 +68,15 @@ bool inside(const Polygon& polygon, Vec2 p);
 double signed_area(const Polygon& polygon);
 
 }  // namespace geom::region
+
+namespace geom {
+// Names the hatch code uses for the end snapping and the boundary search above.
+inline std::vector<region::Polyline> close_gaps(const std::vector<region::Polyline>& polylines, double gap,
+                                                double touching) {
+  return region::snap_open_ends(polylines, gap, touching);
+}
+inline std::optional<region::DetectedBoundary> loop_around_point(const std::vector<region::Polyline>& polylines,
+                                                                 Vec2 pick, double point_tol, double gap_tol) {
+  return region::boundary_at_point(polylines, pick, point_tol, gap_tol);
+}
+}  // namespace geom

@@ -108,6 +108,8 @@ struct Spline {
   struct Domain { double lo = 0.0; double hi = 1.0; };
   static Domain domain(const Spline& s);
   static Vec2 point_at(const Spline& s, double t);
+  // Checked evaluation with t clamped into [lo, hi] (a sub-interval of the domain).
+  static Vec2 point_at(const Spline& s, double t, double lo, double hi);
   static Vec2 point_at_unchecked(const Spline& s, double t, double lo, double hi);
   static Vec2 derivative_at(const Spline& s, double t);
   static Vec2 unit_tangent_at(const Spline& s, double t);
@@ -115,6 +117,7 @@ struct Spline {
   // Tessellation, bounds and length (spline.cpp).
   static std::size_t point_budget(const Spline& s, double tol);
   static std::vector<Vec2> tessellate(const Spline& s, double tol);
+  static std::vector<Vec2> points_within(const Spline& s, double tol) { return tessellate(s, tol); }
   static std::vector<Vec2> tessellate_adaptive(const Spline& s, double tol);
   static std::vector<Vec2> sample_uniform(const Spline& s, double lo, double hi, std::size_t count);
   static double span_flatness(const Spline& s, std::size_t first);
@@ -152,6 +155,7 @@ struct Spline {
 
   // The knot parametrisation whose knots, recomputed from the fit points, match the stored ones (spline_fit).
   static KnotParam detect_knot_param(const Spline& s);
+  static KnotParam infer_fit_parametrisation(const Spline& s) { return detect_knot_param(s); }
 };
 
 // Axis-aligned box of the drawing plane. The empty box is (+inf, +inf)-(-inf, -inf).

@@ -63,7 +63,7 @@ struct ToleranceSpec {
 std::string escape_gdt_text(std::string_view text);
 std::string tolerance_cell_text(const std::optional<ToleranceCell>& cell);
 // The coded frame text: compartments joined with "%%v", rows with "^J".
-std::string tolerance_spec_text(const ToleranceSpec& spec);
+std::string tolerance_frame_text(const ToleranceSpec& frame);
 
 struct FrameItem {
   bool symbol = false;
