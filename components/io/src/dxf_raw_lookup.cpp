@@ -282,6 +282,17 @@ std::unordered_map<std::uint64_t, const std::vector<doc::RawTag>*> xdata_by_hand
 
 }  // namespace io::dxf_raw
 
+namespace io::dxf_read {
+
+std::vector<doc::EntityPtr> images_in_handle_set(const doc::EntityStore& store, const std::set<doc::Handle>& handles) {
+  std::vector<doc::EntityPtr> out;
+  for (const doc::EntityPtr& e : store)
+    if (std::holds_alternative<doc::Image>(e->kind) && handles.contains(e->handle)) out.push_back(e);
+  return out;
+}
+
+}  // namespace io::dxf_read
+
 namespace io::xdata {
 
 quill_dxf::TagSpan named_list(quill_dxf::TagSpan tags, std::string_view name) {

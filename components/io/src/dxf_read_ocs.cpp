@@ -9,6 +9,9 @@
 namespace io {
 
 namespace {
+// Points of tessellated arcs that one polyline may produce.
+constexpr std::size_t kArcPointCap = 4'000'000;
+
 // A fraction of the diagonal of the arc's box; 1e-6 when that is not a positive finite length.
 double arc_tolerance(const geom::ArcSegment& arc, double factor) {
   geom::Extents b = geom::Arc::bounds(arc);
@@ -40,7 +43,6 @@ dxf_read::Matrix4 flat(const Matrix4& m) {
   return f;
 }
 
-constexpr std::size_t kArcPointCap = 4'000'000;
 constexpr std::size_t kVertexCap = 1'000'000;
 
 }  // namespace
@@ -135,6 +137,7 @@ namespace polyline {
 
 std::vector<geom::Vec3> points_3d(const std::vector<geom::PolyVertex>& vertices, double elevation, bool closed) {
   std::vector<geom::Vec3> out;
+  std::size_t arc_points = 0;
   std::size_t n = vertices.size();
   for (std::size_t i = 0; i < n; ++i) {
     const geom::PolyVertex& v = vertices[i];
@@ -143,9 +146,12 @@ std::vector<geom::Vec3> points_3d(const std::vector<geom::PolyVertex>& vertices,
     if (!has_next || v.bulge == 0.0) continue;
     auto arc = geom::bulge::arc(v.p, vertices[(i + 1) % n].p, v.bulge);
     if (!arc) continue;
+    if (arc_points >= kArcPointCap) continue;
     std::vector<geom::Vec2> pts;
     geom::PathSegment::tessellate(geom::PathSegment(*arc), arc_tolerance(*arc, 0.05), pts);
-    if (pts.size() > 4'000'000) pts.resize(4'000'000);
+    // One budget for all arcs: a polyline of very many bulges must not multiply into a huge list.
+    if (pts.size() > kArcPointCap - arc_points) pts.resize(kArcPointCap - arc_points);
+    arc_points += pts.size();
     for (geom::Vec2 p : pts) out.push_back({p.x, p.y, elevation});
   }
   return out;

@@ -174,6 +174,18 @@ std::set<std::string> paper_view_names(const std::vector<PaperViewRecord>& views
   return out;
 }
 
+std::optional<std::string> entity_hyperlink(const std::vector<doc::RawTag>& xdata) {
+  std::size_t i = 0;
+  while (i < xdata.size() && !(xdata[i].code == 1001 && doc::iequals(doc::trim(xdata[i].value), "PE_URL"))) ++i;
+  for (++i; i < xdata.size() && xdata[i].code != 1001; ++i) {
+    if (xdata[i].code != 1000) continue;
+    std::string_view url = doc::trim(xdata[i].value);
+    if (url.empty() || url.size() > 2048) return std::nullopt;
+    return std::string(url);
+  }
+  return std::nullopt;
+}
+
 }  // namespace dxf_read
 
 namespace xdata {

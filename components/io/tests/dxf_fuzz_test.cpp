@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -106,12 +107,18 @@ void read_everything(const std::string& bytes, std::uint64_t limit) {
 }  // namespace
 
 TEST(DxfFuzz, MutatedCorpusNeverCrashes) {
-  auto files = corpus_files(200'000, 24);
+  // VELLMORE_FUZZ_ROUNDS and VELLMORE_FUZZ_FILES make a longer local run (for instance under the sanitizers).
+  auto env = [](const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::max(1, std::atoi(v)) : fallback;
+  };
+  const int rounds = env("VELLMORE_FUZZ_ROUNDS", 40);
+  auto files = corpus_files(200'000, static_cast<std::size_t>(env("VELLMORE_FUZZ_FILES", 24)));
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0x5EED);
   for (const std::string& f : files) {
     read_everything(f, quill_dxf::kDefaultTagLimit);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       std::string m = f;
       for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) m = mutate(std::move(m), rng);
       read_everything(m, round % 4 == 0 ? 50 : quill_dxf::kDefaultTagLimit);

@@ -2,6 +2,7 @@
 
 #include "dxf_test_util.hpp"
 #include "io/dxf_raw.hpp"
+#include "io/dxf_raw_drawing.hpp"
 
 using namespace io;
 using io::test::tags_of;
@@ -108,4 +109,36 @@ TEST(DxfRawBuild, ExtendedDataLimits) {
   EXPECT_FALSE(c.raw.all_classes_kept);
   EXPECT_TRUE(c.raw.class_names.empty());
   EXPECT_EQ(c.raw.classes, (std::vector<std::vector<doc::RawTag>>{{{1, "XRECORD"}}}));
+}
+
+TEST(DxfRawBuild, FillsTheDrawing) {
+  File f("0|SECTION;2|BLOCKS;0|BLOCK;5|20;2|B;0|LINE;5|40;1001|APPB;1000|b;0|ENDBLK;5|21;0|ENDSEC;"
+         "0|SECTION;2|ENTITIES;0|LINE;5|30;1001|APPM;1000|m;0|ENDSEC;0|EOF");
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(entity(0x30));
+  auto block = std::make_shared<doc::Block>();
+  block->entities.insert(entity(0x40));
+  d.blocks["B"] = block;
+  doc::Drawing before = d;  // a copy shares the block definition
+  dxf_raw::fill_kept_records(d, f.sections, {});
+  EXPECT_EQ(d.model.get(doc::Handle(0x30))->common.xdata.size(), 2u);
+  EXPECT_EQ(d.blocks.at("B")->entities.get(doc::Handle(0x40))->common.xdata.size(), 2u);
+  EXPECT_TRUE(before.blocks.at("B")->entities.get(doc::Handle(0x40))->common.xdata.empty());
+  EXPECT_EQ(d.raw->directory.size(), 2u);
+  EXPECT_TRUE(before.raw->directory.empty());
+  auto walk = dxf_raw::all_entity_stores(d);
+  EXPECT_EQ(walk.size(), 1 + d.layouts.size() + 1);
+}
+
+TEST(DxfRawBuild, KeptObjectLookups) {
+  doc::RawDxf raw;
+  raw.objects = {{"XRECORD", {{1, "a"}}, doc::Handle(0x1A)}, {"DICTIONARY", {}, doc::Handle(0x2B)},
+                 {"XRECORD", {{1, "b"}}, doc::Handle(0x1A)}};
+  auto by = dxf_raw::kept_objects_by_handle(raw);
+  ASSERT_EQ(by.size(), 2u);
+  EXPECT_EQ(by.at("1A"), &raw.objects[2]);
+  auto dicts = dxf_raw::kept_dictionaries_by_written_handle({{"2B", "300"}, {"77", "301"}}, by);
+  EXPECT_EQ(dicts, (std::unordered_map<std::string, const doc::KeptObject*>{{"300", &raw.objects[1]}}));
+  auto lists = dxf_raw::referrer_lists({{"A", {{"2", "1"}, {"2", "1"}}}});
+  EXPECT_EQ(lists.at("A"), (std::vector<std::string>{"2", "1"}));
 }

@@ -34,7 +34,8 @@ TEST(DxfRawIdent, RecordInfo) {
 TEST(DxfRawIdent, DictionaryEntries) {
   auto e = dxf_raw::dictionary_entries(tags_of("350|5;3|A;3|B;350|10;3|C;360|0f;1001|X;3|D;350|1"));
   EXPECT_EQ(e, (std::vector<dxf_raw::DictionaryEntry>{{"B", "10"}, {"C", "F"}}));
-  auto names = dxf_raw::entry_names_by_handle({{"X", "1"}, {"Y", "1"}});
+  const std::vector<dxf_raw::DictionaryEntry> entries{{"X", "1"}, {"Y", "1"}};
+  auto names = dxf_raw::entry_names_by_handle(entries);  // borrows the entries' texts
   EXPECT_EQ(names.at("1"), "X");
 }
 

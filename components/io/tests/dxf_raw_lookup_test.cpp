@@ -88,6 +88,11 @@ TEST(DxfRawLookup, EntityWalks) {
   EXPECT_EQ(handles, (std::set<std::string>{"2A0"}));
   EXPECT_EQ(types, (std::set<std::string>{"ACAD_THING"}));
   EXPECT_EQ(found, (std::set<std::string>{"2A"}));
+  model.insert(doc::Entity{doc::Handle(0x50), {}, doc::Image{}});
+  model.insert(doc::Entity{doc::Handle(0x51), {}, doc::Image{}});
+  auto images = dxf_read::images_in_handle_set(model, {doc::Handle(0x51), doc::Handle(0x2A)});
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0]->handle, doc::Handle(0x51));
   auto x = dxf_raw::xdata_by_handle(walk);
   ASSERT_EQ(x.size(), 1u);
   EXPECT_EQ(x.at(0x2A0)->size(), 1u);

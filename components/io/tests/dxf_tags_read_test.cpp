@@ -21,7 +21,8 @@ TEST(TagReaders, FirstTagWins) {
   auto angles = tags_of("50|1;10|0;50|2;50|3");
   EXPECT_EQ(dxf_read::nth_tag_with_code(angles, 50, 1)->value.as_f64(), 2.0);
   EXPECT_EQ(dxf_read::nth_tag_with_code(angles, 50, 3), nullptr);
-  auto pieces = dxf_read::tag_pieces_after(tags_of("8|A;10|1;20|2;10|3"), 10);
+  auto split = tags_of("8|A;10|1;20|2;10|3");
+  auto pieces = dxf_read::tag_pieces_after(split, 10);
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].size(), 1u);
   EXPECT_EQ(pieces[1].size(), 1u);
@@ -100,4 +101,14 @@ TEST(Ocs, ToWorld) {
   EXPECT_EQ(norm_angle(-0.0), 0.0);
   EXPECT_EQ(norm_angle(INFINITY), 0.0);
   EXPECT_NEAR(norm_angle(-std::numbers::pi / 2), 1.5 * std::numbers::pi, 1e-12);
+}
+
+TEST(TagReaders, Hyperlink) {
+  using V = std::vector<doc::RawTag>;
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "X"}, {1000, "no"}, {1001, " pe_url "}, {1070, "1"}, {1000, " http://a "}}),
+            "http://a");
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1000, "  "}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1000, std::string(2049, 'a')}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1001, "PE_URL"}, {1001, "B"}, {1000, "x"}}), std::nullopt);
+  EXPECT_EQ(dxf_read::entity_hyperlink(V{{1000, "x"}}), std::nullopt);
 }

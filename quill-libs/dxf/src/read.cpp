@@ -190,7 +190,9 @@ std::uint64_t count_tags(std::string_view bytes) {
   return n;
 }
 
-std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+namespace {
+
+std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
   DxfTags tags;
   try {
     tags.reserve(static_cast<std::size_t>(std::min(limit, count)));
@@ -222,6 +224,20 @@ std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint
       if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && trim_end_ws(t->value) == "EOF")
         return tags;
     }
+  }
+}
+
+}  // namespace
+
+std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+  // The list can outgrow its reservation when the pre-count was low; memory running out there is
+  // the same failure as running out while reserving.
+  try {
+    return parse_lines(text, limit, count);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
+  } catch (const std::length_error&) {
+    return std::unexpected(DxfReadError::out_of_memory(count));
   }
 }
 

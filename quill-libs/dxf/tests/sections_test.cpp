@@ -24,25 +24,30 @@ TEST(Sections, CutsAtSectionAndEndsec) {
 
 TEST(Sections, MarkersAndNames) {
   // Trailing blanks are allowed on the marker; leading blanks and other letter cases are not.
-  auto s = sections(DxfTags{T(0, "SECTION  "), T(2, "A"), T(0, "ENDSEC"), T(0, " SECTION"), T(2, "B"),
-                            T(0, "section"), T(2, "C"), T(0, "ENDSEC")});
+  // Sections view the list they cut, so each list is kept alive while its sections are looked at.
+  const DxfTags markers{T(0, "SECTION  "), T(2, "A"), T(0, "ENDSEC"), T(0, " SECTION"), T(2, "B"),
+                        T(0, "section"),   T(2, "C"), T(0, "ENDSEC")};
+  auto s = sections(markers);
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].name, "A");
 
   // A non-name tag after SECTION leaves the name empty and is skipped all the same.
-  s = sections(DxfTags{T(0, "SECTION"), T(999, "note"), T(9, "$X"), T(0, "ENDSEC")});
+  const DxfTags unnamed{T(0, "SECTION"), T(999, "note"), T(9, "$X"), T(0, "ENDSEC")};
+  s = sections(unnamed);
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].name, "");
   ASSERT_EQ(s[0].tags.size(), 1u);
   EXPECT_EQ(s[0].tags[0], T(9, "$X"));
 
   // Without ENDSEC the section ends at EOF, or at the end of the list; a nested SECTION is content.
-  s = sections(DxfTags{T(0, "SECTION"), T(2, "A"), T(0, "SECTION"), T(0, "EOF"), T(0, "SECTION"), T(2, "B")});
+  const DxfTags unended{T(0, "SECTION"), T(2, "A"), T(0, "SECTION"), T(0, "EOF"), T(0, "SECTION"), T(2, "B")};
+  s = sections(unended);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].tags.size(), 1u);
   EXPECT_EQ(s[1].name, "B");
   EXPECT_TRUE(s[1].tags.empty());
-  EXPECT_TRUE(sections(DxfTags{T(0, "SECTION")}).at(0).tags.empty());
+  const DxfTags lone{T(0, "SECTION")};
+  EXPECT_TRUE(sections(lone).at(0).tags.empty());
 }
 
 TEST(Records, CutAtCodeZero) {
@@ -53,6 +58,7 @@ TEST(Records, CutAtCodeZero) {
   EXPECT_EQ(r[0].tags.size(), 2u);
   EXPECT_EQ(r[1].kind, "CIRCLE");
   EXPECT_TRUE(r[1].tags.empty());
-  EXPECT_TRUE(records(DxfTags{T(8, "X")}).empty());
-  EXPECT_EQ(records(DxfTags{DxfTag::integer(0, 5)}).at(0).kind, "5");
+  const DxfTags loose{T(8, "X")}, numbered{DxfTag::integer(0, 5)};
+  EXPECT_TRUE(records(loose).empty());
+  EXPECT_EQ(records(numbered).at(0).kind, "5");
 }

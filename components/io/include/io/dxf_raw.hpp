@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "doc/entity.hpp"
@@ -42,5 +44,15 @@ void apply_kept_xdata(PendingXdata& pending, doc::EntityStore& store);
 // What is kept of one converted record (entity mode for entities and BLOCK records, else table mode).
 doc::KeptExtras record_extras(std::string_view type, quill_dxf::TagSpan tags, bool entity_mode, bool suppress,
                               const std::set<std::string>& kept_object_handles);
+
+// Each kept object by its handle text (upper-case hexadecimal); a later object with a handle wins.
+std::unordered_map<std::string, const doc::KeptObject*> kept_objects_by_handle(const doc::RawDxf& raw);
+// Target handle -> (set of referrers, referrers in order) reduced to the ordered lists.
+std::map<std::string, std::vector<std::string>> referrer_lists(
+    const std::map<std::string, std::pair<std::set<std::string>, std::vector<std::string>>>& referrers);
+// Written handle text -> the kept dictionary written under it, for pairs (kept handle, written handle).
+std::unordered_map<std::string, const doc::KeptObject*> kept_dictionaries_by_written_handle(
+    const std::vector<std::pair<std::string, std::string>>& pairs,
+    const std::unordered_map<std::string, const doc::KeptObject*>& kept);
 
 }  // namespace io::dxf_raw

@@ -102,6 +102,11 @@ std::unordered_map<std::uint64_t, const std::vector<doc::RawTag>*> xdata_by_hand
 
 }  // namespace io::dxf_raw
 
+namespace io::dxf_read {
+// The image entities of one store whose handles are in the set, in store order.
+std::vector<doc::EntityPtr> images_in_handle_set(const doc::EntityStore& store, const std::set<doc::Handle>& handles);
+}  // namespace io::dxf_read
+
 namespace io::xdata {
 // The tags inside the named list: 1000 name, 1002 "{" ... the matching 1002 "}".
 quill_dxf::TagSpan named_list(quill_dxf::TagSpan tags, std::string_view name);

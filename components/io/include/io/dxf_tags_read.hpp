@@ -73,6 +73,10 @@ std::set<std::string> paper_view_names(const std::vector<PaperViewRecord>& views
                                        const std::map<std::string, std::string>& block_names,
                                        const std::string& default_name);
 
+// The hyperlink in an entity's kept extended data: the first 1000 of its "PE_URL" group, trimmed,
+// when it is 1 to 2048 bytes long.
+std::optional<std::string> entity_hyperlink(const std::vector<doc::RawTag>& xdata);
+
 }  // namespace dxf_read
 
 namespace xdata {

@@ -1,0 +1,200 @@
+#include "io/dxf_raw_splice.hpp"
+
+#include <limits>
+#include <set>
+
+#include "doc/text_util.hpp"
+
+namespace io::dxf_raw {
+
+using quill_dxf::DxfTag;
+using quill_dxf::DxfTags;
+using quill_dxf::TagSpan;
+
+namespace {
+
+std::string upper_trim(std::string_view s) { return doc::ascii_upper(doc::trim(s)); }
+
+bool raw_is_empty(const doc::RawDxf& r) {
+  return r.classes.empty() && r.objects.empty() && r.root_entries.empty() && r.class_names.empty() &&
+         r.acds_data.empty() && r.entity_extras.empty() && r.entry_extras.empty() && r.referenced_entries.empty();
+}
+
+std::optional<std::string> first_code1(TagSpan tags) {
+  for (const DxfTag& t : tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 1) return upper_trim(t.value.to_text());
+  }
+  return std::nullopt;
+}
+
+// A BLOCK record's first code-2 value before the extended data, trimmed and upper-cased.
+std::string block_name(TagSpan tags) {
+  for (const DxfTag& t : tags) {
+    if (t.code >= 1000) break;
+    if (t.code == 2) return upper_trim(t.value.to_text());
+  }
+  return {};
+}
+
+// Re-emitting unknown entities in their places is a later step of the splice; until it exists no
+// record is inserted among the written ones.
+InsertionMap unknown_entity_insertions(const SpliceDrawing&, const std::vector<OutputRecord>&, const DxfTags&) {
+  return {};
+}
+
+}  // namespace
+
+ClassNumberMap class_number_map(const std::vector<OutputRecord>& index, const DxfTags& tags,
+                                const std::vector<std::vector<doc::RawTag>>& kept_classes) {
+  std::vector<std::string> chain;
+  std::set<std::string> written;
+  for (const OutputRecord& r : index) {
+    if (r.type_text != "CLASS") continue;
+    if (auto n = first_code1(record_tags(r, tags))) {
+      chain.push_back(*n);
+      written.insert(*n);
+    }
+  }
+  for (std::string& n : missing_class_names(kept_classes, written)) chain.push_back(std::move(n));
+  ClassNumberMap map;
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    std::int64_t number = i > static_cast<std::uint64_t>(kMax - 500) ? kMax : 500 + static_cast<std::int64_t>(i);
+    map.emplace(chain[i], number);
+  }
+  return map;
+}
+
+void raise_handseed(DxfTags& tags) {
+  std::optional<std::size_t> seed_at = find_handseed(tags);
+  // The $HANDSEED value itself names no record and does not count among the handles.
+  std::uint64_t top = 0;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    if ((tags[i].code == 5 || tags[i].code == 105) && i != seed_at)
+      if (auto h = doc::Handle::parse_hex(tags[i].value.to_text())) top = std::max(top, h->value);
+  std::uint64_t seed = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+  if (!seed_at) return;
+  auto current = doc::Handle::parse_hex(tags[*seed_at].value.to_text());
+  if (!current || current->value < seed) tags[*seed_at] = DxfTag::text(5, doc::Handle(seed).to_hex());
+}
+
+void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles& generated, bool is_modern_target) {
+  (void)is_modern_target;
+  static const doc::RawDxf kEmpty;
+  const doc::RawDxf& raw = drawing.raw ? *drawing.raw : kEmpty;
+  // 1. Unknown handles and live extended data.
+  std::set<std::string> unknown;
+  unknown_entity_handles(drawing.stores, unknown);
+  LiveXdata live = xdata_by_handle(drawing.stores);
+  if (raw_is_empty(raw) && unknown.empty() && live.empty()) return;
+  // 2. Written index, record lists, directory.
+  std::vector<OutputRecord> index = section_index(tags);
+  std::vector<quill_dxf::DxfRecord> lists[3];
+  const char* names[3] = {"TABLES", "BLOCKS", "OBJECTS"};
+  for (const OutputRecord& r : index)
+    for (int k = 0; k < 3; ++k)
+      if (r.section == names[k] && r.type_text != "SECTION" && r.type_text != "ENDSEC")
+        lists[k].push_back({r.type_text, record_tags(r, tags)});
+  RecordDirectory written_dir = record_directory(lists[0], lists[1], lists[2]);
+  // 3. Written handles, class names, class numbers.
+  std::unordered_set<std::string> written_handles;
+  record_handles(index, tags, written_handles);
+  ClassNumberMap classes = class_number_map(index, tags, raw.classes);
+  // 4. Unknown entities to insert, with their proxy classes renumbered.
+  InsertionMap insertions = unknown_entity_insertions(drawing, index, tags);
+  for (auto& [at, recs] : insertions) {
+    std::vector<std::pair<std::string, DxfTags>> kept;
+    for (auto& [section, rec] : recs) {
+      std::vector<DxfTags> one{std::move(rec)};
+      renumber_proxy_classes(one, raw, classes);
+      if (one.empty()) continue;
+      if (auto h = record_info(TagSpan(one[0]).subspan(std::min<std::size_t>(1, one[0].size()))).handle)
+        written_handles.insert(*h);
+      kept.emplace_back(std::move(section), std::move(one[0]));
+    }
+    recs = std::move(kept);
+  }
+  // 5. Root dictionary.
+  std::optional<std::size_t> root_at;
+  for (const OutputRecord& r : index) {
+    if (r.section != "OBJECTS" || r.type_text == "SECTION") continue;
+    if (r.type_text == "DICTIONARY" || r.type_text == "ACDBDICTIONARYWDFLT") root_at = r.start;
+    break;
+  }
+  // 6. Matching walk: which kept extension dictionaries the output takes over.
+  std::set<std::string> adopted;
+  std::map<std::string, std::string> xdict_map;
+  std::string block;
+  for (const OutputRecord& r : index) {
+    TagSpan t = record_tags(r, tags);
+    if (r.type_text == "BLOCK") block = block_name(t);
+    auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
+    if (!found || !found->get().has_xdictionary) continue;
+    RecordInfo info = record_info(t);
+    std::string kept_dict = found->get().xdictionary.to_hex();
+    if (!info.xdictionary) adopted.insert(kept_dict);
+    else if (r.section == "TABLES") xdict_map[kept_dict] = *info.xdictionary;
+  }
+  // 7. Extension dictionaries of inserted records.
+  for (const auto& [at, recs] : insertions)
+    for (const auto& r : recs) {
+      auto h = record_info(TagSpan(r.second).subspan(std::min<std::size_t>(1, r.second.size()))).handle;
+      auto n = h ? nonzero_handle(*h) : std::nullopt;
+      if (!n) continue;
+      if (auto f = entity_extras(raw.entity_extras, live, *n); f && f->get().has_xdictionary)
+        adopted.insert(f->get().xdictionary.to_hex());
+    }
+  // 8. Kept objects to write again: selecting them (and giving them handles) is a later step of the
+  // splice; until it exists none is written, so references to them are cleared.
+  RemapContext ctx;
+  ctx.raw = &raw;
+  for (const doc::KeptObject& o : raw.objects) ctx.kept_object_handles.insert(o.handle.to_hex());
+  for (const auto& [h, id] : written_dir) ctx.identity_handles.emplace(id, h);
+  std::set<std::string> drawing_handles;
+  for (const doc::EntityStore* s : drawing.stores)
+    for (const doc::EntityPtr& e : *s) drawing_handles.insert(e->handle.to_hex());
+  for (const std::string& h : written_handles)
+    if (drawing_handles.contains(h)) ctx.kept_as_is.insert(h);
+  // 9. The new list: each written record merged with what the input kept for it.
+  std::size_t room = tags.size();
+  for (const doc::KeptObject& o : raw.objects) room += o.tags.size() + 1;
+  DxfTags out;
+  out.reserve(room);
+  for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(tags[i]);
+  block.clear();
+  for (const OutputRecord& r : index) {
+    TagSpan t = record_tags(r, tags);
+    if (r.type_text == "BLOCK") block = block_name(t);
+    if (auto it = insertions.find(r.start); it != insertions.end()) {
+      for (const auto& [section, rec] : it->second) {
+        if (rec.empty()) continue;
+        out.push_back(rec.front());
+        TagSpan rest = TagSpan(rec).subspan(1);
+        auto h = record_info(rest).handle;
+        auto n = h ? nonzero_handle(*h) : std::nullopt;
+        std::optional<FoundExtras> ex = n ? entity_extras(raw.entity_extras, live, *n) : std::nullopt;
+        const std::vector<std::string>* gen = nullptr;
+        if (n)
+          if (auto g = generated.find(n->value); g != generated.end()) gen = &g->second;
+        OutputRecord as{section, rec.front().value.to_text(), 0, rec.size()};
+        merge_record_extras(ctx, as, rest, ex ? &ex->get() : nullptr, gen, false, out);
+      }
+    }
+    out.push_back(tags[r.start]);
+    auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
+    bool root = root_at && *root_at == r.start;
+    if (!found && !root) {
+      out.insert(out.end(), t.begin(), t.end());
+      continue;
+    }
+    merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
+  }
+  (void)adopted;
+  (void)xdict_map;
+  // 11. Raise the handle seed and take the new list.
+  raise_handseed(out);
+  tags = std::move(out);
+}
+
+}  // namespace io::dxf_raw
