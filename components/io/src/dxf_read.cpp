@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "doc/text_util.hpp"
+#include "io/dxf_raw_drawing.hpp"
 #include "io/dxf_read_block_defs.hpp"
 #include "io/dxf_read_blocks.hpp"
 #include "io/entity_records.hpp"
@@ -215,7 +216,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
 
   // Still to come here as their readers are written: the program's private records, image
-  // definitions, multiline styles, the kept input records and the clips of block references.
+  // definitions, multiline styles and the clips of block references.
 
   std::optional<std::uint64_t> g = own_seed;
   if (!g) {
@@ -231,6 +232,10 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   bool has_zero = false;
   for (const auto& l : d.layers) has_zero |= l.name == "0";
   if (!has_zero) d.layers.insert(d.layers.begin(), doc::Layer::default_());
+
+  // What the model does not convert stays for the next save. Which OBJECTS records are kept is
+  // decided by the object keep rules, which are not written yet: until then no object is kept.
+  dxf_raw::fill_kept_records(d, sections, {});
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
   d.skip_counts = std::move(skips);

@@ -75,6 +75,9 @@ TEST(SmallDrawing, BlocksLayoutsAndDrawOrder) {
   const auto* unknown = doc::kind_as<doc::Unknown>(*foobar);
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->dxf_type, "FOOBAR");
+  // The class record of the kept unknown entity stays for the next save.
+  ASSERT_TRUE(d.raw);
+  EXPECT_EQ(d.raw->classes.size(), 1u);
 }
 
 }  // namespace
