@@ -75,9 +75,10 @@ TEST(SmallDrawing, BlocksLayoutsAndDrawOrder) {
   const auto* unknown = doc::kind_as<doc::Unknown>(*foobar);
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->dxf_type, "FOOBAR");
-  // The class record of the kept unknown entity stays for the next save.
+  // What the model does not hold of an entity (here its material) stays for the next save.
   ASSERT_TRUE(d.raw);
-  EXPECT_EQ(d.raw->classes.size(), 1u);
+  ASSERT_TRUE(d.raw->entity_extras.contains(doc::Handle{0x41}));
+  EXPECT_EQ(d.raw->entity_extras.at(doc::Handle{0x41}).tags, (std::vector<doc::RawTag>{{347, "1A"}}));
 }
 
 }  // namespace
