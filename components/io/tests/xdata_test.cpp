@@ -77,3 +77,17 @@ TEST(WriterHelpers, PushPointAndStyleHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextInt, WholeDecimalNumbersOnly) {
+  using quill_dxf::DxfValue;
+  EXPECT_EQ(io::text_int(DxfValue::text(" -42 ")), std::optional<std::int64_t>(-42));
+  EXPECT_EQ(io::text_int(DxfValue::text("+7")), std::optional<std::int64_t>(7));
+  EXPECT_EQ(io::text_int(DxfValue::integer(5)), std::optional<std::int64_t>(5));
+  EXPECT_FALSE(io::text_int(DxfValue::text("1.5")));
+  EXPECT_FALSE(io::text_int(DxfValue::text("")));
+  EXPECT_FALSE(io::text_int(DxfValue::text("99999999999999999999")));
+}
+
+}  // namespace
