@@ -7,7 +7,7 @@
 
 #include "doc/text_util.hpp"
 #include "io/dxf_write_arrows.hpp"
-#include "io/payload_array.hpp"
+#include "doc/array_items.hpp"
 
 namespace io::dxf_read {
 
@@ -61,36 +61,27 @@ std::uint64_t item_count(const doc::ArrayParams& p) {
 
 bool match_array_items(doc::ArrayParams& params, const doc::EntityStore& store) {
   std::uint64_t n = item_count(params);
-  std::vector<doc::EntityPtr> items;
   bool all = n == std::numeric_limits<std::uint64_t>::max();
+  std::vector<doc::EntityPtr> entities;
   for (const auto& e : store) {
-    if (!all && items.size() > n) break;
-    items.push_back(e);
+    if (!all && entities.size() > n) break;
+    entities.push_back(e);
   }
-  if (items.size() != n) return false;
-  if (!payload::array_params_valid(params)) return false;
-  std::uint32_t cols = 0, rows = 0;
-  if (const auto* r = std::get_if<doc::RectArray>(&params.kind)) {
-    cols = r->cols;
-    rows = r->rows;
-  } else {
-    const auto& q = std::get<doc::PolarArray>(params.kind);
-    cols = q.items;
-    rows = q.rows;
-  }
+  if (entities.size() != n) return false;
+  auto items = doc::item_transforms(params);
+  if (!items) return false;
   std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::size_t> replaced;
   for (std::size_t k = 0; k < params.replaced.size(); ++k) {
     const auto& r = params.replaced[k];
     replaced.emplace(std::tuple{r.i, r.j, r.level}, k);
   }
   std::optional<std::string> source;
-  for (std::uint64_t p = 0; p < n; ++p) {
-    const auto* insert = doc::kind_as<doc::Insert>(*items[p]);
+  std::size_t count = std::min<std::size_t>(entities.size(), items->size());
+  for (std::size_t p = 0; p < count; ++p) {
+    const auto* insert = doc::kind_as<doc::Insert>(*entities[p]);
     if (!insert) return false;
-    auto i = static_cast<std::uint32_t>(p % cols);
-    auto j = static_cast<std::uint32_t>((p / cols) % rows);
-    auto level = static_cast<std::uint32_t>(p / (std::uint64_t(cols) * rows));
-    if (auto it = replaced.find({i, j, level}); it != replaced.end()) {
+    const doc::ArrayItem& item = (*items)[p];
+    if (auto it = replaced.find({item.i, item.j, item.level}); it != replaced.end()) {
       params.replaced[it->second].block = insert->block;
       continue;
     }

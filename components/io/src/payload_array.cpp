@@ -1,12 +1,11 @@
 #include "io/payload_array.hpp"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "doc/text_util.hpp"
+#include "doc/array_items.hpp"
 #include "io/xdata.hpp"
 
 namespace io::payload {
@@ -14,8 +13,6 @@ namespace io::payload {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr std::uint64_t kMaxItems = 10'000'000;
 
 bool get_u32(const json& obj, const char* key, std::uint32_t& out, bool required, std::uint32_t def) {
   auto it = obj.find(key);
@@ -134,29 +131,6 @@ std::optional<doc::ArrayParams> array_params_from_json(std::string_view text) {
   return p;
 }
 
-bool array_params_valid(const doc::ArrayParams& p) {
-  std::uint64_t a = 0, b = 0;
-  bool finite = std::isfinite(p.level_spacing);
-  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
-    a = r->cols;
-    b = r->rows;
-    finite = finite && std::isfinite(r->col_spacing) && std::isfinite(r->row_spacing) &&
-             std::isfinite(r->axis_angle) && std::isfinite(r->row_elevation);
-  } else {
-    const auto& q = std::get<doc::PolarArray>(p.kind);
-    a = q.items;
-    b = q.rows;
-    finite = finite && std::isfinite(q.center.x) && std::isfinite(q.center.y) && std::isfinite(q.fill) &&
-             std::isfinite(q.row_spacing) && std::isfinite(q.row_elevation);
-  }
-  if (a == 0 || b == 0 || p.levels == 0) return false;
-  // Each factor fits 32 bits, so the first product cannot overflow.
-  std::uint64_t ab = a * b;
-  if (ab > kMaxItems || ab * p.levels > kMaxItems) return false;
-  if (doc::trim(p.source).empty()) return false;
-  return finite && p.replaced.size() <= kMaxItems;
-}
-
 std::optional<doc::ArrayParams> read_array_list(Tags record) {
   Tags list = xdata::named_list(xdata::app_group(record, "VELLMORE"), "ARRAY");
   std::string text;
@@ -165,7 +139,7 @@ std::optional<doc::ArrayParams> read_array_list(Tags record) {
     if (list[i].code == 1000) text += list[i].value.to_text();
   }
   auto p = array_params_from_json(text);
-  if (!p || !array_params_valid(*p)) return std::nullopt;
+  if (!p || !doc::is_valid(*p)) return std::nullopt;
   return p;
 }
 

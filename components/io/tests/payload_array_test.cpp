@@ -34,21 +34,6 @@ TEST(ArrayPayload, ReadsKindsDefaultsAndRefusals) {
   for (const char* text : bad) EXPECT_FALSE(array_params_from_json(text)) << text;
 }
 
-TEST(ArrayPayload, Validity) {
-  doc::ArrayParams p;
-  p.source = "B";
-  p.kind = doc::RectArray{10000, 1000, 1, 1, 0, 0};
-  EXPECT_TRUE(io::payload::array_params_valid(p));
-  p.levels = 2;
-  EXPECT_FALSE(io::payload::array_params_valid(p));
-  p.levels = 1;
-  p.source = "  ";
-  EXPECT_FALSE(io::payload::array_params_valid(p));
-  p.source = "B";
-  p.kind = doc::RectArray{1, 1, std::nan(""), 1, 0, 0};
-  EXPECT_FALSE(io::payload::array_params_valid(p));
-}
-
 TEST(ArrayPayload, ListOfBlockRecord) {
   auto t = io_test::tags({{2, "*A1"},
                           {1001, "VELLMORE"},

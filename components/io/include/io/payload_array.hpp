@@ -12,10 +12,6 @@ namespace io::payload {
 // without default, a value of the wrong type, trailing text other than white space).
 std::optional<doc::ArrayParams> array_params_from_json(std::string_view text);
 
-// Counts non-zero with a product of at most 10,000,000, a non-blank source, finite reals and at
-// most 10,000,000 replaced items.
-bool array_params_valid(const doc::ArrayParams& p);
-
 // The valid ArrayParams of a BLOCK_RECORD's VELLMORE "ARRAY" list, or none.
 std::optional<doc::ArrayParams> read_array_list(Tags record);
 
