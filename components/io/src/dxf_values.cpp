@@ -5,13 +5,6 @@
 
 namespace io {
 
-const DxfTag* first_tag(Tags tags, std::int32_t code) {
-  for (const auto& t : tags) {
-    if (t.code == code) return &t;
-  }
-  return nullptr;
-}
-
 bool has_code(Tags tags, std::int32_t code) { return first_tag(tags, code) != nullptr; }
 
 double real_of(Tags tags, std::int32_t code) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geom/types.hpp"
+#include "io/dxf_tags_read.hpp"
 #include "quill_dxf/tag.hpp"
 
 namespace io {
@@ -18,7 +19,7 @@ using quill_dxf::DxfValue;
 using Tags = std::span<const DxfTag>;
 
 // The first tag with the code, or null.
-const DxfTag* first_tag(Tags tags, std::int32_t code);
+using dxf_read::first_tag;
 bool has_code(Tags tags, std::int32_t code);
 // The real of the first tag with the code; 0 when missing or not finite.
 double real_of(Tags tags, std::int32_t code);
