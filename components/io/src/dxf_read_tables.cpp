@@ -86,7 +86,7 @@ void read_view(doc::Drawing& d, Tags rec) {
   double height = real_of(rec, 40), width = real_of(rec, 41);
   if (!(width > 0) || !(height > 0) || name.empty() || d.named_views.size() >= kTableLimit) return;
   double twist = has_code(rec, 50) ? normalize_angle(real_of(rec, 50) * kDegToRad) : 0.0;
-  geom::Vec2 centre = view_centre(rec, 10, 12, twist);
+  geom::Vec2 centre = dcs_point_to_wcs(rec, 10, 12, twist);
   if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
   Tags group = xdata::app_group(rec, "VELLMORE");
   doc::NamedView view;

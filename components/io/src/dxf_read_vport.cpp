@@ -26,7 +26,7 @@ void read_vport(doc::Drawing& drawing, Tags record, bool may_set_view) {
   double twist = normalize_angle(real_of(record, 51) * std::numbers::pi / 180.0);
   geom::Vec2 lower{real_of(record, 10), real_of(record, 20)};
   geom::Vec2 upper{real_of(record, 11), real_of(record, 21)};
-  geom::Vec2 centre = view_centre(record, 12, 17, twist);
+  geom::Vec2 centre = dcs_point_to_wcs(record, 12, 17, twist);
   bool active = may_set_view && is_active_name(name) && has_code(record, 12) && has_code(record, 22);
   double height = real_of(record, 40);
   bool usable = std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(height) && height > 0;

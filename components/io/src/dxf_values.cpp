@@ -51,17 +51,6 @@ std::vector<double> reals_by_codes(Tags tags, std::span<const std::int32_t> code
   return out;
 }
 
-geom::Vec2 view_centre(Tags tags, std::int32_t centre_code, std::int32_t target_code, double twist) {
-  double cx = real_of(tags, centre_code), cy = real_of(tags, centre_code + 10);
-  double tx = real_of(tags, target_code), ty = real_of(tags, target_code + 10);
-  if (!std::isfinite(tx) || !std::isfinite(ty)) tx = ty = 0.0;
-  double c = std::cos(twist), s = std::sin(twist);
-  double x = cx * c + cy * s + tx;
-  double y = -cx * s + cy * c + ty;
-  if (!std::isfinite(x) || !std::isfinite(y)) return {cx, cy};
-  return {x, y};
-}
-
 std::optional<std::int64_t> text_int(const DxfValue& v) {
   std::string text = v.to_text();
   std::int64_t out = 0;

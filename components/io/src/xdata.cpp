@@ -6,7 +6,8 @@ namespace io::dxf_read {
 
 namespace {
 
-std::optional<std::string> owner_walk(Tags tags, bool object) {
+// The first code 330 outside the 102 groups, before the first subclass marker.
+std::optional<std::string> object_owner_walk(Tags tags) {
   bool in_group = false;
   for (const auto& t : tags) {
     if (t.code == 102) {
@@ -14,7 +15,7 @@ std::optional<std::string> owner_walk(Tags tags, bool object) {
       in_group = !s.empty() && s.front() == '{';
     } else if (t.code == 330) {
       if (!in_group) return t.value.to_text();
-    } else if (object ? t.code == 100 : t.code > 999) {
+    } else if (t.code == 100) {
       return std::nullopt;
     }
   }
@@ -23,10 +24,10 @@ std::optional<std::string> owner_walk(Tags tags, bool object) {
 
 }  // namespace
 
-std::optional<std::string> entity_owner(Tags tags) { return owner_walk(tags, false); }
+std::optional<std::string> entity_owner(Tags tags) { return owner_text(tags); }
 
 std::optional<std::string> object_owner(Tags tags) {
-  auto h = owner_walk(tags, true);
+  auto h = object_owner_walk(tags);
   if (h) *h = doc::ascii_upper(*h);
   return h;
 }

@@ -40,10 +40,6 @@ geom::Vec3 point_at(Tags tags, std::int32_t code);
 // One real per code, each read as value_real reads it; 0 when the code is missing.
 std::vector<double> reals_by_codes(Tags tags, std::span<const std::int32_t> codes);
 
-// A record's view centre in world coordinates: the centre (codes c, c + 10) rotated by the
-// negative twist and moved by the target (codes t, t + 10); the bare centre when that is not finite.
-geom::Vec2 view_centre(Tags tags, std::int32_t centre_code, std::int32_t target_code, double twist);
-
 // A tag's text trimmed and read as a decimal integer with an optional sign; none otherwise.
 std::optional<std::int64_t> text_int(const DxfValue& v);
 
