@@ -53,6 +53,7 @@ std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_ma
 std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, HandleSource& handles,
                                       DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
   std::vector<ReadEntity> out;
+  out.reserve(records.size());
   std::size_t i = 0;
   // While the insert-attribute and polyline-vertex readers are not part of this reader, the records
   // of such a sequence are kept one by one as unknown entities (in order), so nothing of them is lost.

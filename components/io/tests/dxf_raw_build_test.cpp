@@ -12,7 +12,7 @@ namespace {
 struct File {
   quill_dxf::DxfTags tags;
   std::vector<quill_dxf::DxfSection> sections;
-  explicit File(const std::string& spec) : tags(tags_of(spec)), sections(quill_dxf::sections(tags)) {}
+  explicit File(const std::string& pairs) : tags(tags_of(pairs)), sections(quill_dxf::sections(tags)) {}
 };
 
 doc::Entity entity(std::uint64_t h, doc::EntityKind kind = doc::Line{}) { return {doc::Handle(h), {}, std::move(kind)}; }

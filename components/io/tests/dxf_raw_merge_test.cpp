@@ -17,10 +17,10 @@ std::string render(const DxfTags& tags) {
   return s;
 }
 
-std::string merged(const dxf_raw::RemapContext& ctx, const char* section, const char* type, const std::string& spec,
+std::string merged(const dxf_raw::RemapContext& ctx, const char* section, const char* type, const std::string& pairs,
                    const doc::KeptExtras* extras, const std::vector<std::string>* generated = nullptr,
                    bool root = false) {
-  DxfTags tags = tags_of(spec), out;
+  DxfTags tags = tags_of(pairs), out;
   dxf_raw::OutputRecord r{section, type, 0, tags.size() + 1};
   dxf_raw::merge_record_extras(ctx, r, tags, extras, generated, root, out);
   return render(out);
@@ -86,8 +86,8 @@ TEST(MergeExtras, RootDictionaryAndFinding) {
   raw.entity_extras[doc::Handle(0x30)].tags = {{284, "1"}};
   std::vector<doc::RawTag> live_list{{1001, "LIVE"}};
   dxf_raw::LiveXdata live{{0x31, &live_list}};
-  auto find = [&](const char* section, const char* type, const std::string& spec, const char* block = "") {
-    DxfTags t = tags_of(spec);
+  auto find = [&](const char* section, const char* type, const std::string& pairs, const char* block = "") {
+    DxfTags t = tags_of(pairs);
     return dxf_raw::find_kept_extras(raw, live, section, type, t, block);
   };
   EXPECT_TRUE(find("TABLES", "LAYER", "2| walls "));

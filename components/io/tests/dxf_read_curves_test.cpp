@@ -13,8 +13,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-dxf_read::ConvertedEntity convert(const char* type, const std::string& spec) {
-  auto tags = tags_of(spec);
+dxf_read::ConvertedEntity convert(const char* type, const std::string& pairs) {
+  auto tags = tags_of(pairs);
   std::uint64_t cells = dxf_read::kTableCellBudget;
   dxf_read::DxfReadState state;
   auto e = dxf_read::convert_entity(type, tags, cells, state);

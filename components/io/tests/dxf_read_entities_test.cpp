@@ -15,9 +15,9 @@ struct Reading {
   dxf_read::DxfReadState state;
 };
 
-void read(Reading& run, const std::string& spec) {
+void read(Reading& run, const std::string& pairs) {
   static quill_dxf::DxfTags keep;  // the records view these tags
-  keep = io::test::tags_of(spec);
+  keep = io::test::tags_of(pairs);
   auto recs = quill_dxf::records(keep);
   std::uint64_t cells = dxf_read::kTableCellBudget;
   run.entities = dxf_read::read_entities(recs, run.handles, run.state, run.skipped, cells);

@@ -13,13 +13,13 @@
 namespace io::test {
 
 // Tags of "code value" pairs written one per line as "code|value" separated by ';' (values may hold spaces).
-inline quill_dxf::DxfTags tags_of(const std::string& spec) {
+inline quill_dxf::DxfTags tags_of(const std::string& pairs) {
   std::string text;
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t end = spec.find(';', start);
-    if (end == std::string::npos) end = spec.size();
-    std::string item = spec.substr(start, end - start);
+  while (start <= pairs.size()) {
+    std::size_t end = pairs.find(';', start);
+    if (end == std::string::npos) end = pairs.size();
+    std::string item = pairs.substr(start, end - start);
     if (!item.empty()) {
       std::size_t bar = item.find('|');
       text += item.substr(0, bar) + "\n" + (bar == std::string::npos ? "" : item.substr(bar + 1)) + "\n";
@@ -28,7 +28,7 @@ inline quill_dxf::DxfTags tags_of(const std::string& spec) {
   }
   if (text.empty()) return {};
   auto r = quill_dxf::read_tags(text, quill_dxf::kDefaultTagLimit);
-  EXPECT_TRUE(r.has_value()) << spec;
+  EXPECT_TRUE(r.has_value()) << pairs;
   return r ? *r : quill_dxf::DxfTags{};
 }
 
