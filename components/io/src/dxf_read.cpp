@@ -40,6 +40,17 @@ struct SeedScan {
   }
 };
 
+// Appends the items of `more`; the usual single section hands its list over whole.
+template <class T>
+void append(std::vector<T>& to, std::vector<T>&& more) {
+  if (to.empty()) {
+    to = std::move(more);
+  } else {
+    to.reserve(to.size() + more.size());
+    std::move(more.begin(), more.end(), std::back_inserter(to));
+  }
+}
+
 bool is_entity_section(std::string_view name) { return name == "ENTITIES" || name == "BLOCKS"; }
 
 bool has_own_seed_record(const std::vector<quill_dxf::DxfSection>& sections) {
@@ -195,15 +206,13 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
     } else if (name == "TABLES") {
       read_tables(section.tags, d, ctx);
     } else if (name == "BLOCKS") {
-      auto more = read_blocks(section.tags, d, ctx, table_cells, skips);
-      std::move(more.begin(), more.end(), std::back_inserter(blocks));
+      append(blocks, read_blocks(section.tags, d, ctx, table_cells, skips));
     } else if (name == "OBJECTS") {
       read_layouts(section.tags, objects, layout_records);
     } else if (name == "ENTITIES") {
       auto records = quill_dxf::records(section.tags);
       std::uint64_t skipped = 0;
-      auto more = convert_entities(records, d, ctx, skipped, table_cells);
-      std::move(more.begin(), more.end(), std::back_inserter(entities));
+      append(entities, convert_entities(records, d, ctx, skipped, table_cells));
       add_skip_count(skips, "ENTITIES", skipped);
     }
   }
