@@ -41,10 +41,20 @@ void place_entities(doc::Drawing& d, std::vector<ReadEntity> records, const Read
                     const LayoutMapping& mapping) {
   std::unordered_set<std::string> known;
   for (const auto& l : d.layers) known.insert(doc::ascii_lower(l.name));
+  // Runs of entities share their layer and owner: both answers are kept for the next record.
+  std::optional<std::string> last_layer;
+  std::optional<std::pair<std::optional<std::string>, bool>> last_owner;
+  std::optional<std::string> target;
   for (auto& rec : records) {
     const std::string& layer = rec.entity.common.layer;
-    if (known.insert(doc::ascii_lower(layer)).second) d.layers.push_back(doc::Layer::new_(layer));
-    auto target = layout_of_owner(rec.owner, rec.paper, ctx, mapping.block_layouts, mapping.default_layout);
+    if (last_layer != layer) {
+      if (known.insert(doc::ascii_lower(layer)).second) d.layers.push_back(doc::Layer::new_(layer));
+      last_layer = layer;
+    }
+    if (!last_owner || last_owner->first != rec.owner || last_owner->second != rec.paper) {
+      target = layout_of_owner(rec.owner, rec.paper, ctx, mapping.block_layouts, mapping.default_layout);
+      last_owner.emplace(rec.owner, rec.paper);
+    }
     if (!target) {
       d.model.insert(std::move(rec.entity));
     } else if (doc::PaperLayout* layout = find_layout(d, *target)) {
