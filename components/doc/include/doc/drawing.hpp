@@ -30,6 +30,7 @@
 #include "doc/store.hpp"
 #include "doc/table_style.hpp"
 #include "doc/text_style.hpp"
+#include "doc/view_records.hpp"
 
 namespace doc {
 
@@ -73,6 +74,13 @@ struct Drawing {
   std::set<Handle> hidden;
   std::optional<RefEditState> refedit;
   std::uint64_t handle_seed = 256;
+  std::vector<NamedUcs> named_ucs;
+  std::vector<NamedView> named_views;
+  std::vector<ViewportConfig> viewport_configs;
+  // Texts shown to the user after opening.
+  std::vector<std::string> notes;
+  // Per DXF section name, the records the reader did not convert.
+  std::map<std::string, std::uint64_t> skip_counts;
 
   // Default tables, empty model space, "Layout1" and "Layout2", the default scale list, no header.
   static Drawing new_();

@@ -6,6 +6,7 @@
 
 #include "doc/page_setup.hpp"
 #include "doc/store.hpp"
+#include "doc/view_records.hpp"
 
 namespace doc {
 
@@ -15,6 +16,7 @@ struct PaperLayout {
   EntityStore entities;
   std::optional<std::string> ucs_name;
   std::uint32_t tab_order = 0;
+  std::optional<LayoutLimits> limits;
 
   // The default page setup, an empty paper space and no UCS.
   static PaperLayout new_(std::string name, std::uint32_t tab_order);

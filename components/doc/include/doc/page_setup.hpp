@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "doc/view_records.hpp"
 #include "geom/types.hpp"
 
 namespace doc {
@@ -28,6 +29,7 @@ struct PageSetup {
   bool plot_transparency = false;
   std::optional<bool> paper_mm;  // a paper unit is a millimetre (true) or an inch (false)
   std::optional<geom::Vec2> image_origin;
+  std::optional<PaperAsWritten> paper_as_written;
 
   static PageSetup default_();
   friend bool operator==(const PageSetup&, const PageSetup&) = default;

@@ -53,6 +53,9 @@ class EntityStore {
   bool move_next_to(Handle h, Handle anchor, bool after);
   // (previous, next) in store order; none when the handle is not stored.
   std::optional<std::pair<std::optional<Handle>, std::optional<Handle>>> neighbours(Handle h) const;
+  // Reorders by sort key (the mapped sort handle, else the entity's own handle; key 0 last, equal
+  // keys in their order) and rebuilds the chunks and the index.
+  void apply_sort_handles(const std::unordered_map<Handle, Handle>& sort_handles);
 
   std::uint64_t count() const { return count_; }
   std::size_t size() const { return static_cast<std::size_t>(count_); }

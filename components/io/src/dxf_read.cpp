@@ -1,0 +1,255 @@
+#include "io/dxf_read.hpp"
+
+#include <limits>
+
+#include "doc/text_util.hpp"
+#include "io/dxf_raw_drawing.hpp"
+#include "io/dxf_read_block_defs.hpp"
+#include "io/dxf_read_blocks.hpp"
+#include "io/entity_records.hpp"
+#include "io/dxf_read_header.hpp"
+#include "io/dxf_read_layouts.hpp"
+#include "io/dxf_read_objects.hpp"
+#include "io/dxf_read_placement.hpp"
+#include "io/dxf_read_plot_styles.hpp"
+#include "io/dxf_read_tables.hpp"
+#include "io/io.hpp"
+#include "quill_dxf/read.hpp"
+#include "quill_dxf/sections.hpp"
+
+namespace io::dxf_read {
+
+namespace {
+
+constexpr std::uint64_t kHighestSeed = 0xFFFFFFFEFFFFFFFFull;
+constexpr std::uint64_t kReservedHandles = 0xFFFFFFFF00000000ull;
+
+struct SeedScan {
+  std::uint64_t seed;
+  std::set<doc::Handle>& taken;
+
+  void apply(const DxfTag& tag, bool entity_section) {
+    auto h = doc::Handle::parse_hex(doc::trim(tag.value.to_text()));
+    if (!h) return;
+    std::uint64_t v = h->value;
+    if (v <= kHighestSeed && v >= seed) {
+      seed = v + 1;
+    } else if (v >= kReservedHandles && entity_section) {
+      taken.insert(doc::Handle{v});
+    }
+  }
+};
+
+// Appends the items of `more`; the usual single section hands its list over whole.
+template <class T>
+void append(std::vector<T>& to, std::vector<T>&& more) {
+  if (to.empty()) {
+    to = std::move(more);
+  } else {
+    to.reserve(to.size() + more.size());
+    std::move(more.begin(), more.end(), std::back_inserter(to));
+  }
+}
+
+bool is_entity_section(std::string_view name) { return name == "ENTITIES" || name == "BLOCKS"; }
+
+bool has_own_seed_record(const std::vector<quill_dxf::DxfSection>& sections) {
+  for (const auto& s : sections) {
+    if (s.name != "OBJECTS") continue;
+    for (const auto& t : s.tags) {
+      if (t.code == 3 && t.value.is_text() && t.value.str() == "VELLMORE_HANDSEED") return true;
+    }
+  }
+  return false;
+}
+
+std::uint64_t scan_seed(const std::vector<quill_dxf::DxfSection>& sections, std::uint64_t seed,
+                        std::set<doc::Handle>& taken) {
+  SeedScan scan{seed, taken};
+  if (has_own_seed_record(sections)) {
+    for (const auto& s : sections) {
+      if (!is_entity_section(s.name)) continue;
+      for (const auto& rec : quill_dxf::records(s.tags)) {
+        if (rec.kind == "BLOCK" || rec.kind == "ENDBLK") continue;
+        if (const DxfTag* t = first_tag(rec.tags, 5)) scan.apply(*t, true);
+      }
+    }
+  } else {
+    for (const auto& s : sections) {
+      // $HANDSEED is written with group code 5 too; it is no handle in use and is weighed later.
+      if (s.name == "HEADER") continue;
+      bool entities = is_entity_section(s.name);
+      for (const auto& t : s.tags) {
+        if (t.code == 5 || t.code == 105) scan.apply(t, entities);
+      }
+    }
+  }
+  return scan.seed;
+}
+
+std::optional<std::uint64_t> stored_seed(const ObjectsResult& objects) {
+  auto text = xrecord_text(objects, "VELLMORE_HANDSEED");
+  if (!text) return std::nullopt;
+  auto h = doc::Handle::parse_hex(doc::trim(*text));
+  if (!h) return std::nullopt;
+  return h->value;
+}
+
+}  // namespace
+
+std::uint64_t count_unsectioned_records(Tags tags) {
+  bool inside = false;
+  std::uint64_t n = 0;
+  for (const auto& t : tags) {
+    if (t.code != 0) continue;
+    std::string type = t.value.to_text();
+    if (type == "SECTION") {
+      inside = true;
+    } else if (type == "ENDSEC") {
+      inside = false;
+    } else if (type != "EOF" && !inside) {
+      n = saturating_add(n, 1);
+    }
+  }
+  return n;
+}
+
+std::set<std::string> paper_view_layouts(const std::vector<PaperViewRecord>& viewports, const LayoutMapping& mapping,
+                                         const ReaderContext& ctx) {
+  std::set<std::string> out;
+  for (const auto& vp : viewports) {
+    if (!vp.block) {
+      if (auto l = layout_of_owner(vp.owner, vp.paper, ctx, mapping.block_layouts, mapping.default_layout))
+        out.insert(*l);
+      continue;
+    }
+    std::string upper = doc::ascii_upper(*vp.block);
+    if (upper.size() < 12 || upper.substr(0, 12) != "*PAPER_SPACE") continue;
+    auto it = mapping.block_layouts.find(upper);
+    out.insert(it != mapping.block_layouts.end() ? it->second : mapping.default_layout);
+  }
+  return out;
+}
+
+void number_viewports(doc::Drawing& d, const std::set<std::string>& marked) {
+  for (auto& layout : d.layouts) {
+    if (marked.contains(layout.name) || layout.entities.empty()) continue;
+    std::vector<doc::EntityPtr> list(layout.entities.begin(), layout.entities.end());
+    bool any_numbered = false, has_one = false;
+    for (const auto& e : list) {
+      if (const auto* vp = doc::kind_as<doc::Viewport>(*e)) {
+        any_numbered |= vp->id != 0;
+        has_one |= vp->id == 1;
+      }
+    }
+    bool changed = false;
+    if (!any_numbered) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!doc::kind_as<doc::Viewport>(*list[i])) continue;
+        doc::Entity copy = *list[i];
+        std::get<doc::Viewport>(copy.kind).id = static_cast<std::uint32_t>(i + 1);
+        list[i] = doc::make_entity(std::move(copy));
+        changed = true;
+      }
+    } else if (!has_one) {
+      const auto* vp = doc::kind_as<doc::Viewport>(*list.front());
+      if (vp && vp->id == 0) {
+        doc::Entity copy = *list.front();
+        std::get<doc::Viewport>(copy.kind).id = 1;
+        list.front() = doc::make_entity(std::move(copy));
+        changed = true;
+      }
+    }
+    if (changed) {
+      for (auto& e : list) layout.entities.replace(std::move(e));
+    }
+  }
+}
+
+std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
+  if (n == 0) return std::nullopt;
+  return "DXF: " + std::to_string(n) + (n == 1 ? " hatch has" : " hatches have") +
+         " more boundary curve points than Vellmore reads from one file; past that, elliptic and spline edges "
+         "were read coarsely.";
+}
+
+std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
+  auto tags = quill_dxf::read_tags(bytes, quill_dxf::tag_limit());
+  if (!tags) return std::unexpected(LoadError::message(tags.error().message()));
+  auto sections = quill_dxf::sections(*tags);
+  if (sections.empty()) return std::unexpected(LoadError::message("no sections found"));
+
+  doc::Drawing d = doc::Drawing::new_();
+  d.header = doc::HeaderVars::new_drawing();
+  d.layouts.clear();
+  d.header.set("INSUNITS", doc::HeaderValue(std::int64_t{0}));
+
+  ReaderContext ctx;
+  ctx.plot_style_names = read_plot_style_names(sections);
+  ObjectsResult objects;
+  std::uint64_t table_cells = kTableCellBudget;
+  SkipCounts skips;
+  std::vector<DxfBlock> blocks;
+  std::vector<ReadEntity> entities;
+  std::vector<LayoutRecord> layout_records;
+
+  std::set<doc::Handle> taken;
+  d.handle_seed = scan_seed(sections, d.handle_seed, taken);
+  // Handles in the wrap-around region stay taken while the blocks and entities are read.
+  d.reserved_handles = std::move(taken);
+  add_skip_count(skips, "(no section)", count_unsectioned_records(*tags));
+
+  for (const auto& section : sections) {
+    std::string_view name = section.name;
+    if (name == "HEADER") {
+      read_header(section.tags, d.header);
+    } else if (name == "TABLES") {
+      read_tables(section.tags, d, ctx);
+    } else if (name == "BLOCKS") {
+      append(blocks, read_blocks(section.tags, d, ctx, table_cells, skips));
+    } else if (name == "OBJECTS") {
+      read_layouts(section.tags, objects, layout_records);
+    } else if (name == "ENTITIES") {
+      auto records = quill_dxf::records(section.tags);
+      std::uint64_t skipped = 0;
+      append(entities, convert_entities(records, d, ctx, skipped, table_cells));
+      add_skip_count(skips, "ENTITIES", skipped);
+    }
+  }
+
+  std::optional<std::uint64_t> own_seed = stored_seed(objects);
+  LayoutMapping mapping = build_layouts(d, std::move(layout_records), ctx);
+  build_blocks(d, std::move(blocks), ctx, mapping);
+  place_entities(d, std::move(entities), ctx, mapping);
+  number_viewports(d, paper_view_layouts(ctx.paper_views, mapping, ctx));
+  apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
+
+  // Still to come here as their readers are written: the program's private records, image
+  // definitions, multiline styles and the clips of block references.
+
+  std::optional<std::uint64_t> g = own_seed;
+  if (!g) {
+    const doc::HeaderValue* hv = d.header.get("HANDSEED");
+    const std::string* text = hv ? hv->if_text() : nullptr;
+    if (auto h = doc::Handle::parse_hex(text ? std::string_view(*text) : std::string_view{})) g = h->value;
+  }
+  if (g) {
+    std::uint64_t c = *g == 0 ? 0 : *g - 1;
+    if (c <= kHighestSeed && c >= d.handle_seed) d.handle_seed = c + 1;
+  }
+
+  bool has_zero = false;
+  for (const auto& l : d.layers) has_zero |= l.name == "0";
+  if (!has_zero) d.layers.insert(d.layers.begin(), doc::Layer::default_());
+
+  // What the model does not convert stays for the next save. Which OBJECTS records are kept is
+  // decided by the object keep rules, which are not written yet: until then no object is kept.
+  dxf_raw::fill_kept_records(d, sections, {});
+
+  if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
+  d.skip_counts = std::move(skips);
+  d.reserved_handles.clear();
+  return d;
+}
+
+}  // namespace io::dxf_read
