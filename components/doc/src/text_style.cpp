@@ -17,7 +17,7 @@ nlohmann::ordered_json text_style_to_json(const TextStyle& s) {
   j["bigFont"] = s.big_font;
   j["height"] = json_msg::oreal(s.height);
   j["widthFactor"] = json_msg::oreal(s.width_factor);
-  j["oblique"] = json_msg::oreal(s.oblique);
+  j["oblique"] = json_msg::oreal(s.oblique * 180.0 / 3.141592653589793);
   j["backwards"] = s.backwards;
   j["upsideDown"] = s.upside_down;
   j["vertical"] = s.vertical;

@@ -11,7 +11,7 @@ struct TextStyle {
   std::string big_font;
   double height = 0.0;  // 0: asked for when text is placed
   double width_factor = 1.0;
-  double oblique = 0.0;  // degrees
+  double oblique = 0.0;  // radians in memory; its JSON form shows degrees
   bool backwards = false;
   bool upside_down = false;
   bool vertical = false;
