@@ -30,13 +30,6 @@ const std::map<std::string, std::string> kDamaged = {
 
 bool is_binary_dxf(std::string_view bytes) { return bytes.starts_with(quill_dxf::kBinarySentinel); }
 
-// Whether the codec reads binary DXF at all: a minimal binary file (one EOF record).
-bool binary_reading_available() {
-  std::string bytes(quill_dxf::kBinarySentinel);
-  bytes += std::string("\0\0EOF\0", 6);
-  return quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit).has_value();
-}
-
 void walk_corpus(bool binary) {
   fs::path dir = fs::path(VELLMORE_CORPUS_DIR) / "dxf";
   if (!fs::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -68,9 +61,6 @@ void walk_corpus(bool binary) {
 
 TEST(Corpus, EveryAsciiDxfFileOpens) { walk_corpus(false); }
 
-TEST(Corpus, EveryBinaryDxfFileOpens) {
-  if (!binary_reading_available()) GTEST_SKIP() << "binary DXF reading is not available yet";
-  walk_corpus(true);
-}
+TEST(Corpus, EveryBinaryDxfFileOpens) { walk_corpus(true); }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "quill_dxf/codepage.hpp"
 #include "quill_dxf/tag.hpp"
 
 namespace quill_dxf {
@@ -65,8 +66,27 @@ std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint
 // The value that one ASCII value line gives under a group code (escapes decoded in text).
 DxfValue value_from_line(std::int32_t code, std::string_view line);
 
-// Binary DXF after its 22-byte sentinel.
+// Binary DXF after its 22-byte sentinel. A file whose multi-byte code page texts turn out to be a mix
+// of UTF-8 and code page bytes is read a second time with every such text taken in the code page.
 std::expected<DxfTags, DxfReadError> read_binary(std::string_view bytes, std::uint64_t limit);
+
+// How the texts of one pass over a binary file are decoded; follows $ACADVER and $DWGCODEPAGE as they come.
+struct BinaryTextState {
+  enum class Expect : std::uint8_t { Nothing, AcadVer, DwgCodePage };
+  std::optional<CodePage> code_page;  // none until $DWGCODEPAGE names a known one
+  bool version_is_utf8 = false;       // $ACADVER is AC1021 or later
+  bool forced = false;                // multi-byte code page texts never taken as UTF-8
+  bool saw_utf8 = false;              // a non-ASCII multi-byte code page text was valid UTF-8
+  bool saw_other = false;             // ... or was not
+  Expect expect = Expect::Nothing;    // which header value the next text carries
+};
+
+// One pass over the bytes after the sentinel: one-byte or two-byte group codes, told from the first bytes.
+std::expected<DxfTags, DxfReadError> parse_binary(std::string_view bytes, std::uint64_t limit,
+                                                  BinaryTextState& state);
+
+// The text of one binary text value (escapes not yet decoded); notes the header variables it passes.
+std::string decode_binary_text(BinaryTextState& state, std::int32_t code, std::string_view bytes);
 
 // The 22 bytes that open a binary DXF file.
 inline constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
