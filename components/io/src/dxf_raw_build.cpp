@@ -68,10 +68,12 @@ bool has_extras(const doc::KeptExtras& e, bool count_xdata) {
 
 }  // namespace
 
-doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_mode, bool suppress,
-                              const std::set<std::string>& kept) {
+namespace {
+
+// record_extras for a record whose identity was already read.
+doc::KeptExtras extras_of(std::string_view type, TagSpan tags, const RecordInfo& info, bool entity_mode, bool suppress,
+                          const std::set<std::string>& kept) {
   doc::KeptExtras x;
-  RecordInfo info = record_info(tags);
   if (info.xdictionary && kept.contains(*info.xdictionary)) {
     if (auto h = nonzero_handle(*info.xdictionary)) {
       x.has_xdictionary = true;
@@ -107,13 +109,22 @@ doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_m
   return x;
 }
 
+}  // namespace
+
+doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_mode, bool suppress,
+                              const std::set<std::string>& kept) {
+  return extras_of(type, tags, record_info(tags), entity_mode, suppress, kept);
+}
+
 KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const doc::Entity*>& entities,
                 const std::vector<std::size_t>& kept_objects) {
   KeptBuild out;
   doc::RawDxf& raw = out.raw;
-  // 1. Entity handles.
-  std::unordered_map<std::string, const doc::Entity*> entity_by_handle;
-  for (const doc::Entity* e : entities) entity_by_handle.emplace(e->handle.to_hex(), e);
+  // 1. Entity handles. A record's handle text names an entity exactly when it reads as that
+  // entity's handle, so the map is keyed by the number.
+  std::unordered_map<std::uint64_t, const doc::Entity*> entity_by_handle;
+  entity_by_handle.reserve(entities.size());
+  for (const doc::Entity* e : entities) entity_by_handle.emplace(e->handle.value, e);
   std::vector<DxfRecord> tables = records_of(sections, "TABLES");
   std::vector<DxfRecord> blocks = records_of(sections, "BLOCKS");
   std::vector<DxfRecord> objects = records_of(sections, "OBJECTS");
@@ -147,10 +158,12 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   entity_records([&](const DxfRecord& r) {
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
-    auto it = entity_by_handle.find(*info.handle);
+    auto number = doc::Handle::parse_hex(*info.handle);
+    if (!number) return;
+    auto it = entity_by_handle.find(number->value);
     if (it == entity_by_handle.end()) return;
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
-    doc::KeptExtras x = record_extras(r.kind, r.tags, true, unknown, kept);
+    doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
     if (!x.xdata.empty()) out.pending_xdata.emplace(h, std::move(x.xdata));
     x.xdata.clear();
@@ -162,7 +175,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (!info.handle) return;
     auto it = dir.find(*info.handle);
     if (it == dir.end()) return;
-    doc::KeptExtras x = record_extras(r.kind, r.tags, entity_mode, false, kept);
+    doc::KeptExtras x = extras_of(r.kind, r.tags, info, entity_mode, false, kept);
     if (has_extras(x, true)) raw.entry_extras.emplace(it->second, std::move(x));
   };
   for (const DxfRecord& r : tables) entry(r, false);

@@ -29,7 +29,8 @@ struct SeedScan {
   std::set<doc::Handle>& taken;
 
   void apply(const DxfTag& tag, bool entity_section) {
-    auto h = doc::Handle::parse_hex(doc::trim(tag.value.to_text()));
+    auto h = tag.value.is_text() ? doc::Handle::parse_hex(tag.value.str())
+                                 : doc::Handle::parse_hex(tag.value.to_text());
     if (!h) return;
     std::uint64_t v = h->value;
     if (v <= kHighestSeed && v >= seed) {
@@ -102,7 +103,8 @@ std::uint64_t count_unsectioned_records(Tags tags) {
   std::uint64_t n = 0;
   for (const auto& t : tags) {
     if (t.code != 0) continue;
-    std::string type = t.value.to_text();
+    // A number never reads as one of the markers, so only text needs looking at.
+    std::string_view type = t.value.is_text() || t.value.is_binary() ? t.value.str() : std::string_view("0");
     if (type == "SECTION") {
       inside = true;
     } else if (type == "ENDSEC") {

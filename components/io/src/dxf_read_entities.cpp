@@ -25,7 +25,8 @@ doc::Handle fresh_handle(HandleSource& handles) {
 }
 
 std::optional<doc::Handle> own_handle(TagSpan tags) {
-  if (const DxfTag* t = first_tag(tags, 5)) return doc::Handle::parse_hex(t->value.to_text());
+  if (const DxfTag* t = first_tag(tags, 5))
+    return doc::Handle::parse_hex(t->value.is_text() ? std::string_view(t->value.str()) : t->value.to_text());
   return std::nullopt;
 }
 
@@ -50,7 +51,7 @@ std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_ma
   return std::nullopt;
 }
 
-std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, HandleSource& handles,
+std::vector<ReadEntity> read_entities(std::span<const DxfRecord> records, HandleSource& handles,
                                       DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
   std::vector<ReadEntity> out;
   out.reserve(records.size());

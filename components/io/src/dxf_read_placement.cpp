@@ -41,15 +41,16 @@ void place_entities(doc::Drawing& d, std::vector<ReadEntity> records, const Read
                     const LayoutMapping& mapping) {
   std::unordered_set<std::string> known;
   for (const auto& l : d.layers) known.insert(doc::ascii_lower(l.name));
-  // Runs of entities share their layer and owner: both answers are kept for the next record.
-  std::optional<std::string> last_layer;
+  // Layer names as written that were looked up already: a drawing uses few layers, each many times.
+  std::unordered_set<std::string> checked;
+  // Runs of entities share their owner: the answer is kept for the next record.
   std::optional<std::pair<std::optional<std::string>, bool>> last_owner;
   std::optional<std::string> target;
   for (auto& rec : records) {
     const std::string& layer = rec.entity.common.layer;
-    if (last_layer != layer) {
+    if (!checked.contains(layer)) {
       if (known.insert(doc::ascii_lower(layer)).second) d.layers.push_back(doc::Layer::new_(layer));
-      last_layer = layer;
+      checked.insert(layer);
     }
     if (!last_owner || last_owner->first != rec.owner || last_owner->second != rec.paper) {
       target = layout_of_owner(rec.owner, rec.paper, ctx, mapping.block_layouts, mapping.default_layout);
