@@ -99,4 +99,24 @@ void BM_ConvertEntities(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertEntities)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same conversion as the document reader runs it: each entity straight into its heap object.
+void BM_ConvertEntityPtrs(benchmark::State& state) {
+  const std::string& bytes = drawing();
+  auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
+  if (!tags) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  auto records = quill_dxf::records(quill_dxf::sections(*tags).at(0).tags);
+  for (auto _ : state) {
+    SeedHandles handles;
+    io::dxf_read::DxfReadState read_state;
+    std::uint64_t skipped = 0, cells = io::dxf_read::kTableCellBudget;
+    auto entities = io::dxf_read::read_entity_ptrs(records, handles, read_state, skipped, cells);
+    benchmark::DoNotOptimize(entities);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ConvertEntityPtrs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -192,7 +192,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   std::uint64_t table_cells = kTableCellBudget;
   SkipCounts skips;
   std::vector<DxfBlock> blocks;
-  std::vector<ReadEntity> entities;
+  std::vector<ReadEntityPtr> entities;
   std::vector<LayoutRecord> layout_records;
 
   std::set<doc::Handle> taken;
@@ -214,7 +214,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
     } else if (name == "ENTITIES") {
       auto records = quill_dxf::records(section.tags);
       std::uint64_t skipped = 0;
-      append(entities, convert_entities(records, d, ctx, skipped, table_cells));
+      append(entities, convert_entity_ptrs(records, d, ctx, skipped, table_cells));
       add_skip_count(skips, "ENTITIES", skipped);
     }
   }

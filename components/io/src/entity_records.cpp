@@ -26,4 +26,11 @@ std::vector<ReadEntity> convert_entities(std::span<const quill_dxf::DxfRecord> r
   return read_entities(records, handles, ctx, skipped, table_cells);
 }
 
+std::vector<ReadEntityPtr> convert_entity_ptrs(std::span<const quill_dxf::DxfRecord> records, doc::Drawing& drawing,
+                                               ReaderContext& ctx, std::uint64_t& skipped,
+                                               std::uint64_t& table_cells) {
+  DrawingHandles handles(drawing);
+  return read_entity_ptrs(records, handles, ctx, skipped, table_cells);
+}
+
 }  // namespace io::dxf_read

@@ -28,6 +28,9 @@ struct ConvertedEntity {
 // (and counted in `skipped` when the format says so).
 std::vector<ReadEntity> read_entities(std::span<const DxfRecord> records, HandleSource& handles,
                                       DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget);
+// read_entities with each entity already in its own heap object.
+std::vector<ReadEntityPtr> read_entity_ptrs(std::span<const DxfRecord> records, HandleSource& handles,
+                                            DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget);
 
 // Whether the record is a viewport that the writer generated for a layout (the "PAPERVIEW" marker).
 bool is_paper_view(TagSpan tags);
