@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -122,9 +123,16 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   doc::RawDxf& raw = out.raw;
   // 1. Entity handles. A record's handle text names an entity exactly when it reads as that
   // entity's handle, so the map is keyed by the number.
-  std::unordered_map<std::uint64_t, const doc::Entity*> entity_by_handle;
+  // A sorted list rather than a hash map: one allocation however large the drawing. The first
+  // entity of a handle wins.
+  std::vector<std::pair<std::uint64_t, const doc::Entity*>> entity_by_handle;
   entity_by_handle.reserve(entities.size());
-  for (const doc::Entity* e : entities) entity_by_handle.emplace(e->handle.value, e);
+  for (const doc::Entity* e : entities) entity_by_handle.emplace_back(e->handle.value, e);
+  auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(entity_by_handle.begin(), entity_by_handle.end(), by_number);
+  entity_by_handle.erase(std::unique(entity_by_handle.begin(), entity_by_handle.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         entity_by_handle.end());
   std::vector<DxfRecord> tables = records_of(sections, "TABLES");
   std::vector<DxfRecord> blocks = records_of(sections, "BLOCKS");
   std::vector<DxfRecord> objects = records_of(sections, "OBJECTS");
@@ -160,8 +168,9 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (!info.handle) return;
     auto number = doc::Handle::parse_hex(*info.handle);
     if (!number) return;
-    auto it = entity_by_handle.find(number->value);
-    if (it == entity_by_handle.end()) return;
+    auto it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
+                               std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
+    if (it == entity_by_handle.end() || it->first != number->value) return;
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
     doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
