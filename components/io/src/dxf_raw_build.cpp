@@ -163,14 +163,19 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
       if (r.kind != "BLOCK" && r.kind != "ENDBLK") visit(r);
     for (const DxfRecord& r : ents) visit(r);
   };
+  auto next_entity = entity_by_handle.begin();
   entity_records([&](const DxfRecord& r) {
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
     auto number = doc::Handle::parse_hex(*info.handle);
     if (!number) return;
-    auto it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
-                               std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
+    // Records mostly come in handle order: the entry after the last one found is tried first.
+    auto it = next_entity;
+    if (it == entity_by_handle.end() || it->first != number->value)
+      it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
+                            std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
     if (it == entity_by_handle.end() || it->first != number->value) return;
+    next_entity = std::next(it);
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
     doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
