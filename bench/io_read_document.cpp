@@ -108,6 +108,7 @@ void BM_ReadDocument(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
+// Argument: the drawing size in MB; the small one suits instruction-level profilers.
 BENCHMARK(BM_ReadDocument)->Arg(50)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
