@@ -77,26 +77,33 @@ void BM_ReadTags(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTags)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ConvertEntities(benchmark::State& state) {
+// Tags to entities with `read` (one of the entity readers), measured against the file size the
+// records came from.
+template <auto read>
+void convert_entities(benchmark::State& state) {
   const std::string& bytes = drawing();
   auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
   if (!tags) {
     state.SkipWithError("read failed");
     return;
   }
-  auto sections = quill_dxf::sections(*tags);
-  auto records = quill_dxf::records(sections.at(0).tags);
+  auto records = quill_dxf::records(quill_dxf::sections(*tags).at(0).tags);
   for (auto _ : state) {
     SeedHandles handles;
     io::dxf_read::DxfReadState read_state;
     std::uint64_t skipped = 0, cells = io::dxf_read::kTableCellBudget;
-    auto entities = io::dxf_read::read_entities(records, handles, read_state, skipped, cells);
+    auto entities = read(records, handles, read_state, skipped, cells);
     benchmark::DoNotOptimize(entities);
   }
-  // Measured against the file size the records came from.
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["records"] = static_cast<double>(records.size());
 }
+
+void BM_ConvertEntities(benchmark::State& state) { convert_entities<io::dxf_read::read_entities>(state); }
 BENCHMARK(BM_ConvertEntities)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same conversion as the document reader runs it: each entity straight into its heap object.
+void BM_ConvertEntityPtrs(benchmark::State& state) { convert_entities<io::dxf_read::read_entity_ptrs>(state); }
+BENCHMARK(BM_ConvertEntityPtrs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,10 +69,12 @@ bool has_extras(const doc::KeptExtras& e, bool count_xdata) {
 
 }  // namespace
 
-doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_mode, bool suppress,
-                              const std::set<std::string>& kept) {
+namespace {
+
+// record_extras for a record whose identity was already read.
+doc::KeptExtras extras_of(std::string_view type, TagSpan tags, const RecordInfo& info, bool entity_mode, bool suppress,
+                          const std::set<std::string>& kept) {
   doc::KeptExtras x;
-  RecordInfo info = record_info(tags);
   if (info.xdictionary && kept.contains(*info.xdictionary)) {
     if (auto h = nonzero_handle(*info.xdictionary)) {
       x.has_xdictionary = true;
@@ -107,13 +110,29 @@ doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_m
   return x;
 }
 
+}  // namespace
+
+doc::KeptExtras record_extras(std::string_view type, TagSpan tags, bool entity_mode, bool suppress,
+                              const std::set<std::string>& kept) {
+  return extras_of(type, tags, record_info(tags), entity_mode, suppress, kept);
+}
+
 KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const doc::Entity*>& entities,
                 const std::vector<std::size_t>& kept_objects) {
   KeptBuild out;
   doc::RawDxf& raw = out.raw;
-  // 1. Entity handles.
-  std::unordered_map<std::string, const doc::Entity*> entity_by_handle;
-  for (const doc::Entity* e : entities) entity_by_handle.emplace(e->handle.to_hex(), e);
+  // 1. Entity handles. A record's handle text names an entity exactly when it reads as that
+  // entity's handle, so the map is keyed by the number.
+  // A sorted list rather than a hash map: one allocation however large the drawing. The first
+  // entity of a handle wins.
+  std::vector<std::pair<std::uint64_t, const doc::Entity*>> entity_by_handle;
+  entity_by_handle.reserve(entities.size());
+  for (const doc::Entity* e : entities) entity_by_handle.emplace_back(e->handle.value, e);
+  auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(entity_by_handle.begin(), entity_by_handle.end(), by_number);
+  entity_by_handle.erase(std::unique(entity_by_handle.begin(), entity_by_handle.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         entity_by_handle.end());
   std::vector<DxfRecord> tables = records_of(sections, "TABLES");
   std::vector<DxfRecord> blocks = records_of(sections, "BLOCKS");
   std::vector<DxfRecord> objects = records_of(sections, "OBJECTS");
@@ -144,13 +163,21 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
       if (r.kind != "BLOCK" && r.kind != "ENDBLK") visit(r);
     for (const DxfRecord& r : ents) visit(r);
   };
+  auto next_entity = entity_by_handle.begin();
   entity_records([&](const DxfRecord& r) {
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
-    auto it = entity_by_handle.find(*info.handle);
-    if (it == entity_by_handle.end()) return;
+    auto number = doc::Handle::parse_hex(*info.handle);
+    if (!number) return;
+    // Records mostly come in handle order: the entry after the last one found is tried first.
+    auto it = next_entity;
+    if (it == entity_by_handle.end() || it->first != number->value)
+      it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
+                            std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
+    if (it == entity_by_handle.end() || it->first != number->value) return;
+    next_entity = std::next(it);
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
-    doc::KeptExtras x = record_extras(r.kind, r.tags, true, unknown, kept);
+    doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
     if (!x.xdata.empty()) out.pending_xdata.emplace(h, std::move(x.xdata));
     x.xdata.clear();
@@ -162,7 +189,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (!info.handle) return;
     auto it = dir.find(*info.handle);
     if (it == dir.end()) return;
-    doc::KeptExtras x = record_extras(r.kind, r.tags, entity_mode, false, kept);
+    doc::KeptExtras x = extras_of(r.kind, r.tags, info, entity_mode, false, kept);
     if (has_extras(x, true)) raw.entry_extras.emplace(it->second, std::move(x));
   };
   for (const DxfRecord& r : tables) entry(r, false);

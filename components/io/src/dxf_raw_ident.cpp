@@ -22,27 +22,34 @@ std::optional<doc::Handle> nonzero_handle(std::string_view text) {
 
 RecordInfo record_info(TagSpan tags) {
   RecordInfo info;
-  std::optional<std::string> group;
+  // Which 102 group the walk is in: none, the reactors, the extension dictionary or another one.
+  enum class Group : std::uint8_t { None, Reactors, Xdictionary, Other } group = Group::None;
   for (const DxfTag& t : tags) {
     if (t.code > 999) break;
-    std::string text = t.value.to_text();
+    // Only the tags below are read; most of a record is passed over without making its text.
     if (t.code == 102) {
+      std::string text = t.value.to_text();
       std::string_view tr = doc::trim(text);
-      if (tr.starts_with("{")) {
-        group = std::string(tr.substr(1));
-        if (*group == "ACAD_REACTORS") info.has_reactors_group = true;
+      if (!tr.starts_with("{")) {
+        group = Group::None;
+      } else if (tr.substr(1) == "ACAD_REACTORS") {
+        group = Group::Reactors;
+        info.has_reactors_group = true;
       } else {
-        group.reset();
+        group = tr.substr(1) == "ACAD_XDICTIONARY" ? Group::Xdictionary : Group::Other;
       }
       continue;
     }
-    if (!group) {
-      if ((t.code == 5 || t.code == 105) && !info.handle) info.handle = normalize_handle(text);
-      else if (t.code == 330 && !info.owner) info.owner = normalize_handle(text);
-    } else if (*group == "ACAD_REACTORS") {
-      info.reactors.push_back(normalize_handle(text));
-    } else if (*group == "ACAD_XDICTIONARY" && !info.xdictionary) {
-      info.xdictionary = normalize_handle(text);
+    switch (group) {
+      case Group::None:
+        if ((t.code == 5 || t.code == 105) && !info.handle) info.handle = normalize_handle(t.value.to_text());
+        else if (t.code == 330 && !info.owner) info.owner = normalize_handle(t.value.to_text());
+        break;
+      case Group::Reactors: info.reactors.push_back(normalize_handle(t.value.to_text())); break;
+      case Group::Xdictionary:
+        if (!info.xdictionary) info.xdictionary = normalize_handle(t.value.to_text());
+        break;
+      case Group::Other: break;
     }
   }
   return info;

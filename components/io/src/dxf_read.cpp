@@ -29,7 +29,8 @@ struct SeedScan {
   std::set<doc::Handle>& taken;
 
   void apply(const DxfTag& tag, bool entity_section) {
-    auto h = doc::Handle::parse_hex(doc::trim(tag.value.to_text()));
+    auto h = tag.value.is_text() ? doc::Handle::parse_hex(tag.value.str())
+                                 : doc::Handle::parse_hex(tag.value.to_text());
     if (!h) return;
     std::uint64_t v = h->value;
     if (v <= kHighestSeed && v >= seed) {
@@ -102,7 +103,8 @@ std::uint64_t count_unsectioned_records(Tags tags) {
   std::uint64_t n = 0;
   for (const auto& t : tags) {
     if (t.code != 0) continue;
-    std::string type = t.value.to_text();
+    // A number never reads as one of the markers, so only text needs looking at.
+    std::string_view type = t.value.is_text() || t.value.is_binary() ? t.value.str() : std::string_view("0");
     if (type == "SECTION") {
       inside = true;
     } else if (type == "ENDSEC") {
@@ -190,7 +192,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   std::uint64_t table_cells = kTableCellBudget;
   SkipCounts skips;
   std::vector<DxfBlock> blocks;
-  std::vector<ReadEntity> entities;
+  std::vector<ReadEntityPtr> entities;
   std::vector<LayoutRecord> layout_records;
 
   std::set<doc::Handle> taken;
@@ -212,7 +214,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
     } else if (name == "ENTITIES") {
       auto records = quill_dxf::records(section.tags);
       std::uint64_t skipped = 0;
-      append(entities, convert_entities(records, d, ctx, skipped, table_cells));
+      append(entities, convert_entity_ptrs(records, d, ctx, skipped, table_cells));
       add_skip_count(skips, "ENTITIES", skipped);
     }
   }

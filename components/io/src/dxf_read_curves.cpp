@@ -115,7 +115,7 @@ doc::LwPolyline convert_lwpolyline(TagSpan tags, doc::Common& props) {
   pl.plinegen = flags & 128;
   pl.elevation = tag_f64_or(tags, 38, 0.0);
   pl.const_width = tag_f64_or(tags, 43, 0.0);
-  if (ocs::points_need_transform(props.extrusion, polyline::points_3d(pl.vertices, pl.elevation, pl.closed))) {
+  if (ocs::polyline_needs_transform(props.extrusion, pl.vertices, pl.elevation, pl.closed)) {
     ocs::WorldPolyline w = ocs::polyline_to_wcs(props.extrusion, pl.elevation, pl.vertices, pl.closed);
     pl.vertices = std::move(w.vertices);
     pl.elevation = w.elevation;

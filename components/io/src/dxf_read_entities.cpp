@@ -25,7 +25,8 @@ doc::Handle fresh_handle(HandleSource& handles) {
 }
 
 std::optional<doc::Handle> own_handle(TagSpan tags) {
-  if (const DxfTag* t = first_tag(tags, 5)) return doc::Handle::parse_hex(t->value.to_text());
+  if (const DxfTag* t = first_tag(tags, 5))
+    return doc::Handle::parse_hex(t->value.is_text() ? std::string_view(t->value.str()) : t->value.to_text());
   return std::nullopt;
 }
 
@@ -50,9 +51,29 @@ std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_ma
   return std::nullopt;
 }
 
-std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, HandleSource& handles,
-                                      DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
-  std::vector<ReadEntity> out;
+namespace {
+
+doc::Handle handle_of(const ReadEntity& r) { return r.handle; }
+doc::Handle handle_of(const ReadEntityPtr& r) { return r.entity->handle; }
+void set_handle(ReadEntity& r, doc::Handle h) {
+  r.handle = h;
+  r.entity.handle = h;
+}
+void set_handle(ReadEntityPtr& r, doc::Handle h) { r.entity->handle = h; }
+
+ReadEntity make_read(std::optional<std::string> owner, bool paper, doc::Entity e) {
+  doc::Handle h = e.handle;
+  return ReadEntity{std::move(owner), paper, std::move(e), h};
+}
+
+ReadEntityPtr make_read_ptr(std::optional<std::string> owner, bool paper, doc::Entity e) {
+  return ReadEntityPtr{std::move(owner), paper, std::make_shared<doc::Entity>(std::move(e))};
+}
+
+template <class Out, class Make>
+std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& handles, DxfReadState& state,
+                          std::uint64_t& skipped, std::uint64_t& cell_budget, Make make) {
+  std::vector<Out> out;
   out.reserve(records.size());
   std::size_t i = 0;
   // While the insert-attribute and polyline-vertex readers are not part of this reader, the records
@@ -96,19 +117,29 @@ std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, Han
     } else {
       h = fresh_handle(handles);
     }
-    ReadEntity re{std::move(owner), paper, doc::Entity{h, std::move(conv->props), std::move(conv->kind)}, h};
-    out.push_back(std::move(re));
+    out.push_back(make(std::move(owner), paper, doc::Entity{h, std::move(conv->props), std::move(conv->kind)}));
   }
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
-  for (ReadEntity& re : out) {
-    if (!seen.insert(re.handle.value).second) {
-      re.handle = fresh_handle(handles);
-      re.entity.handle = re.handle;
-      seen.insert(re.handle.value);
+  for (Out& re : out) {
+    if (!seen.insert(handle_of(re).value).second) {
+      set_handle(re, fresh_handle(handles));
+      seen.insert(handle_of(re).value);
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<ReadEntity> read_entities(std::span<const DxfRecord> records, HandleSource& handles,
+                                      DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
+  return read_run<ReadEntity>(records, handles, state, skipped, cell_budget, make_read);
+}
+
+std::vector<ReadEntityPtr> read_entity_ptrs(std::span<const DxfRecord> records, HandleSource& handles,
+                                            DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget) {
+  return read_run<ReadEntityPtr>(records, handles, state, skipped, cell_budget, make_read_ptr);
 }
 
 }  // namespace io::dxf_read

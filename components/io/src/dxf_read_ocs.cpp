@@ -88,6 +88,13 @@ bool points_need_transform(geom::Vec3 n, const std::vector<geom::Vec3>& points) 
   return worst > 1e-9 * scale;
 }
 
+bool polyline_needs_transform(geom::Vec3 n, const std::vector<geom::PolyVertex>& vertices, double elevation,
+                              bool closed) {
+  // Such a normal gives the identity matrix, which moves no finite point.
+  if (n.x == 0.0 && n.y == 0.0 && n.z > 0.0 && std::isfinite(n.z)) return false;
+  return points_need_transform(n, polyline::points_3d(vertices, elevation, closed));
+}
+
 bool loops_need_transform(geom::Vec3 n, const std::vector<doc::HatchLoop>& loops, double elevation) {
   std::vector<geom::Vec3> pts;
   for (const doc::HatchLoop& l : loops) {

@@ -37,30 +37,50 @@ std::optional<std::string> layout_of_owner(const std::optional<std::string>& own
   return default_layout;
 }
 
-void place_entities(doc::Drawing& d, std::vector<ReadEntity> records, const ReaderContext& ctx,
-                    const LayoutMapping& mapping) {
+namespace {
+
+doc::Entity& entity_of(ReadEntity& r) { return r.entity; }
+doc::Entity& entity_of(ReadEntityPtr& r) { return *r.entity; }
+doc::EntityPtr take(ReadEntity& r) { return doc::make_entity(std::move(r.entity)); }
+doc::EntityPtr take(ReadEntityPtr& r) { return std::move(r.entity); }
+
+template <class Read>
+void place(doc::Drawing& d, std::vector<Read>& records, const ReaderContext& ctx, const LayoutMapping& mapping) {
   std::unordered_set<std::string> known;
   for (const auto& l : d.layers) known.insert(doc::ascii_lower(l.name));
-  // Runs of entities share their layer and owner: both answers are kept for the next record.
-  std::optional<std::string> last_layer;
+  // Layer names as written that were looked up already: a drawing uses few layers, each many times.
+  std::unordered_set<std::string> checked;
+  // Runs of entities share their owner: the answer is kept for the next record.
   std::optional<std::pair<std::optional<std::string>, bool>> last_owner;
   std::optional<std::string> target;
   for (auto& rec : records) {
-    const std::string& layer = rec.entity.common.layer;
-    if (last_layer != layer) {
+    const std::string& layer = entity_of(rec).common.layer;
+    if (!checked.contains(layer)) {
       if (known.insert(doc::ascii_lower(layer)).second) d.layers.push_back(doc::Layer::new_(layer));
-      last_layer = layer;
+      checked.insert(layer);
     }
     if (!last_owner || last_owner->first != rec.owner || last_owner->second != rec.paper) {
       target = layout_of_owner(rec.owner, rec.paper, ctx, mapping.block_layouts, mapping.default_layout);
       last_owner.emplace(rec.owner, rec.paper);
     }
     if (!target) {
-      d.model.insert(std::move(rec.entity));
+      d.model.insert(take(rec));
     } else if (doc::PaperLayout* layout = find_layout(d, *target)) {
-      layout->entities.insert(std::move(rec.entity));
+      layout->entities.insert(take(rec));
     }
   }
+}
+
+}  // namespace
+
+void place_entities(doc::Drawing& d, std::vector<ReadEntity> records, const ReaderContext& ctx,
+                    const LayoutMapping& mapping) {
+  place(d, records, ctx, mapping);
+}
+
+void place_entities(doc::Drawing& d, std::vector<ReadEntityPtr> records, const ReaderContext& ctx,
+                    const LayoutMapping& mapping) {
+  place(d, records, ctx, mapping);
 }
 
 void apply_draw_order(doc::Drawing& d, const std::vector<SortentsTable>& tables, const NameByKey& block_record_names,

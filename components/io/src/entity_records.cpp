@@ -23,8 +23,14 @@ class DrawingHandles final : public HandleSource {
 std::vector<ReadEntity> convert_entities(std::span<const quill_dxf::DxfRecord> records, doc::Drawing& drawing,
                                          ReaderContext& ctx, std::uint64_t& skipped, std::uint64_t& table_cells) {
   DrawingHandles handles(drawing);
-  std::vector<quill_dxf::DxfRecord> run(records.begin(), records.end());
-  return read_entities(run, handles, ctx, skipped, table_cells);
+  return read_entities(records, handles, ctx, skipped, table_cells);
+}
+
+std::vector<ReadEntityPtr> convert_entity_ptrs(std::span<const quill_dxf::DxfRecord> records, doc::Drawing& drawing,
+                                               ReaderContext& ctx, std::uint64_t& skipped,
+                                               std::uint64_t& table_cells) {
+  DrawingHandles handles(drawing);
+  return read_entity_ptrs(records, handles, ctx, skipped, table_cells);
 }
 
 }  // namespace io::dxf_read

@@ -2,6 +2,7 @@
 // The entity reader: entity records of ENTITIES and of block bodies become drawing entities.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +26,11 @@ struct ConvertedEntity {
 // Turns the entity records of one stretch (ENTITIES, or one block body) into entities in record
 // order. Never fails: a record yields entities, is absorbed by a preceding record, or is dropped
 // (and counted in `skipped` when the format says so).
-std::vector<ReadEntity> read_entities(const std::vector<DxfRecord>& records, HandleSource& handles,
+std::vector<ReadEntity> read_entities(std::span<const DxfRecord> records, HandleSource& handles,
                                       DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget);
+// read_entities with each entity already in its own heap object.
+std::vector<ReadEntityPtr> read_entity_ptrs(std::span<const DxfRecord> records, HandleSource& handles,
+                                            DxfReadState& state, std::uint64_t& skipped, std::uint64_t& cell_budget);
 
 // Whether the record is a viewport that the writer generated for a layout (the "PAPERVIEW" marker).
 bool is_paper_view(TagSpan tags);

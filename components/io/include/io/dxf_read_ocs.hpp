@@ -22,6 +22,10 @@ geom::Vec3 point_to_wcs(const Matrix4& m, geom::Vec3 p);
 double angle_to_wcs(const Matrix4& m, double a);
 // Whether the extrusion changes the drawing of the points beyond the in-plane mirror of a -Z extrusion.
 bool points_need_transform(geom::Vec3 extrusion, const std::vector<geom::Vec3>& points);
+// points_need_transform over polyline::points_3d, without making the points for the extrusion
+// exactly (0, 0, z > 0), which never needs one.
+bool polyline_needs_transform(geom::Vec3 extrusion, const std::vector<geom::PolyVertex>& vertices, double elevation,
+                              bool closed);
 bool loops_need_transform(geom::Vec3 extrusion, const std::vector<doc::HatchLoop>& loops, double elevation);
 
 struct WorldPolyline {

@@ -23,6 +23,8 @@ std::optional<std::string> layout_of_owner(const std::optional<std::string>& own
 // drawing lacks.
 void place_entities(doc::Drawing& drawing, std::vector<ReadEntity> records, const ReaderContext& ctx,
                     const LayoutMapping& mapping);
+void place_entities(doc::Drawing& drawing, std::vector<ReadEntityPtr> records, const ReaderContext& ctx,
+                    const LayoutMapping& mapping);
 
 // Reorders model space, paper spaces and block definitions by the last draw-order table of each.
 void apply_draw_order(doc::Drawing& drawing, const std::vector<SortentsTable>& tables,

@@ -1,6 +1,7 @@
 #pragma once
 // What the document reader and the entity reader share while one DXF file is read.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,6 +72,14 @@ struct ReadEntity {
   bool paper = false;
   doc::Entity entity;
   doc::Handle handle;
+};
+
+// The same, converted straight into the heap object the drawing will hold: a whole section of
+// entities then never sits in one list of full-size entities on its way into the drawing.
+struct ReadEntityPtr {
+  std::optional<std::string> owner;
+  bool paper = false;
+  std::shared_ptr<doc::Entity> entity;
 };
 
 }  // namespace io::dxf_read

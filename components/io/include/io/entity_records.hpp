@@ -15,5 +15,9 @@ namespace io::dxf_read {
 // takes table cells from `table_cells`. Handles that the records lack are taken from the drawing.
 std::vector<ReadEntity> convert_entities(std::span<const quill_dxf::DxfRecord> records, doc::Drawing& drawing,
                                          ReaderContext& ctx, std::uint64_t& skipped, std::uint64_t& table_cells);
+// convert_entities with each entity already in its own heap object.
+std::vector<ReadEntityPtr> convert_entity_ptrs(std::span<const quill_dxf::DxfRecord> records, doc::Drawing& drawing,
+                                               ReaderContext& ctx, std::uint64_t& skipped,
+                                               std::uint64_t& table_cells);
 
 }  // namespace io::dxf_read
