@@ -1,5 +1,8 @@
-// The entity store at a million lines: lookup by handle, a clone, and one edit of the clone.
+// The entity store at a million lines: building, lookup by handle, a clone, one edit of the clone
+// and a draw-order rebuild from sort handles.
 #include <benchmark/benchmark.h>
+
+#include <unordered_map>
 
 #include "doc/store.hpp"
 
@@ -58,4 +61,22 @@ void BM_CloneAndEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CloneAndEdit)->Unit(benchmark::kMicrosecond);
+
+// Every entity gets a sort handle; the keys are a scrambled permutation of the handles, so the
+// new order shares nothing with the old one.
+void BM_ApplySortHandles(benchmark::State& state) {
+  const auto& s = million();
+  std::unordered_map<doc::Handle, doc::Handle> sort_handles;
+  sort_handles.reserve(kCount);
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    sort_handles.emplace(doc::Handle{i + 1}, doc::Handle{(i * 7919) % kCount + 1});
+  }
+  for (auto _ : state) {
+    doc::EntityStore c = s;
+    c.apply_sort_handles(sort_handles);
+    benchmark::DoNotOptimize(c.count());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
+}
+BENCHMARK(BM_ApplySortHandles)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
