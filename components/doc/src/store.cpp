@@ -29,6 +29,16 @@ std::optional<std::size_t> StoreChunk::position_of(Handle h) const {
   constexpr std::size_t kBlock = 8;
   const Handle* p = handles.data();
   const std::size_t n = handles.size();
+  // Handles mostly arrive in increasing order, so a chunk's handles usually rise evenly from its first
+  // to its last: look near the interpolated position first and scan the whole chunk only on a miss.
+  if (n >= 2 * kBlock && p[0].value < h.value && h.value < p[n - 1].value) {
+    const double at = static_cast<double>(h.value - p[0].value) / static_cast<double>(p[n - 1].value - p[0].value);
+    const auto guess = std::min(n - 1, static_cast<std::size_t>(at * static_cast<double>(n - 1)));
+    const std::size_t to = std::min(n, guess + kBlock + 1);
+    for (std::size_t i = guess > kBlock ? guess - kBlock : 0; i < to; ++i) {
+      if (p[i].value == h.value) return i;
+    }
+  }
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     bool hit = false;

@@ -254,3 +254,28 @@ TEST(EntityStore, LookupsAgreeWithAReferenceOrderThroughReshaping) {
   }
   EXPECT_EQ(s.get(Handle{fresh + 1}), nullptr);
 }
+
+// Finding an entity in its chunk first looks where evenly rising handles would put it; uneven, falling
+// and mixed handles must be found all the same.
+TEST(EntityStore, FindsEveryHandleWhateverTheSpacingInItsChunk) {
+  struct Case {
+    const char* name;
+    std::uint64_t (*handle)(std::uint64_t i);
+  };
+  const Case cases[] = {
+      {"even", [](std::uint64_t i) { return 10 + 3 * i; }},
+      {"bunched then far", [](std::uint64_t i) { return i < 900 ? i + 1 : 1'000'000 + i; }},
+      {"falling", [](std::uint64_t i) { return 5000 - i; }},
+      {"scrambled", [](std::uint64_t i) { return (i * 7919) % 1000 + 1; }},
+  };
+  for (const Case& c : cases) {
+    EntityStore s;
+    for (std::uint64_t i = 0; i < 1000; ++i) s.insert(line(c.handle(i)));
+    ASSERT_EQ(s.chunk_count(), 1u) << c.name;
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+      ASSERT_TRUE(s.neighbours(Handle{c.handle(i)})) << c.name << " " << i;
+      EXPECT_EQ(s.get(Handle{c.handle(i)})->handle.value, c.handle(i)) << c.name;
+    }
+    EXPECT_EQ(s.get(Handle{999'999}), nullptr) << c.name;
+  }
+}
