@@ -2,6 +2,8 @@
 // A flat hash map from handle to chunk id: one shard of an entity store's index. Open addressing
 // keeps the pairs in one array, so a lookup touches one or two cache lines, a copy-on-write copy
 // is a single array copy, and building or dropping a large index allocates nothing per handle.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -35,6 +37,12 @@ class HandleIndex {
   }
   // Room for n handles without growing on the way.
   void reserve(std::size_t n) {
+    if (size_ == 0 && n * 2 > slots_.size()) {
+      // Nothing to carry over: allocate the final table at once.
+      const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, n * 2));
+      slots_.assign(want, Slot{});
+      shift_ = 64 - static_cast<unsigned>(std::countr_zero(want));
+    }
     while (n * 2 > slots_.size()) grow();
   }
   // Whether the handle was present.
