@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "doc/store.hpp"
 
@@ -32,6 +33,29 @@ void BM_Build(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Insertion alone: the entities are made before the clock starts, so only the store's own work
+// (index probe and growth, chunk appends) is timed.
+void BM_InsertMade(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<doc::EntityPtr> made;
+    made.reserve(kCount);
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+      made.push_back(doc::make_entity(doc::Entity{doc::Handle{i + 1}, doc::Common{}, doc::Line{}}));
+    }
+    doc::EntityStore st;
+    state.ResumeTiming();
+    for (auto& e : made) st.insert(std::move(e));
+    benchmark::DoNotOptimize(st.count());
+    state.PauseTiming();
+    st = doc::EntityStore{};
+    made.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCount));
+}
+BENCHMARK(BM_InsertMade)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Lookup(benchmark::State& state) {
   const auto& s = million();
