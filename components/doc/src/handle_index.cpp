@@ -30,22 +30,7 @@ void HandleIndex::grow() {
   }
 }
 
-void HandleIndex::set(Handle h, std::uint32_t value) {
-  if ((size_ + 1) * 2 > slots_.size()) grow();
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(h.value);; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (!s.used) {
-      s = {h.value, value, 1};
-      ++size_;
-      return;
-    }
-    if (s.key == h.value) {
-      s.value = value;
-      return;
-    }
-  }
-}
+void HandleIndex::set(Handle h, std::uint32_t value) { *try_insert(h, value).first = value; }
 
 bool HandleIndex::erase(Handle h) {
   if (slots_.empty()) return false;

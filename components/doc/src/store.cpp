@@ -24,9 +24,31 @@ void StoreChunk::erase_at(std::size_t pos) {
 }
 
 std::optional<std::size_t> StoreChunk::position_of(Handle h) const {
-  auto it = std::find(handles.begin(), handles.end(), h);
-  if (it == handles.end()) return std::nullopt;
-  return static_cast<std::size_t>(it - handles.begin());
+  // Blocks of eight compared without an early exit let the compiler use vector compares; only the
+  // block that holds the handle is scanned one by one.
+  constexpr std::size_t kBlock = 8;
+  const Handle* p = handles.data();
+  const std::size_t n = handles.size();
+  // Handles mostly arrive in increasing order, so a chunk's handles usually rise evenly from its first
+  // to its last: look near the interpolated position first and scan the whole chunk only on a miss.
+  if (n >= 2 * kBlock && p[0].value < h.value && h.value < p[n - 1].value) {
+    const double at = static_cast<double>(h.value - p[0].value) / static_cast<double>(p[n - 1].value - p[0].value);
+    const auto guess = std::min(n - 1, static_cast<std::size_t>(at * static_cast<double>(n - 1)));
+    const std::size_t to = std::min(n, guess + kBlock + 1);
+    for (std::size_t i = guess > kBlock ? guess - kBlock : 0; i < to; ++i) {
+      if (p[i].value == h.value) return i;
+    }
+  }
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    bool hit = false;
+    for (std::size_t k = 0; k < kBlock; ++k) hit |= p[i + k].value == h.value;
+    if (hit) break;
+  }
+  for (; i < n; ++i) {
+    if (p[i].value == h.value) return i;
+  }
+  return std::nullopt;
 }
 
 EntityStore::EntityStore() {
@@ -37,6 +59,12 @@ EntityStore::EntityStore() {
 std::optional<std::size_t> EntityStore::chunk_pos_of(Handle h) const {
   const std::uint32_t* id = shards_[shard_of(h)]->find(h);
   if (!id) return std::nullopt;
+  // Appending and rebuilding hand out ids in store order, so the chunk usually sits at its id's
+  // distance from the first one; only stores reshaped by moves and removals need the walk.
+  if (!chunk_ids_.empty()) {
+    const std::size_t guess = *id - chunk_ids_.front();
+    if (*id >= chunk_ids_.front() && guess < chunk_ids_.size() && chunk_ids_[guess] == *id) return guess;
+  }
   auto pos = std::find(chunk_ids_.begin(), chunk_ids_.end(), *id);
   if (pos == chunk_ids_.end()) return std::nullopt;
   return static_cast<std::size_t>(pos - chunk_ids_.begin());
@@ -90,14 +118,23 @@ void EntityStore::insert(Entity e) { insert(make_entity(std::move(e))); }
 void EntityStore::insert(EntityPtr e) {
   if (!e) return;
   const Handle h = e->handle;
-  if (contains(h)) {
+  auto& shard = shards_[shard_of(h)];
+  // A shard shared with a clone is only asked first, so that a replacement copies no shard map.
+  if (shard.use_count() != 1 && shard->contains(h)) {
     replace(std::move(e));
     return;
   }
-  if (chunks_.empty() || chunks_.back()->entities.size() >= kChunkLimit) new_chunk_at(chunks_.size());
+  const bool needs_chunk = chunks_.empty() || chunks_.back()->entities.size() >= kChunkLimit;
+  const std::uint32_t id = needs_chunk ? next_chunk_id_ : chunk_ids_.back();
+  // One probe both answers whether the handle is stored and indexes it when it is not.
+  if (!make_mut(shard).try_insert(h, id).second) {
+    replace(std::move(e));
+    return;
+  }
+  if (needs_chunk) new_chunk_at(chunks_.size());
   auto& chunk = chunk_mut(chunks_.size() - 1);
-  chunk.insert_at(chunk.entities.size(), std::move(e));
-  index_set(h, chunk.id);
+  chunk.handles.push_back(h);
+  chunk.entities.push_back(std::move(e));
   ++count_;
 }
 

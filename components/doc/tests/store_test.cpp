@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "doc/store.hpp"
@@ -155,4 +156,126 @@ TEST(HandleIndex, AgreesWithAReferenceMapThroughInsertsOverwritesAndErases) {
   }
   EXPECT_FALSE(HandleIndex{}.contains(Handle{0}));
   EXPECT_FALSE(HandleIndex{}.erase(Handle{0}));
+}
+
+TEST(HandleIndex, TryInsertKeepsTheStoredValueAndReserveKeepsContents) {
+  HandleIndex index;
+  index.reserve(3);
+  index.set(Handle{1}, 10);
+  struct Case {
+    std::uint64_t key;
+    std::uint32_t offered;
+    bool inserted;
+    std::uint32_t stored;
+  };
+  for (const Case& c : {Case{1, 11, false, 10}, Case{2, 20, true, 20}, Case{2, 21, false, 20}, Case{0, 5, true, 5}}) {
+    auto [value, inserted] = index.try_insert(Handle{c.key}, c.offered);
+    EXPECT_EQ(inserted, c.inserted) << c.key;
+    EXPECT_EQ(*value, c.stored) << c.key;
+    EXPECT_EQ(*index.find(Handle{c.key}), c.stored) << c.key;
+  }
+  // Growing a filled index on request keeps every pair.
+  index.reserve(10'000);
+  EXPECT_EQ(index.size(), 3u);
+  for (auto [key, value] : {std::pair<std::uint64_t, std::uint32_t>{0, 5}, {1, 10}, {2, 20}}) {
+    ASSERT_NE(index.find(Handle{key}), nullptr) << key;
+    EXPECT_EQ(*index.find(Handle{key}), value) << key;
+  }
+}
+
+TEST(EntityStore, InsertOfStoredHandleReplacesWhetherOrNotACloneSharesTheIndex) {
+  for (bool cloned : {false, true}) {
+    auto s = store_of(3000);
+    EntityStore before = cloned ? s : EntityStore{};
+    s.insert(line(2500, 7.0));
+    s.insert(line(4000));
+    EXPECT_EQ(s.count(), 3001u) << cloned;
+    EXPECT_EQ(std::get<Line>(s.get(Handle{2500})->kind).a.x, 7.0) << cloned;
+    EXPECT_EQ(s.neighbours(Handle{2500})->second, Handle{2501}) << cloned;
+    EXPECT_EQ(order(s).back(), 4000u) << cloned;
+    if (cloned) {
+      EXPECT_EQ(std::get<Line>(before.get(Handle{2500})->kind).a.x, 0.0);
+      EXPECT_FALSE(before.contains(Handle{4000}));
+      EXPECT_EQ(before.count(), 3000u);
+    }
+  }
+}
+
+// Lookups take a short cut when chunks sit in id order; fronts, moves, splits and removals break that
+// order, and every handle must still be found where the store order says it is.
+TEST(EntityStore, LookupsAgreeWithAReferenceOrderThroughReshaping) {
+  auto s = store_of(5000);
+  std::vector<std::uint64_t> ref = order(s);
+  std::uint64_t x = 99;
+  auto next = [&] {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return x >> 33;
+  };
+  auto erase_ref = [&](std::uint64_t h) { ref.erase(std::find(ref.begin(), ref.end(), h)); };
+  std::uint64_t fresh = 10'000;
+  for (int step = 0; step < 3000; ++step) {
+    const std::uint64_t h = ref[next() % ref.size()];
+    switch (next() % 5) {
+      case 0:
+        ASSERT_TRUE(s.remove(Handle{h}));
+        erase_ref(h);
+        break;
+      case 1:
+        s.push_front(make_entity(line(++fresh)));
+        ref.insert(ref.begin(), fresh);
+        break;
+      case 2:
+        ASSERT_TRUE(s.move_to_front(Handle{h}));
+        erase_ref(h);
+        ref.insert(ref.begin(), h);
+        break;
+      case 3: {
+        // Many moves next to one anchor grow its chunk past the split limit.
+        const std::uint64_t anchor = ref[ref.size() / 2];
+        if (anchor == h) break;
+        ASSERT_TRUE(s.move_next_to(Handle{h}, Handle{anchor}, true));
+        erase_ref(h);
+        ref.insert(std::find(ref.begin(), ref.end(), anchor) + 1, h);
+        break;
+      }
+      default:
+        s.insert(line(++fresh));
+        ref.push_back(fresh);
+    }
+  }
+  ASSERT_EQ(order(s), ref);
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    auto e = s.get(Handle{ref[i]});
+    ASSERT_NE(e, nullptr) << ref[i];
+    EXPECT_EQ(e->handle.value, ref[i]);
+    auto n = s.neighbours(Handle{ref[i]});
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->second, i + 1 < ref.size() ? std::optional<Handle>{Handle{ref[i + 1]}} : std::nullopt);
+  }
+  EXPECT_EQ(s.get(Handle{fresh + 1}), nullptr);
+}
+
+// Finding an entity in its chunk first looks where evenly rising handles would put it; uneven, falling
+// and mixed handles must be found all the same.
+TEST(EntityStore, FindsEveryHandleWhateverTheSpacingInItsChunk) {
+  struct Case {
+    const char* name;
+    std::uint64_t (*handle)(std::uint64_t i);
+  };
+  const Case cases[] = {
+      {"even", [](std::uint64_t i) { return 10 + 3 * i; }},
+      {"bunched then far", [](std::uint64_t i) { return i < 900 ? i + 1 : 1'000'000 + i; }},
+      {"falling", [](std::uint64_t i) { return 5000 - i; }},
+      {"scrambled", [](std::uint64_t i) { return (i * 7919) % 1000 + 1; }},
+  };
+  for (const Case& c : cases) {
+    EntityStore s;
+    for (std::uint64_t i = 0; i < 1000; ++i) s.insert(line(c.handle(i)));
+    ASSERT_EQ(s.chunk_count(), 1u) << c.name;
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+      ASSERT_TRUE(s.neighbours(Handle{c.handle(i)})) << c.name << " " << i;
+      EXPECT_EQ(s.get(Handle{c.handle(i)})->handle.value, c.handle(i)) << c.name;
+    }
+    EXPECT_EQ(s.get(Handle{999'999}), nullptr) << c.name;
+  }
 }
