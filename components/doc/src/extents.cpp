@@ -118,13 +118,6 @@ Extents unknown(const Drawing& drawing, const Entity& e, const Unknown& u) {
 }
 }  // namespace
 
-std::pair<double, std::size_t> text_width(std::string_view text, double height) {
-  // Characters are code points: every byte that does not continue a UTF-8 sequence.
-  const auto n = static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  return {static_cast<double>(n) * 0.9 * height, n};
-}
-
 Extents curve_extents(const geom::Curve& curve) {
   return std::visit(overloaded{
                         [](const geom::Segment& s) -> Extents {
@@ -154,19 +147,20 @@ Extents curve_extents(const geom::Curve& curve) {
 
 Extents kind_extents(const Drawing& drawing, const Entity& e, std::size_t depth, bool include_off_layers,
                      BlockExtentsCache& cache) {
-  (void)depth;
-  (void)include_off_layers;
-  (void)cache;
   return std::visit(overloaded{
                         [&](const LwPolyline& pl) { return lw_polyline(pl); },
                         [&](const Image& im) { return image(im); },
                         [&](const Table& t) { return table(t); },
                         [&](const Unknown& u) { return unknown(drawing, e, u); },
                         [&](const Tolerance& t) { return tolerance(drawing, t); },
-                        // UNFINISHED: text, multiline text, attribute definitions, block references,
-                        // dimensions and multileaders are measured from their text estimates and
-                        // block definitions, which are not in the tree yet; until then they count
-                        // by their anchor point (and a multileader by its leaders too).
+                        [&](const Text& t) { return text_kind_box(e, t); },
+                        [&](const MText& m) { return mtext_kind_box(e, m); },
+                        [&](const Attrib& a) { return attdef_box(a); },
+                        [&](const Insert& i) { return insert_box(drawing, i, depth, include_off_layers, cache); },
+                        [&](const Dimension& d) {
+                          return dimension_box(drawing, d, depth, include_off_layers, cache);
+                        },
+                        [&](const MLeader& m) { return mleader_box(drawing, m, depth, include_off_layers, cache); },
                         [&](const auto&) { return from_curves(e.kind); },
                     },
                     e.kind);

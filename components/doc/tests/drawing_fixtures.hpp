@@ -1,5 +1,7 @@
 #pragma once
 // Small drawings shared by the drawing-model tests.
+#include <gtest/gtest.h>
+
 #include "doc/drawing.hpp"
 
 namespace doc::fixtures {
@@ -20,6 +22,14 @@ inline Common on_layer(std::string layer) {
   Common c;
   c.layer = std::move(layer);
   return c;
+}
+
+// Compares a box with (x0, y0)..(x1, y1) to 1e-9.
+inline void expect_box(const geom::Extents& got, double x0, double y0, double x1, double y1) {
+  EXPECT_NEAR(got.min.x, x0, 1e-9);
+  EXPECT_NEAR(got.min.y, y0, 1e-9);
+  EXPECT_NEAR(got.max.x, x1, 1e-9);
+  EXPECT_NEAR(got.max.y, y1, 1e-9);
 }
 
 }  // namespace doc::fixtures

@@ -19,6 +19,8 @@
 
 namespace doc {
 
+struct Common;
+
 using geom::FitOptions;
 using geom::KnotParam;
 using geom::PolyVertex;
@@ -175,6 +177,8 @@ struct AttribProps {
   std::optional<Color> color;
   std::optional<std::string> linetype;
   std::optional<Lineweight> lineweight;
+  // The block reference's properties with the attribute's overrides in place.
+  static Common resolve(const AttribProps& props, const Common& base);
   friend bool operator==(const AttribProps&, const AttribProps&) = default;
 };
 
@@ -203,6 +207,8 @@ struct Attrib {
   AttribProps props;
   std::optional<MultilineAttrib> multiline;
   AttribModes modes;
+  // The multiline text to draw or write for a multiline attribute; none for a single-line one.
+  static std::optional<MText> as_text(const Attrib& attrib);
   friend bool operator==(const Attrib&, const Attrib&) = default;
 };
 
@@ -211,6 +217,11 @@ struct ClipBoundary {
   std::vector<Vec2> points;
   bool enabled = true;
   bool inverted = false;
+  // The clip polygon: two points open into their rectangle; empty when unusable (over 4096
+  // points, a non-finite coordinate, fewer than two points).
+  static std::vector<Vec2> polygon(const ClipBoundary& clip);
+  // Switched on and a polygon of more than two points; `inverted` plays no part.
+  static bool is_active(const ClipBoundary& clip);
   friend bool operator==(const ClipBoundary&, const ClipBoundary&) = default;
 };
 
@@ -225,6 +236,8 @@ struct Insert {
   double col_spacing = 0.0;
   double row_spacing = 0.0;
   std::optional<ClipBoundary> clip;
+  // Places the first instance: block point q goes to insert + R(rotation) S(scale.x, scale.y) (q - base).
+  static geom::Affine2 matrix(const Insert& ins, Vec2 base);
   friend bool operator==(const Insert&, const Insert&) = default;
 };
 
@@ -446,6 +459,12 @@ struct Image {
 
 struct Wipeout {
   std::vector<Vec2> boundary;
+  // The boundary with its first point repeated at the end, unless it is already closed or too short.
+  static std::vector<Vec2> closed_boundary(const std::vector<Vec2>& points);
+  // Moves the vertex with that grip index, keeping a closed boundary closed; false when nothing moved.
+  static bool set_boundary_point(std::vector<Vec2>& points, std::size_t index, double x, double y);
+  // Points without the closing copy of the first one.
+  static std::size_t distinct_vertex_count(const std::vector<Vec2>& points);
   friend bool operator==(const Wipeout&, const Wipeout&) = default;
 };
 
@@ -509,6 +528,10 @@ struct Unknown {
   std::vector<RawTag> tags;
   friend bool operator==(const Unknown&, const Unknown&) = default;
 };
+
+// Plain text as multiline-text contents: line feeds become paragraph breaks, carriage returns go,
+// backslashes and braces are escaped.
+std::string mtext_escape(std::string_view text);
 
 // The closed set of entity kinds, in their fixed order.
 using EntityKind = std::variant<Line, Point, Circle, Arc, Ellipse, LwPolyline, Polyline3d, Spline, Helix, Ray,

@@ -1,6 +1,7 @@
 #pragma once
 // The axis-aligned box of the drawing plane that an entity covers. Only x and y count; a rule
 // that finds nothing answers the empty box, never an error.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,6 +35,38 @@ geom::Extents entity_extents_in(const Drawing& drawing, const Entity& entity, st
 // The per-kind rule.
 geom::Extents kind_extents(const Drawing& drawing, const Entity& entity, std::size_t depth, bool include_off_layers,
                            BlockExtentsCache& cache);
+// References nest at most this deep; deeper ones (and self-references) add nothing.
+inline constexpr std::size_t kMaxBlockDepth = 16;
+
+// Text boxes estimated without fonts: 0.9 x height per character of single-line text, 0.8 x
+// height per character and 1.66 x height per line of multiline text.
+geom::Extents text_box(const Text& text, std::size_t chars);
+geom::Extents mtext_box(const MText& mtext);
+// Empty or white space only, the "\~" code counting as a space.
+bool is_blank_text(std::string_view text);
+// Where single-line text is anchored: the insertion point for left/baseline, aligned and fit, else the
+// alignment point when there is one.
+Vec2 text_anchor(const Text& text);
+// The kind rules of text, multiline text and attribute definitions.
+geom::Extents text_kind_box(const Entity& e, const Text& text);
+geom::Extents mtext_kind_box(const Entity& e, const MText& mtext);
+geom::Extents attdef_box(const Attrib& attdef);
+
+// Whether a member of a block definition counts: never an attribute definition or an invisible
+// member; a frozen layer excludes, an off layer excludes unless off layers count.
+bool block_member_included(const Drawing& drawing, const Entity& member, bool include_off_layers);
+// The corners min, (max.x, min.y), max, (min.x, max.y) mapped by m.
+std::array<Vec2, 4> transform_corners(const geom::Extents& box, const geom::Affine2& m);
+geom::Extents points_box(const std::array<Vec2, 4>& corners);
+geom::Extents transformed_points_box(const std::vector<Vec2>& points, const geom::Affine2& m);
+// The kind rules of block references, dimensions and multileaders at a nesting depth.
+geom::Extents insert_box(const Drawing& drawing, const Insert& ins, std::size_t depth, bool include_off_layers,
+                         BlockExtentsCache& cache);
+geom::Extents dimension_box(const Drawing& drawing, const Dimension& dim, std::size_t depth,
+                            bool include_off_layers, BlockExtentsCache& cache);
+geom::Extents mleader_box(const Drawing& drawing, const MLeader& ml, std::size_t depth, bool include_off_layers,
+                          BlockExtentsCache& cache);
+
 // Estimated width of single-line text (character count x 0.9 x height) and the character count.
 std::pair<double, std::size_t> text_width(std::string_view text, double height);
 // The box of one curve primitive; rays add nothing.
