@@ -6,6 +6,7 @@
 #include "doc/drawing.hpp"
 #include "doc/dynamic_block.hpp"
 #include "doc/text_util.hpp"
+#include "dynblock_internal.hpp"
 #include "dynblock_tags.hpp"
 
 namespace doc {
@@ -119,25 +120,18 @@ std::optional<std::string> DynamicBlock::property_text(const std::vector<Dynamic
   return std::nullopt;
 }
 
-std::optional<std::pair<std::string, std::vector<DynamicProperty>>> DynamicBlock::properties(const Drawing& drawing,
-                                                                                             Handle handle) {
-  const auto state = reference_state(drawing, handle);
-  if (!state) return std::nullopt;
-  const EntityPtr e = drawing.entity(handle);
-  const Insert* ins = e ? kind_as<Insert>(*e) : nullptr;
-  if (!ins) return std::nullopt;
-  const auto data = dynamic_block_data(drawing, state->definition);
-  if (!data) return std::nullopt;
-  const auto block = drawing.block(state->definition);
+std::vector<DynamicProperty> property_rows(const Drawing& drawing, const Insert& ins, const ReferenceState& state,
+                                          const DynamicBlockData& data) {
+  const auto block = drawing.block(state.definition);
   const Vec2 base = block ? block->base.xy() : Vec2{};
-  const double sx = std::fabs(ins->scale.x), sy = std::fabs(ins->scale.y);
+  const double sx = std::fabs(ins.scale.x), sy = std::fabs(ins.scale.y);
   const int decimals = display_decimals(drawing);
 
   std::vector<DynamicProperty> rows;
-  for (const auto& p : data->parameters) {
+  for (const auto& p : data.parameters) {
     if (!p.show_properties) continue;
-    const auto stored = state->values.find(p.node);
-    const ParamValue* v = stored == state->values.end() ? nullptr : &stored->second;
+    const auto stored = state.values.find(p.node);
+    const ParamValue* v = stored == state.values.end() ? nullptr : &stored->second;
     if (const auto* l = std::get_if<LinearParam>(&p.kind)) {
       const auto* pts = v ? std::get_if<ParamPoints>(v) : nullptr;
       const double d = pts ? distance3(pts->base, pts->end) : distance3(l->base, l->end);
@@ -152,16 +146,29 @@ std::optional<std::pair<std::string, std::vector<DynamicProperty>>> DynamicBlock
       rows.push_back({pp->label + " X", fixed((at.x - base.x) * sx, decimals), {}, true});
       rows.push_back({pp->label + " Y", fixed((at.y - base.y) * sy, decimals), {}, true});
     } else if (const auto* vis = std::get_if<VisibilityParam>(&p.kind)) {
-      DynamicProperty row{vis->label, property_text(data->parameters, state->values, p.node, "VisibilityState")
-                                          .value_or(std::string()),
+      DynamicProperty row{vis->label,
+                          DynamicBlock::property_text(data.parameters, state.values, p.node, "VisibilityState")
+                              .value_or(std::string()),
                           {}, true};
       for (const auto& s : vis->states) row.choices.push_back(s.name);
       rows.push_back(std::move(row));
     } else if (const auto* lp = std::get_if<LookupParam>(&p.kind)) {
-      rows.push_back(lookup_row(*data, state->values, p, *lp));
+      rows.push_back(lookup_row(data, state.values, p, *lp));
     }
   }
-  return std::pair{state->definition, std::move(rows)};
+  return rows;
+}
+
+std::optional<std::pair<std::string, std::vector<DynamicProperty>>> DynamicBlock::properties(const Drawing& drawing,
+                                                                                             Handle handle) {
+  const auto state = reference_state(drawing, handle);
+  if (!state) return std::nullopt;
+  const EntityPtr e = drawing.entity(handle);
+  const Insert* ins = e ? kind_as<Insert>(*e) : nullptr;
+  if (!ins) return std::nullopt;
+  const auto data = dynamic_block_data(drawing, state->definition);
+  if (!data) return std::nullopt;
+  return std::pair{state->definition, property_rows(drawing, *ins, *state, *data)};
 }
 
 }  // namespace doc

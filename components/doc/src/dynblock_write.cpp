@@ -9,6 +9,7 @@
 #include "doc/drawing.hpp"
 #include "doc/dynamic_block.hpp"
 #include "doc/text_util.hpp"
+#include "dynblock_internal.hpp"
 #include "dynblock_tags.hpp"
 
 namespace doc {
@@ -103,6 +104,20 @@ Vec3 default_at(const DynamicParameter* p) {
                     p->kind);
 }
 
+std::vector<DynamicProperty> definition_rows(const Drawing& drawing, Handle reference, Handle definition_record,
+                                             const std::vector<DynamicParameter>& parameters) {
+  const auto entry = drawing.raw->referenced_entries.find(definition_record);
+  const EntityPtr e = drawing.entity(reference);
+  const auto* ins = e ? kind_as<Insert>(*e) : nullptr;
+  if (entry == drawing.raw->referenced_entries.end() || !ins) return {};
+  const auto block = drawing.block(entry->second.name);
+  if (!block) return {};
+  auto data = dynamic_block_data(drawing, block->name);
+  if (!data) return {};
+  data->parameters = parameters;
+  return property_rows(drawing, *ins, ReferenceState{block->name, {}}, *data);
+}
+
 double distance3(Vec3 a, Vec3 b) {
   const Vec3 d = b - a;
   return std::hypot(std::hypot(d.x, d.y), d.z);
@@ -179,9 +194,11 @@ void DynamicBlock::write_representation(Drawing& drawing, Handle reference, Hand
     created.push_back(make_dictionary(C, R, {{"ACAD_ENHANCEDBLOCKDATA", E}}));
     created.push_back(make_dictionary(E, C, {}));
 
+    // The reference has no stored values yet, so its rows are those of the definition. (Asking the
+    // reference itself would find its new anonymous block, which is no dynamic block.)
     std::map<std::string, std::string> rows;
-    if (auto props = properties(drawing, reference)) {
-      for (const auto& row : props->second) rows[ascii_upper(row.name)] = row.value;
+    for (const auto& row : definition_rows(drawing, reference, definition_record, parameters)) {
+      rows[ascii_upper(row.name)] = row.value;
     }
     for (const auto& [name, tags] : templates) {  // std::map: byte-wise order
       const auto node = node_name(name);
