@@ -36,6 +36,28 @@ struct EntityMove {
 };
 
 enum class GripPart : std::uint8_t { Base, End, At };
+// "base", "end" or "at", trimmed and in any ASCII letter case.
+std::optional<GripPart> parse_grip_part(std::string_view text);
+const char* grip_part_name(GripPart part);
+
+enum class GripShape : std::uint8_t { Linear, Point, List };
+const char* grip_shape_name(GripShape shape);
+
+// One custom grip of a dynamic block reference, in drawing coordinates. (The grip nodes of a
+// definition are `DynamicGrip`; these are what a reference shows.)
+struct ReferenceGrip {
+  std::string property;
+  std::vector<std::string> choices;
+  Vec2 at;
+  Vec2 dir;  // unit direction of an arrow, else (0, 0)
+  std::int32_t node = 0;
+  GripPart part = GripPart::At;
+  GripShape shape = GripShape::Point;
+  friend bool operator==(const ReferenceGrip&, const ReferenceGrip&) = default;
+};
+
+// The custom grips a reference shows for its current visibility state; empty for anything else.
+std::vector<ReferenceGrip> dynamic_grips(const Drawing& drawing, Handle handle);
 
 // The tables one evaluation builds and the move and stretch pass reads and fills.
 struct ActionTables {
