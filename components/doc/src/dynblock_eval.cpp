@@ -10,7 +10,7 @@
 #include "doc/dynamic_block.hpp"
 #include "doc/text_util.hpp"
 #include "doc/transform.hpp"
-#include "dynblock_tags.hpp"
+#include "doc/dynblock_tags.hpp"
 
 namespace doc {
 
@@ -31,21 +31,13 @@ void repoint_1005(std::vector<RawTag>& xdata, Handle from, Handle to) {
   }
 }
 
-bool block_in_use(const EntityStore& store, std::string_view name) {
-  for (const auto& e : store) {
-    const auto* ins = kind_as<Insert>(*e);
-    if (ins && iequals(ins->block, name)) return true;
-  }
-  return false;
-}
-
 bool block_used_anywhere(const Drawing& d, std::string_view name) {
-  if (block_in_use(d.model, name)) return true;
+  if (dynblock::block_named_in(d.model, name)) return true;
   for (const auto& l : d.layouts) {
-    if (block_in_use(l.entities, name)) return true;
+    if (dynblock::block_named_in(l.entities, name)) return true;
   }
   for (const auto& [key, b] : d.blocks) {
-    if (block_in_use(b->entities, name)) return true;
+    if (dynblock::block_named_in(b->entities, name)) return true;
   }
   return false;
 }

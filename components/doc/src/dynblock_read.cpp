@@ -5,7 +5,7 @@
 #include "doc/drawing.hpp"
 #include "doc/dynblock_data.hpp"
 #include "doc/text_util.hpp"
-#include "dynblock_tags.hpp"
+#include "doc/dynblock_tags.hpp"
 
 namespace doc {
 
@@ -84,30 +84,14 @@ T labelled(const std::vector<SubclassGroup>& groups, std::string_view subclass) 
   return p;
 }
 
-std::vector<Handle> handles(TagCursor& c, std::int32_t count_code, std::int32_t code) {
-  std::vector<Handle> out;
-  const std::size_t n = c.counted(count_code);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (auto h = c.read_handle(code)) out.push_back(*h);
-  }
-  return out;
-}
-
 VisibilityParam visibility(const std::vector<SubclassGroup>& groups) {
   VisibilityParam p;
   p.at = one_point(groups);
   TagCursor c(group(groups, "AcDbBlockVisibilityParameter"));
   p.label = c.read_text(301);
   p.description = c.read_text(302);
-  p.controlled = handles(c, 93, 331);
-  const std::size_t n = c.counted(92);
-  for (std::size_t i = 0; i < n; ++i) {
-    VisibilityState s;
-    s.name = c.read_text(303);
-    s.visible = handles(c, 94, 332);
-    s.active = handles(c, 95, 333);
-    p.states.push_back(std::move(s));
-  }
+  p.controlled = counted_handles(c, 93, 331);
+  p.states = read_visibility_states(c, c.counted(92));
   return p;
 }
 
@@ -179,22 +163,9 @@ LookupAction lookup(std::span<const RawTag> tags) {
   const std::size_t rows = c.counted(92);
   const std::size_t cols = c.counted(93);
   c.find(301);
-  const std::size_t cells = std::min<std::size_t>(tags.size(), rows * cols);
-  std::vector<std::string> row;
-  for (std::size_t i = 0; i < cells; ++i) {
-    row.emplace_back(c.read_text(302));
-    if (row.size() == cols) a.rows.push_back(std::move(row)), row.clear();
-  }
-  if (!row.empty()) a.rows.push_back(std::move(row));
-  for (std::size_t i = 0; i < cols; ++i) {
-    LookupColumn col;
-    c.find(303);
-    col.node = c.read_int(94);
-    col.lookup = c.read_int(282) != 0;
-    col.unmatched = c.read_text(305);
-    col.property = c.read_text(304);
-    a.columns.push_back(std::move(col));
-  }
+  // Without columns there are no cells (and so no rows).
+  a.rows = cut_rows(read_lookup_cells(c, std::min(tags.size(), rows * cols)), cols);
+  a.columns = read_lookup_columns(c, cols);
   return a;
 }
 
@@ -203,7 +174,7 @@ DynamicAction action(const RawObject& obj, std::string_view type, const std::vec
   a.handle = obj.handle;
   TagCursor c(group(groups, "AcDbBlockAction"));
   c.find(70);
-  a.selection = handles(c, 71, 330);
+  a.selection = counted_handles(c, 71, 330);
   a.at = c.read_point(1010, 1020, 1030);
   if (type == "BLOCKMOVEACTION") {
     const auto tags = group(groups, "AcDbBlockMoveAction");

@@ -1,7 +1,8 @@
-#include "dynblock_tags.hpp"
+#include "doc/dynblock_tags.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "doc/text_util.hpp"
 #include "number_text.hpp"
@@ -123,6 +124,78 @@ std::string_view first_text(std::span<const RawTag> tags, std::int32_t code) {
     if (t.code == code) return t.value;
   }
   return {};
+}
+
+std::vector<Handle> counted_handles(TagCursor& c, std::int32_t count_code, std::int32_t code) {
+  std::vector<Handle> out;
+  const std::size_t n = c.counted(count_code);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (auto h = c.read_handle(code)) out.push_back(*h);
+  }
+  return out;
+}
+
+std::vector<VisibilityState> read_visibility_states(TagCursor& c, std::size_t count) {
+  std::vector<VisibilityState> out;
+  count = std::min(count, c.remaining());
+  for (std::size_t i = 0; i < count; ++i) {
+    VisibilityState s;
+    s.name = c.read_text(303);
+    s.visible = counted_handles(c, 94, 332);
+    s.active = counted_handles(c, 95, 333);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<std::string> read_lookup_cells(TagCursor& c, std::size_t count) {
+  std::vector<std::string> out;
+  out.reserve(std::min(count, c.size()));
+  for (std::size_t i = 0; i < count; ++i) out.emplace_back(c.read_text(302));
+  return out;
+}
+
+std::vector<std::vector<std::string>> cut_rows(std::vector<std::string> cells, std::size_t columns) {
+  const std::size_t c = columns == 0 ? 1 : columns;
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t i = 0; i < cells.size(); i += c) {
+    const std::size_t end = std::min(cells.size(), i + c);
+    rows.emplace_back(std::make_move_iterator(cells.begin() + static_cast<std::ptrdiff_t>(i)),
+                      std::make_move_iterator(cells.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+  return rows;
+}
+
+std::vector<LookupColumn> read_lookup_columns(TagCursor& c, std::size_t count) {
+  std::vector<LookupColumn> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    LookupColumn col;
+    c.find(303);
+    col.node = c.read_int(94);
+    col.lookup = c.read_int(282) != 0;
+    col.unmatched = c.read_text(305);
+    col.property = c.read_text(304);
+    out.push_back(std::move(col));
+  }
+  return out;
+}
+
+std::vector<Handle> map_handles(const std::vector<Handle>& handles, const std::unordered_map<Handle, Handle>& map) {
+  std::vector<Handle> out;
+  out.reserve(handles.size());
+  for (const Handle h : handles) {
+    const auto it = map.find(h);
+    out.push_back(it == map.end() ? h : it->second);
+  }
+  return out;
+}
+
+bool block_named_in(const EntityStore& store, std::string_view name) {
+  for (const auto& e : store) {
+    const auto* ins = kind_as<Insert>(*e);
+    if (ins && iequals(ins->block, name)) return true;
+  }
+  return false;
 }
 
 }  // namespace doc::dynblock

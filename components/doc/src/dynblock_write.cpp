@@ -10,7 +10,7 @@
 #include "doc/dynamic_block.hpp"
 #include "doc/text_util.hpp"
 #include "dynblock_internal.hpp"
-#include "dynblock_tags.hpp"
+#include "doc/dynblock_tags.hpp"
 
 namespace doc {
 

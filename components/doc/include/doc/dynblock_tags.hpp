@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/dynblock_data.hpp"
 #include "doc/raw_dxf.hpp"
+#include "doc/store.hpp"
 
 namespace doc::dynblock {
 
@@ -56,5 +58,21 @@ class TagCursor {
 // Whole-group reads.
 std::int32_t first_int(std::span<const RawTag> tags, std::int32_t code);
 std::string_view first_text(std::span<const RawTag> tags, std::int32_t code);
+
+// The list steps of dynamic-block records. Every count is clipped to the tags that remain.
+// States one after the other: name (303), a count (94) of handles (332), a count (95) of handles (333).
+std::vector<VisibilityState> read_visibility_states(TagCursor& c, std::size_t count);
+// A count (count_code) read from the file, then that many handles of `code`; unreadable ones are skipped.
+std::vector<Handle> counted_handles(TagCursor& c, std::int32_t count_code, std::int32_t code);
+// The text of the next `count` code-302 tags (the caller clips the count).
+std::vector<std::string> read_lookup_cells(TagCursor& c, std::size_t count);
+// Rows of `columns` cells (1 when 0); the last row holds the rest.
+std::vector<std::vector<std::string>> cut_rows(std::vector<std::string> cells, std::size_t columns);
+// Columns one after the other: past a 303, node (94), lookup flag (282), unmatched (305), property (304).
+std::vector<LookupColumn> read_lookup_columns(TagCursor& c, std::size_t count);
+// Each handle replaced by the map's value for it; others kept.
+std::vector<Handle> map_handles(const std::vector<Handle>& handles, const std::unordered_map<Handle, Handle>& map);
+// Whether a block reference in the store names the block (ASCII case ignored).
+bool block_named_in(const EntityStore& store, std::string_view name);
 
 }  // namespace doc::dynblock
