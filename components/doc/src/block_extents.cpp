@@ -24,14 +24,13 @@ bool layer_excludes(const Drawing& drawing, std::string_view name, bool include_
 
 const Extents& block_box(const Drawing& drawing, const Block& block, std::size_t depth, bool include_off_layers,
                          BlockExtentsCache& cache) {
-  BlockKey key{block.name, depth};
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (auto it = cache.find(BlockKeyView{block.name, depth}); it != cache.end()) return it->second;
   Extents box;
   for (const auto& member : block.entities) {
     if (!block_member_included(drawing, *member, include_off_layers)) continue;
     box = Extents::united(box, kind_extents(drawing, *member, depth + 1, include_off_layers, cache));
   }
-  return cache.emplace(std::move(key), box).first->second;
+  return cache.emplace(BlockKey{block.name, depth}, box).first->second;
 }
 
 // The layer an attribute is drawn on: its own override, else that of the matching definition, else "0".
@@ -47,6 +46,12 @@ std::string_view attrib_layer(const Attrib& a, const Block* block) {
 }
 
 std::size_t char_count(std::string_view s) { return text_width(s, 0.0).second; }
+
+// The exact name is found without copying it; other spellings go through the drawing's lookup.
+const Block* find_block(const Drawing& drawing, const std::string& name) {
+  if (auto it = drawing.blocks.find(name); it != drawing.blocks.end()) return it->second.get();
+  return drawing.block(name).get();
+}
 }  // namespace
 
 bool block_member_included(const Drawing& drawing, const Entity& member, bool include_off_layers) {
@@ -74,7 +79,7 @@ Extents transformed_points_box(const std::vector<Vec2>& points, const Affine2& m
 Extents insert_box(const Drawing& drawing, const Insert& ins, std::size_t depth, bool include_off_layers,
                    BlockExtentsCache& cache) {
   if (depth >= kMaxBlockDepth) return {};
-  const auto block = drawing.block(ins.block);
+  const Block* block = find_block(drawing, ins.block);
   Extents box;
   if (block) {
     const Affine2 m = Insert::matrix(ins, block->base.xy());
@@ -95,7 +100,7 @@ Extents insert_box(const Drawing& drawing, const Insert& ins, std::size_t depth,
   }
   for (const auto& a : ins.attribs) {
     if (a.invisible) continue;
-    if (layer_excludes(drawing, attrib_layer(a, block.get()), include_off_layers)) continue;
+    if (layer_excludes(drawing, attrib_layer(a, block), include_off_layers)) continue;
     const Extents ab = a.multiline ? mtext_box(a.multiline->mtext) : text_box(a.text, char_count(a.text.value));
     box = Extents::united(box, ab);
   }
@@ -140,7 +145,7 @@ Extents dimension_box(const Drawing& drawing, const Dimension& dim, std::size_t 
     box = {box.min - pad, box.max + pad};
   }
   if (dim.block && depth < kMaxBlockDepth) {
-    if (const auto block = drawing.block(*dim.block)) {
+    if (const Block* block = find_block(drawing, *dim.block)) {
       const Extents inner = block_box(drawing, *block, depth, include_off_layers, cache);
       if (!inner.is_empty()) {
         const Vec2 at = dim.insertion_point.xy();

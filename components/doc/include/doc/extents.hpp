@@ -19,13 +19,29 @@ struct BlockKey {
   std::size_t depth = 0;
   friend bool operator==(const BlockKey&, const BlockKey&) = default;
 };
+// A key to look up without copying the name.
+struct BlockKeyView {
+  std::string_view name;
+  std::size_t depth = 0;
+};
 struct BlockKeyHash {
-  std::size_t operator()(const BlockKey& k) const noexcept {
-    return std::hash<std::string>{}(k.name) ^ (std::hash<std::size_t>{}(k.depth) * 0x9E3779B97F4A7C15ULL);
+  using is_transparent = void;
+  std::size_t operator()(BlockKeyView k) const noexcept {
+    return std::hash<std::string_view>{}(k.name) ^ (std::hash<std::size_t>{}(k.depth) * 0x9E3779B97F4A7C15ULL);
+  }
+  std::size_t operator()(const BlockKey& k) const noexcept { return (*this)(BlockKeyView{k.name, k.depth}); }
+};
+struct BlockKeyEq {
+  using is_transparent = void;
+  static BlockKeyView view(const BlockKey& k) { return {k.name, k.depth}; }
+  static BlockKeyView view(BlockKeyView k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a).name == view(b).name && view(a).depth == view(b).depth;
   }
 };
 // Boxes of block definitions in block coordinates, for one request (one entity, one space, one batch).
-using BlockExtentsCache = std::unordered_map<BlockKey, geom::Extents, BlockKeyHash>;
+using BlockExtentsCache = std::unordered_map<BlockKey, geom::Extents, BlockKeyHash, BlockKeyEq>;
 
 // One entity for general callers: depth 0, members on off layers not counted, a fresh cache.
 geom::Extents entity_extents(const Drawing& drawing, const Entity& entity);
