@@ -199,3 +199,112 @@ TEST(DynamicBlock, ScaledReferenceTakesDrawingUnits) {
   ASSERT_TRUE(DynamicBlock::set_property(d, ref, "position1 y", "10"));
   EXPECT_EQ(DynamicBlock::reference_state(d, ref)->values.at(4), (ParamValue{ParamPoint{{2, 5, 0}}}));
 }
+
+namespace {
+// The door's graph with its node list replaced.
+Drawing door_with_nodes(std::vector<RawObject> nodes) {
+  Drawing d = fixtures::dynamic_door();
+  RawDxf& raw = d.raw_mut();
+  raw.objects.resize(2);
+  raw.objects[1].tags = {{100, "AcDbEvalGraph"}};
+  for (auto& n : nodes) {
+    raw.objects[1].tags.push_back({360, n.handle.to_hex()});
+    raw.objects.push_back(std::move(n));
+  }
+  return d;
+}
+}  // namespace
+
+TEST(DynamicBlockData, NodeKindsAndDamagedCounts) {
+  Drawing d = door_with_nodes({
+      fixtures::kept("BLOCKUSERPARAMETER", 0x10, {{100, "AcDbEvalExpr"}, {90, "1"}}),
+      fixtures::kept("blockmoveaction", 0x11, {{100, "AcDbBlockAction"}, {71, "3"}, {330, "zz"}, {330, "5"}}),
+      fixtures::kept("BLOCKXYGRIP", 0x12, {{100, "AcDbEvalExpr"}, {90, "7"}}),
+      fixtures::kept("SOMETHINGELSE", 0x13, {}),
+      fixtures::kept("BLOCKXYPARAMETER", 0x14,
+                     {{100, "AcDbBlock2PtParameter"}, {1010, "1"}, {1020, "2"}, {1011, "3"}, {1021, "4"},
+                      {1031, "5"}, {170, "5"}, {91, "1"}, {91, "2"}, {91, "3"}}),
+      fixtures::kept("BLOCKFLIPPARAMETER", 0x15, {{100, "AcDbBlock2PtParameter"}, {170, "-1"}, {91, "1"}}),
+      fixtures::kept("BLOCKLINEARPARAMETER", 0x16,
+                     {{100, "AcDbBlockLinearParameter"}, {96, "8"}, {175, "3"}, {144, "1"}, {144, "abc"},
+                      {144, "3"}}),
+      fixtures::kept("BLOCKLOOKUPACTION", 0x17,
+                     {{100, "AcDbBlockLookupAction"}, {92, "50"}, {93, "2"}, {302, "a"}, {302, "b"}, {302, "c"}}),
+      fixtures::kept("BLOCKMOVEACTION ", 0x18, {}),
+  });
+  // A node listed twice and a handle that names nothing add nothing.
+  d.raw_mut().objects[1].tags.push_back({360, "10"});
+  d.raw_mut().objects[1].tags.push_back({360, "FFFF"});
+  const auto data = dynamic_block_data(d, "Door");
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->parameters.size(), 4u);
+  EXPECT_EQ(std::get<OtherParam>(data->parameters[0].kind).dxf_type, "BLOCKUSERPARAMETER");
+  const auto& xy = data->parameters[1];
+  EXPECT_EQ(std::get<XyParam>(xy.kind).end, (Vec3{3, 4, 5}));
+  EXPECT_EQ(xy.grips, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(data->parameters[2].grips.empty());
+  EXPECT_EQ(std::get<LinearParam>(data->parameters[3].kind).values.list, (std::vector<double>{1, 3}));
+  ASSERT_EQ(data->actions.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<MoveAction>(data->actions[0].kind));
+  EXPECT_EQ(data->actions[0].selection, std::vector<Handle>{Handle{5}});
+  const auto& lookup = std::get<LookupAction>(data->actions[1].kind);
+  // 50 rows of 2 columns ask for 100 cells; the group has 6 tags, so 6 cells are read.
+  ASSERT_EQ(lookup.rows.size(), 3u);
+  EXPECT_EQ(lookup.rows[0], (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(data->grips, (std::vector<DynamicGrip>{{7, Handle{0x12}}}));
+  EXPECT_EQ(data->other, (std::vector<std::string>{"BLOCKXYGRIP", "SOMETHINGELSE", "BLOCKMOVEACTION "}));
+}
+
+TEST(DynamicBlock, PropertyNamesAndDisplayPrecision) {
+  Handle ref;
+  Drawing d = fixtures::dynamic_door(&ref);
+  struct Case {
+    std::optional<HeaderValue> luprec;
+    std::string width;
+  } const cases[] = {
+      {std::nullopt, "10.0000"}, {HeaderValue(std::int64_t{2}), "10.00"}, {HeaderValue(std::int64_t{12}), "10.00000000"},
+      {HeaderValue(std::int64_t{-3}), "10"}, {HeaderValue("3"), "10.000"}, {HeaderValue(2.5), "10.0000"},
+  };
+  for (const auto& c : cases) {
+    Drawing copy = d;
+    if (c.luprec) copy.header.set("LUPREC", *c.luprec);
+    EXPECT_EQ(props(copy, ref)[0].value, c.width);
+  }
+  ASSERT_TRUE(d.modify_entity(ref, [](Entity& e) { std::get<Insert>(e.kind).scale.x = -2; }));
+  EXPECT_EQ(props(d, ref)[0].value, "20.0000");
+  EXPECT_EQ(props(d, ref)[2].value, "4.0000");
+}
+
+TEST(DynamicBlock, DraggingAMidpointLinearKeepsItsMiddle) {
+  Handle ref;
+  Drawing d = fixtures::dynamic_door(&ref);
+  for (auto& t : d.raw_mut().objects[2].tags) {
+    if (t.code == 177) t.value = "1";
+  }
+  ASSERT_TRUE(DynamicBlock::drag_grip(d, ref, 1, GripPart::End, 112, 0));
+  const auto v = DynamicBlock::reference_state(d, ref)->values.at(1);
+  EXPECT_EQ(v, (ParamValue{ParamPoints{{-2, 0, 0}, {12, 0, 0}}}));
+}
+
+TEST(DynamicBlockEval, CopiesKeepLinksToThemselves) {
+  Handle ref;
+  Drawing d = fixtures::dynamic_door(&ref);
+  auto door = std::make_shared<Block>(*d.blocks["Door"]);
+  Entity* circle = door->entities.get_mut(Handle{0x1001});
+  circle->common.xdata = {{1001, "APP"}, {1005, "1001"}, {1005, "1000"}};
+  HatchLoop loop;
+  loop.sources = {Handle{0x1000}};
+  Hatch hatch;
+  hatch.loops = {loop};
+  door->entities.insert(Entity{Handle{0x1004}, {}, hatch});
+  d.blocks["Door"] = door;
+  d.raw_mut().entity_extras[Handle{0x1001}].reactors = {Handle{0x1000}, Handle{0x9999}};
+  ASSERT_TRUE(DynamicBlock::set_property(d, ref, "Width", "20"));
+  const std::string rep = block_of(d, ref);
+  const Entity& line = member(d, rep, 0);
+  const Entity& copy = member(d, rep, 1);
+  EXPECT_EQ(copy.common.xdata[1].value, copy.handle.to_hex());
+  EXPECT_EQ(copy.common.xdata[2].value, "1000");
+  EXPECT_EQ(d.raw->entity_extras.at(copy.handle).reactors, std::vector<Handle>{line.handle});
+  EXPECT_EQ(std::get<Hatch>(member(d, rep, 3).kind).loops[0].sources, std::vector<Handle>{line.handle});
+}
