@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "doc/annoscale.hpp"
 #include "doc/drawing.hpp"
 #include "doc/text_util.hpp"
 
@@ -53,10 +54,7 @@ bool Drawing::style_annotative(const Entity& e) const {
 AnnoVisibility Drawing::annotative_visibility(const Entity& e) const {
   using K = AnnoVisibility::Kind;
   if (e.common.anno_scales.empty()) return {K::NotAnnotative, 1.0};
-  const bool capable = std::holds_alternative<Text>(e.kind) || std::holds_alternative<MText>(e.kind) ||
-                       std::holds_alternative<Insert>(e.kind) || std::holds_alternative<Dimension>(e.kind) ||
-                       std::holds_alternative<MLeader>(e.kind) || std::holds_alternative<Hatch>(e.kind);
-  if (!capable) return {K::NotAnnotative, 1.0};
+  if (!annoscale::annotative_capable(e.kind)) return {K::NotAnnotative, 1.0};
   // Paper space shows annotative entities at their own size.
   if (!model.contains(e.handle)) {
     for (const auto& l : layouts) {
@@ -76,3 +74,21 @@ AnnoVisibility Drawing::annotative_visibility(const Entity& e) const {
 }
 
 }  // namespace doc
+
+namespace doc::annoscale {
+
+bool annotative_capable(const EntityKind& kind) {
+  return std::holds_alternative<Text>(kind) || std::holds_alternative<MText>(kind) ||
+         std::holds_alternative<Insert>(kind) || std::holds_alternative<Dimension>(kind) ||
+         std::holds_alternative<MLeader>(kind) || std::holds_alternative<Hatch>(kind);
+}
+
+void set_annotative(Entity& entity, bool on, const AnnoScale& scale) {
+  if (!on) {
+    entity.common.anno_scales.clear();
+  } else if (annotative_capable(entity.kind) && entity.common.anno_scales.empty()) {
+    entity.common.anno_scales.push_back(scale);
+  }
+}
+
+}  // namespace doc::annoscale

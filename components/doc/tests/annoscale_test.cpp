@@ -212,3 +212,16 @@ TEST(AnnoScale, ScaledEntity) {
     EXPECT_EQ(annoscale::scaled_entity(e, 7), e);
   }
 }
+
+TEST(AnnoScale, SetAnnotative) {
+  const AnnoScale s50{"1:50", 1, 50}, s100{"1:100", 1, 100};
+  Entity line{Handle{1}, {}, Line{}};
+  annoscale::set_annotative(line, true, s50);
+  EXPECT_TRUE(line.common.anno_scales.empty());
+  Entity text{Handle{2}, {}, Text{}};
+  annoscale::set_annotative(text, true, s50);
+  annoscale::set_annotative(text, true, s100);
+  EXPECT_EQ(text.common.anno_scales, std::vector<AnnoScale>{s50});
+  annoscale::set_annotative(text, false, s100);
+  EXPECT_TRUE(text.common.anno_scales.empty());
+}

@@ -15,6 +15,10 @@ namespace annoscale {
 // A copy of the entity as it is shown at an annotation scale: text heights, arrow sizes, block
 // scales and pattern scales enlarged by the factor (a factor that is not finite and positive is 1).
 Entity scaled_entity(const Entity& entity, double factor);
+// Texts, multiline texts, block references, dimensions, multileaders and hatches can be annotative.
+bool annotative_capable(const EntityKind& kind);
+// Off: the entity supports no scale. On: a capable entity without scales gets this one; others stay.
+void set_annotative(Entity& entity, bool on, const AnnoScale& scale);
 }  // namespace annoscale
 
 }  // namespace doc
