@@ -29,7 +29,9 @@ TEST(DynamicBlockValues, ConstrainDistances) {
 TEST(DynamicBlockValues, ParseNumber) {
   EXPECT_EQ(parse_number(" 2.5 "), 2.5);
   EXPECT_EQ(parse_number("-.5e1"), -5);
-  for (const char* bad : {"1e999", "inf", "abc", "nan", "", "1,5"}) {
+  EXPECT_EQ(parse_number("1."), 1);
+  EXPECT_EQ(parse_number("+5"), 5);
+  for (const char* bad : {"1e999", "inf", "abc", "nan", "", "1,5", ".", "1e", "+-5", "0x10"}) {
     const auto r = parse_number(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error(), "\"" + std::string(bad) + "\" is not a number.");
