@@ -37,12 +37,6 @@ std::string block_name(TagSpan tags) {
   return {};
 }
 
-// Re-emitting unknown entities in their places is a later step of the splice; until it exists no
-// record is inserted among the written ones.
-InsertionMap unknown_entity_insertions(const SpliceDrawing&, const std::vector<OutputRecord>&, const DxfTags&) {
-  return {};
-}
-
 }  // namespace
 
 ClassNumberMap class_number_map(const std::vector<OutputRecord>& index, const DxfTags& tags,
