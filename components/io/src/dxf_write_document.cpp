@@ -5,6 +5,7 @@
 #include "doc/text_util.hpp"
 #include "io/dxf_raw_drawing.hpp"
 #include "io/dxf_raw_ident.hpp"
+#include "io/dxf_write_arrows.hpp"
 #include "io/dxf_write_doc.hpp"
 
 namespace io::dxf_write {
@@ -73,6 +74,10 @@ void write_block(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, c
   w.push_text(1, def && def->xref_path ? std::string_view(*def->xref_path) : std::string_view());
   if (def && !def->description.empty()) w.push_text(4, def->description);
   if (entities) write_entities_of(w, d, *entities, b.record, paper, ctx);
+  for (doc::Entity e : b.generated) {
+    e.handle = doc::Handle(std::stoull(w.alloc_handle(), nullptr, 16));
+    write_entity(w, d, e, b.record, false, ctx);
+  }
   block_marker(w, "ENDBLK", b, paper, "AcDbBlockEnd");
 }
 
@@ -108,6 +113,28 @@ void write_classes(TagWriter& w, const doc::Drawing& d) {
   w.push_text(0, "ENDSEC");
 }
 
+// The reader leaves out arrowhead blocks that are exactly the writer's own; they are made again here
+// for every arrowhead block the input had and for the arrowheads the header names.
+void add_arrowhead_blocks(const doc::Drawing& d, TagWriter& w, BlockPlan& plan) {
+  std::set<std::string> names;
+  for (const auto& [h, id] : d.raw->directory)
+    if (id.type == "BLOCK_RECORD" && is_arrow_block_name(id.name)) names.insert(doc::ascii_upper(id.name));
+  for (std::string_view var : {"DIMBLK", "DIMBLK1", "DIMBLK2", "DIMLDRBLK"}) {
+    std::string v(doc::trim(d.header.text_or(var, "")));
+    if (!v.empty() && is_arrow_block_name(v)) names.insert(doc::ascii_upper(v));
+    else if (!v.empty() && is_arrow_block_name("_" + v)) names.insert(doc::ascii_upper("_" + v));
+  }
+  for (const std::string& n : names) {
+    bool present = false;
+    for (const PlannedBlock& b : plan.blocks) present = present || doc::iequals(b.name, n);
+    auto arrow = arrow_block_name(n);
+    if (present || !arrow) continue;
+    PlannedBlock b{std::string(arrow_kind_name(arrow->kind)), w.alloc_handle(), {}, nullptr, nullptr, nullptr, {}, {}, {}};
+    b.generated = arrow_block_entities(arrow->kind);
+    plan.blocks.push_back(std::move(b));
+  }
+}
+
 }  // namespace
 
 std::vector<const doc::PaperLayout*> layouts_in_order(const doc::Drawing& d) {
@@ -130,20 +157,21 @@ BlockPlan plan_blocks(TagWriter& w, const doc::Drawing& d, WriteContext& ctx) {
   plan.root_dictionary = w.alloc_handle();
   plan.group_dictionary = w.alloc_handle();
   plan.layout_dictionary = w.alloc_handle();
-  plan.blocks.push_back({"*Model_Space", w.alloc_handle(), w.alloc_handle(), nullptr, nullptr, &d.model, {}, {}});
+  plan.blocks.push_back({"*Model_Space", w.alloc_handle(), w.alloc_handle(), nullptr, nullptr, &d.model, {}, {}, {}});
   std::vector<const doc::PaperLayout*> layouts = layouts_in_order(d);
   for (std::size_t i = 0; i < layouts.size(); ++i)
     plan.blocks.push_back(
-        {paper_block_name(i), w.alloc_handle(), w.alloc_handle(), layouts[i], nullptr, &layouts[i]->entities, {}, {}});
+        {paper_block_name(i), w.alloc_handle(), w.alloc_handle(), layouts[i], nullptr, &layouts[i]->entities, {}, {}, {}});
   for (const auto& [name, block] : d.blocks) {
     if (!block) continue;
     // Names that would clash with the spaces written above are left out.
     std::string up = doc::ascii_upper(name);
     if (up == "*MODEL_SPACE" || up.starts_with("*PAPER_SPACE")) continue;
-    plan.blocks.push_back({name, w.alloc_handle(), {}, nullptr, block, &block->entities, {}, {}});
+    plan.blocks.push_back({name, w.alloc_handle(), {}, nullptr, block, &block->entities, {}, {}, {}});
   }
+  add_arrowhead_blocks(d, w, plan);
   for (PlannedBlock& b : plan.blocks)
-    if (!sort_handles(*b.store).empty()) {
+    if (b.store && !sort_handles(*b.store).empty()) {
       b.sort_dictionary = w.alloc_handle();
       b.sort_table = w.alloc_handle();
     }
