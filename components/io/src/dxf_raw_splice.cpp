@@ -155,7 +155,8 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   for (const doc::KeptObject& o : raw.objects) room += o.tags.size() + 1;
   DxfTags out;
   out.reserve(room);
-  for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(tags[i]);
+  // Records the splice leaves as they are move over: the written list is dropped at the end.
+  for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(std::move(tags[i]));
   block.clear();
   for (const OutputRecord& r : index) {
     TagSpan t = record_tags(r, tags);
@@ -175,13 +176,14 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
         merge_record_extras(ctx, as, rest, ex ? &ex->get() : nullptr, gen, false, out);
       }
     }
-    out.push_back(tags[r.start]);
     auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
     bool root = root_at && *root_at == r.start;
     if (!found && !root) {
-      out.insert(out.end(), t.begin(), t.end());
+      out.insert(out.end(), std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start)),
+                 std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start + 1 + t.size())));
       continue;
     }
+    out.push_back(tags[r.start]);
     merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
   }
   (void)adopted;

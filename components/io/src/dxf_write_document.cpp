@@ -129,7 +129,7 @@ void add_arrowhead_blocks(const doc::Drawing& d, TagWriter& w, BlockPlan& plan) 
     for (const PlannedBlock& b : plan.blocks) present = present || doc::iequals(b.name, n);
     auto arrow = arrow_block_name(n);
     if (present || !arrow) continue;
-    PlannedBlock b{std::string(arrow_kind_name(arrow->kind)), w.alloc_handle(), {}, nullptr, nullptr, nullptr, {}, {}, {}};
+    PlannedBlock b{std::string(arrow_kind_name(arrow->kind)), w.alloc_handle(), {}, nullptr, nullptr, nullptr, {}, {}, {}, {}};
     b.generated = arrow_block_entities(arrow->kind);
     plan.blocks.push_back(std::move(b));
   }
@@ -157,24 +157,25 @@ BlockPlan plan_blocks(TagWriter& w, const doc::Drawing& d, WriteContext& ctx) {
   plan.root_dictionary = w.alloc_handle();
   plan.group_dictionary = w.alloc_handle();
   plan.layout_dictionary = w.alloc_handle();
-  plan.blocks.push_back({"*Model_Space", w.alloc_handle(), w.alloc_handle(), nullptr, nullptr, &d.model, {}, {}, {}});
+  plan.blocks.push_back({"*Model_Space", w.alloc_handle(), w.alloc_handle(), nullptr, nullptr, &d.model, {}, {}, {}, {}});
   std::vector<const doc::PaperLayout*> layouts = layouts_in_order(d);
   for (std::size_t i = 0; i < layouts.size(); ++i)
     plan.blocks.push_back(
-        {paper_block_name(i), w.alloc_handle(), w.alloc_handle(), layouts[i], nullptr, &layouts[i]->entities, {}, {}, {}});
+        {paper_block_name(i), w.alloc_handle(), w.alloc_handle(), layouts[i], nullptr, &layouts[i]->entities, {}, {}, {}, {}});
   for (const auto& [name, block] : d.blocks) {
     if (!block) continue;
     // Names that would clash with the spaces written above are left out.
     std::string up = doc::ascii_upper(name);
     if (up == "*MODEL_SPACE" || up.starts_with("*PAPER_SPACE")) continue;
-    plan.blocks.push_back({name, w.alloc_handle(), {}, nullptr, block, &block->entities, {}, {}, {}});
+    plan.blocks.push_back({name, w.alloc_handle(), {}, nullptr, block, &block->entities, {}, {}, {}, {}});
   }
   add_arrowhead_blocks(d, w, plan);
-  for (PlannedBlock& b : plan.blocks)
-    if (b.store && !sort_handles(*b.store).empty()) {
-      b.sort_dictionary = w.alloc_handle();
-      b.sort_table = w.alloc_handle();
-    }
+  for (PlannedBlock& b : plan.blocks) {
+    if (b.store) b.sort = sort_handles(*b.store);
+    if (b.sort.empty()) continue;
+    b.sort_dictionary = w.alloc_handle();
+    b.sort_table = w.alloc_handle();
+  }
   for (const PlannedBlock& b : plan.blocks) ctx.block_handles.emplace(doc::ascii_upper(b.name), b.record);
   return plan;
 }
@@ -235,7 +236,9 @@ void write_blocks(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, 
 
 DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion content_version, bool legacy) {
   TagWriter w;
-  w.tags.reserve(64 + 16 * d.model.size());
+  std::size_t entities = 0;
+  for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d)) entities += s->size();
+  w.tags.reserve(1024 + 24 * entities);
   WriteContext ctx;
   ctx.content_version = content_version;
   ctx.legacy = legacy;

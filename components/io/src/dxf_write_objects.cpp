@@ -140,7 +140,7 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext&, con
     w.push_text(330, b.sort_dictionary);
     w.push_text(100, "AcDbSortentsTable");
     w.push_text(330, b.record);
-    for (const auto& [entity, sort] : sort_handles(*b.store)) {
+    for (const auto& [entity, sort] : b.sort) {
       w.push_handle(331, entity);
       w.push_handle(5, sort);
     }

@@ -21,6 +21,7 @@ struct PlannedBlock {
   // record holding a SORTENTSTABLE.
   std::string sort_dictionary;
   std::string sort_table;
+  std::vector<std::pair<doc::Handle, doc::Handle>> sort;  // (entity, sort handle)
   // A block the writer makes for this file (an arrowhead), with entities that get handles as written.
   std::vector<doc::Entity> generated;
 };
