@@ -36,7 +36,7 @@ std::string errno_text(int e) { return std::strerror(e); }
 }  // namespace
 
 DwgVersion drawing_version(const doc::Drawing& d) {
-  // Versions before AC1015 have no version at or below them to fall to; they are saved as the newest.
+  // Versions before AC1015 are saved as AC1015, the oldest written.
   return DwgVersion::parse(d.header.text_or("ACADVER", "")).value_or(DwgVersion::AC1032);
 }
 

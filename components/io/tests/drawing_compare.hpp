@@ -68,7 +68,12 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                p.const_width = p.elevation = 0;
                              },
                              [](doc::Face3d& f) { f.corners = {}; },
-                             [](auto&) {}},
+                             // Kinds made of numbers only.
+                             [](doc::Line& x) { x = {}; }, [](doc::Point& x) { x = {}; },
+                             [](doc::Circle& x) { x = {}; }, [](doc::Arc& x) { x = {}; },
+                             [](doc::Ellipse& x) { x = {}; }, [](doc::Ray& x) { x = {}; },
+                             [](doc::XLine& x) { x = {}; }, [](doc::Solid& x) { x = {}; },
+                             [](doc::Trace& x) { x = {}; }, [](auto&) {}},
              k);
   return k;
 }

@@ -20,7 +20,7 @@ struct SaveError {
 };
 
 struct DxfSaveOptions {
-  // None: the drawing's own version ($ACADVER; AC1032 when missing or older than AC1015).
+  // None: the drawing's own version (drawing_version).
   std::optional<quill_dxf::DwgVersion> version;
   bool binary = false;
 };
@@ -32,8 +32,8 @@ struct SaveReport {
   std::vector<std::string> notices;
 };
 
-// The version a plain save writes: the drawing's $ACADVER when it names a version from AC1015 on,
-// else AC1032.
+// The version a plain save writes: the drawing's $ACADVER (AC1015 for older versions), AC1032 when
+// it has none that reads as a version.
 quill_dxf::DwgVersion drawing_version(const doc::Drawing& drawing);
 
 // The DXF bytes of the drawing: code page text for AC1015 and AC1018, UTF-8 from AC1021 on.

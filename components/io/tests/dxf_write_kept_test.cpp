@@ -1,0 +1,127 @@
+// Kept records on save: unknown entities back in their places with their current handle, owner and
+// layer; sequences with their members; header variables in the units they were read in.
+#include <gtest/gtest.h>
+
+#include "dxf_fixture.hpp"
+#include "io/dxf_raw_splice.hpp"
+#include "io/dxf_read.hpp"
+#include "io/dxf_save.hpp"
+#include "io/dxf_write.hpp"
+#include "quill_dxf/sections.hpp"
+#include "quill_dxf/write.hpp"
+
+namespace {
+
+using quill_dxf::DwgVersion;
+
+doc::Entity unknown(std::uint64_t h, std::string type, std::vector<doc::RawTag> tags) {
+  return doc::Entity{doc::Handle(h), {}, doc::Unknown{std::move(type), std::move(tags)}};
+}
+
+doc::Entity line(std::uint64_t h) { return doc::Entity{doc::Handle(h), {}, doc::Line{{0, 0, 0}, {1, 1, 0}}}; }
+
+// Types and handles of the records of a section, "TYPE:HANDLE" each.
+std::vector<std::string> records_of(const quill_dxf::DxfTags& tags, std::string_view section) {
+  std::vector<std::string> out;
+  for (const auto& s : quill_dxf::sections(tags)) {
+    if (s.name != section) continue;
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      std::string h;
+      for (const auto& t : r.tags)
+        if (t.code == 5) {
+          h = t.value.to_text();
+          break;
+        }
+      out.push_back(r.kind + ":" + h);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DxfWriteKept, UnknownEntitiesGoBackBetweenTheirNeighbours) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(line(0x10));
+  d.model.insert(unknown(0x11, "HATCH", {{5, "11"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Old"},
+                                         {102, "{ACAD_REACTORS"}, {330, "99"}, {102, "}"}, {100, "AcDbHatch"},
+                                         {2, "ANSI31"}, {1001, "APPX"}, {1000, "kept"}}));
+  d.model.insert(line(0x12));
+  d.model.insert(unknown(0x13, " EOF", {{8, "0"}}));  // a type with a blank is never written
+  d.model.insert(unknown(0x14, "WIPEOUT", {{8, "0"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::vector<std::string> want{"LINE:10", "HATCH:11", "LINE:12", "WIPEOUT:14"};
+  EXPECT_EQ(records_of(tags, "ENTITIES"), want);
+  auto back = io::dxf_read::read_document(quill_dxf::write_text(tags, true));
+  ASSERT_TRUE(back);
+  for (const auto& e : back->model) {
+    const auto* u = doc::kind_as<doc::Unknown>(*e);
+    if (!u || u->dxf_type != "HATCH") continue;
+    // The entity's own layer replaces the kept one; the reactor group is left out; extended data stays.
+    std::vector<doc::RawTag> body;
+    for (const auto& t : u->tags)
+      if (t.code != 5 && t.code != 330) body.push_back(t);
+    std::vector<doc::RawTag> want_body{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {2, "ANSI31"},
+                                       {1001, "APPX"}, {1000, "kept"}};
+    EXPECT_EQ(body, want_body);
+  }
+}
+
+TEST(DxfWriteKept, MembersOfAKeptSequenceFollowTheirOwner) {
+  doc::Drawing d = doc::Drawing::new_();
+  // A draw order moved the end of the sequence ahead of its owner.
+  d.model.insert(unknown(0x21, "SEQEND", {{330, "20"}, {100, "AcDbEntity"}, {8, "0"}}));
+  d.model.insert(unknown(0x20, "POLYLINE", {{330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {66, "1"}, {70, "8"}}));
+  d.model.insert(unknown(0x22, "VERTEX", {{330, "20"}, {100, "AcDbEntity"}, {8, "0"}, {10, "1"}, {20, "2"}}));
+  // Members without an owner handle (older files) belong to the sequence before them.
+  d.model.insert(unknown(0x30, "INSERT", {{8, "0"}, {66, "1"}, {2, "B"}}));
+  d.model.insert(unknown(0x31, "ATTRIB", {{8, "0"}, {2, "T"}}));
+  d.model.insert(unknown(0x32, "SEQEND", {{8, "0"}}));
+  // A member without any owner is not written.
+  d.model.insert(unknown(0x40, "VERTEX", {{8, "0"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::vector<std::string> want{"POLYLINE:20", "VERTEX:22", "SEQEND:21", "INSERT:30", "ATTRIB:31", "SEQEND:32"};
+  EXPECT_EQ(records_of(tags, "ENTITIES"), want);
+  for (const auto& s : quill_dxf::sections(tags)) {
+    if (s.name != "ENTITIES") continue;
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "ATTRIB") continue;
+      const quill_dxf::DxfTag* owner = nullptr;
+      for (const auto& t : r.tags)
+        if (t.code == 330 && !owner) owner = &t;
+      ASSERT_NE(owner, nullptr);
+      EXPECT_EQ(owner->value.to_text(), "30");
+    }
+  }
+}
+
+TEST(DxfWriteKept, HeaderVariablesComeBackInTheirOwnUnits) {
+  std::string text = io_test::dxf_file({{"HEADER",
+                                         {{9, "$ACADVER"},
+                                          {1, "AC1018"},
+                                          {9, "$ANGBASE"},
+                                          {50, "30.0"},
+                                          {9, "$DIMJOGANG"},
+                                          {40, "0.785398163397448"},
+                                          {9, "$DIMDSEP"},
+                                          {70, "44"},
+                                          {9, "$CLAYER"},
+                                          {8, "Walls"},
+                                          {9, "$SOMEFUTUREVAR"},
+                                          {40, "2.5"},
+                                          {9, "$LIMMAX"},
+                                          {10, "420.0"},
+                                          {20, "297.0"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
+  ASSERT_TRUE(second);
+  auto third = io::dxf_read::read_document(io::dxf_bytes(*second, DwgVersion::AC1018, false));
+  ASSERT_TRUE(third);
+  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX"}) {
+    ASSERT_NE(first->header.get(var), nullptr) << var;
+    ASSERT_NE(third->header.get(var), nullptr) << var;
+    EXPECT_EQ(*first->header.get(var), *third->header.get(var)) << var;
+  }
+  EXPECT_EQ(*first->header.get("DIMDSEP"), doc::HeaderValue(","));
+}
