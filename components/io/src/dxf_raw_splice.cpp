@@ -4,6 +4,7 @@
 #include <set>
 
 #include "doc/text_util.hpp"
+#include "io/dxf_raw_objects.hpp"
 
 namespace io::dxf_raw {
 
@@ -139,11 +140,28 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       if (auto f = entity_extras(raw.entity_extras, live, *n); f && f->get().has_xdictionary)
         adopted.insert(f->get().xdictionary.to_hex());
     }
-  // 8. Kept objects to write again: selecting them (and giving them handles) is a later step of the
-  // splice; until it exists none is written, so references to them are cleared.
+  // 8. Kept objects to write again: those something written still owns, under new handles.
   RemapContext ctx;
   ctx.raw = &raw;
   for (const doc::KeptObject& o : raw.objects) ctx.kept_object_handles.insert(o.handle.to_hex());
+  if (!raw.objects.empty()) {
+    KeepInputs in;
+    in.raw = &raw;
+    in.classes = &classes;
+    object_owners(raw.objects, in.owners);
+    in.referrers = owner_referrers(raw.objects);
+    in.kept.insert(ctx.kept_object_handles.begin(), ctx.kept_object_handles.end());
+    root_dictionary_handles(raw.referenced_entries, in.root_dictionaries);
+    in.root_entry_names = root_entry_names(raw.root_entries);
+    for (const OutputRecord& r : index)
+      if (root_at && r.start == *root_at) in.written_root_names = upper_entry_names(dictionary_entries(record_tags(r, tags)));
+    in.has_written_root = root_at.has_value();
+    in.adopted_xdictionaries = adopted;
+    in.xdictionary_map = xdict_map;
+    in.unknown_handles = unknown;
+    in.written_handles = written_handles;
+    ctx.renumbered = renumber_kept_objects(raw, select_kept_objects(in), tags, xdict_map, written_handles);
+  }
   for (const auto& [h, id] : written_dir) ctx.identity_handles.emplace(id, h);
   std::set<std::string> drawing_handles;
   for (const doc::EntityStore* s : drawing.stores)
@@ -161,6 +179,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   for (const OutputRecord& r : index) {
     TagSpan t = record_tags(r, tags);
     if (r.type_text == "BLOCK") block = block_name(t);
+    if (r.section == "OBJECTS" && r.type_text == "ENDSEC") write_kept_objects(ctx, classes, xdict_map, out);
     if (auto it = insertions.find(r.start); it != insertions.end()) {
       for (const auto& [section, rec] : it->second) {
         if (rec.empty()) continue;
@@ -186,8 +205,6 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
     out.push_back(tags[r.start]);
     merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
   }
-  (void)adopted;
-  (void)xdict_map;
   // 11. Raise the handle seed and take the new list.
   raise_handseed(out);
   tags = std::move(out);
