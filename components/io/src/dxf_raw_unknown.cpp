@@ -1,6 +1,7 @@
 // Unknown entities back in their places: each one is written before the first written entity that
 // followed it in its space, or at the end of its space.
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -198,6 +199,40 @@ InsertionMap unknown_entity_insertions(const SpliceDrawing& drawing, const std::
     flush(*at);
   }
   return out;
+}
+
+void write_acds_data(DxfTags& tags, const doc::RawDxf& raw, bool is_modern_target) {
+  if (!is_modern_target || raw.acds_data.empty()) return;
+  std::set<std::string> written;
+  handles_in_tags(tags, written);
+  DxfTags section{DxfTag::text(0, "SECTION"), DxfTag::text(2, "ACDSDATA")};
+  const std::vector<doc::RawTag>& kept = raw.acds_data;
+  std::size_t i = 0;
+  for (; i < kept.size() && kept[i].code != 0; ++i) section.push_back(typed_tag(kept[i]));
+  bool any_data = false;
+  while (i < kept.size()) {
+    std::size_t end = i + 1;
+    while (end < kept.size() && kept[end].code != 0) ++end;
+    bool data = doc::iequals(doc::trim(kept[i].value), "ACDSRECORD");
+    std::optional<std::string> key;
+    for (std::size_t k = i; k < end && !key; ++k)
+      if (kept[k].code == 320) key = normalize_handle(kept[k].value);
+    if (!data || (key && written.contains(*key))) {
+      any_data = any_data || data;
+      for (std::size_t k = i; k < end; ++k) section.push_back(typed_tag(kept[k]));
+    }
+    i = end;
+  }
+  if (!any_data) return;
+  section.push_back(DxfTag::text(0, "ENDSEC"));
+  std::size_t at = tags.size();
+  for (std::size_t k = tags.size(); k-- > 0;)
+    if (tags[k].code == 0 && tags[k].value.is_text() && tags[k].value.str() == "EOF") {
+      at = k;
+      break;
+    }
+  tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(section.begin()),
+              std::make_move_iterator(section.end()));
 }
 
 }  // namespace io::dxf_raw

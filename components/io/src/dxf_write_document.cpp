@@ -254,6 +254,7 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   w.tags[seed_at] = DxfTag::text(5, hex(w.next));
   dxf_raw::GeneratedHandles generated(w.reactors.begin(), w.reactors.end());
   dxf_raw::splice(w.tags, d, generated, version >= DwgVersion::AC1027);
+  dxf_raw::write_acds_data(w.tags, *d.raw, version >= DwgVersion::AC1027);
   return std::move(w.tags);
 }
 

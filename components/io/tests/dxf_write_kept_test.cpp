@@ -125,3 +125,28 @@ TEST(DxfWriteKept, HeaderVariablesComeBackInTheirOwnUnits) {
   }
   EXPECT_EQ(*first->header.get("DIMDSEP"), doc::HeaderValue(","));
 }
+
+TEST(DxfWriteKept, AcdsDataKeepsTheRecordsOfWrittenSolids) {
+  doc::RawDxf raw;
+  raw.acds_data = {{70, "2"},         {0, "ACDSSCHEMA"}, {90, "0"},   {0, "ACDSRECORD"}, {90, "0"},
+                   {320, "000001A2"}, {2, "ASM_Data"},   {0, "ACDSRECORD"}, {320, "1B0"}, {0, "ACDSRECORD"}};
+  quill_dxf::DxfTags written{quill_dxf::DxfTag::text(0, "SECTION"), quill_dxf::DxfTag::text(2, "ENTITIES"),
+                             quill_dxf::DxfTag::text(0, "3DSOLID"), quill_dxf::DxfTag::text(5, "1A2"),
+                             quill_dxf::DxfTag::text(0, "ENDSEC"),  quill_dxf::DxfTag::text(0, "EOF")};
+  quill_dxf::DxfTags older = written;
+  io::dxf_raw::write_acds_data(older, raw, false);
+  EXPECT_EQ(older, written);  // before AC1027 the section is never written
+  io::dxf_raw::write_acds_data(written, raw, true);
+  std::vector<std::string> types;
+  for (const auto& t : written)
+    if (t.code == 0) types.push_back(t.value.to_text());
+  // The schema record stays, the record of the written solid stays, the others go; EOF stays last.
+  std::vector<std::string> want{"SECTION", "3DSOLID", "ENDSEC", "SECTION", "ACDSSCHEMA", "ACDSRECORD", "ENDSEC", "EOF"};
+  EXPECT_EQ(types, want);
+  EXPECT_EQ(written[7], quill_dxf::DxfTag::integer(70, 2));  // the section's own values come first
+  // Only the record of a solid that was erased: no section at all.
+  quill_dxf::DxfTags erased{quill_dxf::DxfTag::text(0, "EOF")};
+  raw.acds_data = {{0, "ACDSSCHEMA"}, {0, "ACDSRECORD"}, {320, "99"}};
+  io::dxf_raw::write_acds_data(erased, raw, true);
+  EXPECT_EQ(erased.size(), 1u);
+}

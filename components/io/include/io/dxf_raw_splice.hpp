@@ -52,6 +52,10 @@ void splice(quill_dxf::DxfTags& tags, const SpliceDrawing& drawing, const Genera
 // Class name -> number: the written classes in order, then the kept ones the output lacks.
 ClassNumberMap class_number_map(const std::vector<OutputRecord>& index, const quill_dxf::DxfTags& tags,
                                 const std::vector<std::vector<doc::RawTag>>& kept_classes);
+// Saves to AC1027 and later carry the input's ACDSDATA section again, with the data records whose
+// entity the output still holds (and the schema records, when any data record is written).
+void write_acds_data(quill_dxf::DxfTags& tags, const doc::RawDxf& raw, bool is_modern_target);
+
 // Raises $HANDSEED above every handle of the list; never lowers it.
 void raise_handseed(quill_dxf::DxfTags& tags);
 
