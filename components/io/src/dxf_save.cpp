@@ -87,15 +87,59 @@ std::expected<void, SaveError> write_file_replacing(const std::filesystem::path&
   return {};
 }
 
+namespace {
+
+struct TypeVersion {
+  std::string_view type;
+  DwgVersion since;
+};
+
+// Record types that a program of an older version does not know: written all the same (nothing is
+// dropped), but such programs skip them.
+constexpr TypeVersion kNewerTypes[] = {
+    {"ARC_DIMENSION", DwgVersion::AC1018}, {"ACAD_TABLE", DwgVersion::AC1018},
+    {"MULTILEADER", DwgVersion::AC1021},   {"MLEADER", DwgVersion::AC1021},
+    {"HELIX", DwgVersion::AC1021},         {"LIGHT", DwgVersion::AC1021},
+    {"SECTIONOBJECT", DwgVersion::AC1021}, {"DWFUNDERLAY", DwgVersion::AC1021},
+    {"DGNUNDERLAY", DwgVersion::AC1021},   {"PDFUNDERLAY", DwgVersion::AC1021},
+    {"EXTRUDEDSURFACE", DwgVersion::AC1021}, {"LOFTEDSURFACE", DwgVersion::AC1021},
+    {"REVOLVEDSURFACE", DwgVersion::AC1021}, {"SWEPTSURFACE", DwgVersion::AC1021},
+    {"PLANESURFACE", DwgVersion::AC1024},  {"NURBSSURFACE", DwgVersion::AC1024},
+    {"MESH", DwgVersion::AC1024},          {"GEOPOSITIONMARKER", DwgVersion::AC1027},
+};
+
+}  // namespace
+
 std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version) {
   std::vector<std::string> out;
-  std::map<std::string, std::uint64_t> left_out;
+  const std::string v(version.name());
+  std::map<std::string, std::uint64_t> left_out, newer;
+  std::uint64_t true_colours = 0, transparent = 0;
   for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d))
-    for (const doc::EntityPtr& e : *s)
+    for (const doc::EntityPtr& e : *s) {
       if (!dxf_write::writes_kind(e->kind)) ++left_out[doc::kind_name(e->kind)];
+      true_colours += e->common.color.kind == doc::Color::Kind::True;
+      transparent += e->common.transparency.kind != doc::Transparency::Kind::ByLayer;
+      if (const auto* u = doc::kind_as<doc::Unknown>(*e))
+        for (const TypeVersion& t : kNewerTypes)
+          if (version < t.since && doc::iequals(doc::trim(u->dxf_type), t.type)) ++newer[std::string(t.type)];
+    }
+  for (const doc::Layer& l : d.layers) {
+    true_colours += l.color.kind == doc::Color::Kind::True;
+    transparent += l.transparency > 0;
+  }
   for (const auto& [kind, n] : left_out)
-    out.push_back("DXF " + std::string(version.name()) + ": " + std::to_string(n) + " " + kind +
+    out.push_back("DXF " + v + ": " + std::to_string(n) + " " + kind +
                   " entities were left out: Vellmore does not write them yet.");
+  for (const auto& [type, n] : newer)
+    out.push_back("DXF " + v + ": " + std::to_string(n) + " " + type +
+                  " records are kept in the file, but programs of this version do not read them.");
+  if (version < DwgVersion::AC1018 && true_colours > 0)
+    out.push_back("DXF " + v + ": " + std::to_string(true_colours) +
+                  " true colours are kept in the file; programs of this version show the nearest index colour.");
+  if (version < DwgVersion::AC1018 && transparent > 0)
+    out.push_back("DXF " + v + ": " + std::to_string(transparent) +
+                  " transparency settings are kept in the file; programs of this version draw them opaque.");
   return out;
 }
 

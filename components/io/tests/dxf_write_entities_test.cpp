@@ -129,9 +129,16 @@ TEST(DxfWriteEntities, SequencesAreWrittenWithTheirSubRecords) {
   }
 }
 
-TEST(DxfWriteEntities, UnwrittenKindsAreNamedBySaveNotices) {
-  doc::Drawing d = drawing_with({make(0x300, geom::Spline{}), make(0x301, geom::Spline{}), make(0x302, doc::Line{})});
-  auto notices = io::save_notices(d, DwgVersion::AC1018);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], "DXF AC1018: 2 spline entities were left out: Vellmore does not write them yet.");
+TEST(DxfWriteEntities, SaveNoticesNameWhatAVersionCannotHold) {
+  doc::Entity red = make(0x303, doc::Line{});
+  red.common.color = doc::Color::from_rgb({200, 10, 10});
+  doc::Drawing d = drawing_with({make(0x300, geom::Spline{}), make(0x301, geom::Spline{}), red,
+                                 make(0x304, doc::Unknown{"MULTILEADER", {}})});
+  std::vector<std::string> want{
+      "DXF AC1015: 2 spline entities were left out: Vellmore does not write them yet.",
+      "DXF AC1015: 1 MULTILEADER records are kept in the file, but programs of this version do not read them.",
+      "DXF AC1015: 1 true colours are kept in the file; programs of this version show the nearest index colour."};
+  EXPECT_EQ(io::save_notices(d, DwgVersion::AC1015), want);
+  std::vector<std::string> newest{want[0].replace(4, 6, "AC1032")};
+  EXPECT_EQ(io::save_notices(d, DwgVersion::AC1032), newest);
 }
