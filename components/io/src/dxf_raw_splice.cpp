@@ -188,7 +188,9 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
         auto h = record_info(rest).handle;
         auto n = h ? nonzero_handle(*h) : std::nullopt;
         std::optional<FoundExtras> ex = n ? entity_extras(raw.entity_extras, live, *n) : std::nullopt;
-        const std::vector<std::string>* gen = nullptr;
+        // Inserted records always have their references rewritten to what the output holds.
+        static const std::vector<std::string> kNone;
+        const std::vector<std::string>* gen = &kNone;
         if (n)
           if (auto g = generated.find(n->value); g != generated.end()) gen = &g->second;
         OutputRecord as{section, rec.front().value.to_text(), 0, rec.size()};

@@ -2,6 +2,8 @@
 // layer; sequences with their members; header variables in the units they were read in.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dxf_fixture.hpp"
 #include "io/dxf_raw_splice.hpp"
 #include "io/dxf_read.hpp"
@@ -65,6 +67,37 @@ TEST(DxfWriteKept, UnknownEntitiesGoBackBetweenTheirNeighbours) {
                                        {1001, "APPX"}, {1000, "kept"}};
     EXPECT_EQ(body, want_body);
   }
+}
+
+TEST(DxfWriteKept, ReferencesOfUnknownEntitiesFollowTheRecordsWrittenAnew) {
+  doc::Drawing d = doc::Drawing::new_();
+  // The input's layer "0" had handle 77; the save writes the layer under a handle of its own.
+  d.raw_mut().referenced_entries[doc::Handle(0x77)] = {"LAYER", "0"};
+  d.model.insert(unknown(0x11, "LEADER", {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLeader"}, {340, "77"},
+                                          {341, "5000"}, {1001, "ACAD"}, {1005, "77"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::string layer_handle;
+  for (const auto& s : quill_dxf::sections(tags))
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "LAYER") continue;
+      std::string handle, name;
+      for (const auto& t : r.tags) {
+        if (t.code == 5) handle = t.value.to_text();
+        if (t.code == 2) name = t.value.to_text();
+      }
+      if (name == "0") layer_handle = handle;
+    }
+  ASSERT_FALSE(layer_handle.empty());
+  ASSERT_NE(layer_handle, "77");
+  std::map<int, std::string> refs;
+  bool in_leader = false;
+  for (const auto& t : tags) {
+    if (t.code == 0) in_leader = t.value.to_text() == "LEADER";
+    if (in_leader && (t.code == 340 || t.code == 341 || t.code == 1005)) refs[t.code] = t.value.to_text();
+  }
+  // A reference the output cannot resolve keeps its value.
+  std::map<int, std::string> want{{340, layer_handle}, {341, "5000"}, {1005, layer_handle}};
+  EXPECT_EQ(refs, want);
 }
 
 TEST(DxfWriteKept, MembersOfAKeptSequenceFollowTheirOwner) {
