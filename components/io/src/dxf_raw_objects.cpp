@@ -77,6 +77,11 @@ KeepSet keep_set_pass(const KeepInputs& in, const KeepSet& previous) {
         cur = *owner;
         continue;
       }
+      // A kept dictionary that a written one takes over is kept (its entries move to the written one).
+      if (in.xdictionary_map.contains(cur)) {
+        g = true;
+        break;
+      }
       if (in.root_dictionaries.contains(*owner)) {
         auto name = in.root_entry_names.find(cur);
         if (name == in.root_entry_names.end()) g = false;
@@ -85,7 +90,8 @@ KeepSet keep_set_pass(const KeepInputs& in, const KeepSet& previous) {
         break;
       }
       g = in.adopted_xdictionaries.contains(cur) || in.xdictionary_map.contains(cur) ||
-          (in.unknown_handles.contains(*owner) && in.written_handles.contains(*owner));
+          (in.unknown_handles.contains(*owner) && in.written_handles.contains(*owner)) ||
+          in.rewritten_owners.contains(*owner);
       break;
     }
     for (const std::string& h : chain) next[h] = g;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "doc/text_util.hpp"
+#include "io/dxf_raw.hpp"
 #include "io/dxf_raw_objects.hpp"
 
 namespace io::dxf_raw {
@@ -131,6 +132,21 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
     if (!info.xdictionary) adopted.insert(kept_dict);
     else if (r.section == "TABLES") xdict_map[kept_dict] = *info.xdictionary;
   }
+  // 6b. Kept dictionaries under a root entry that the writer writes itself (ACAD_GROUP...): the written
+  // dictionary takes over their entries, so what hangs below them is still owned.
+  std::unordered_map<std::string, const doc::KeptObject*> kept_by_handle = kept_objects_by_handle(raw);
+  if (root_at)
+    for (const OutputRecord& r : index) {
+      if (r.start != *root_at) continue;
+      std::map<std::string, std::string> written_entries;
+      for (const auto& [name, h] : dictionary_entries(record_tags(r, tags))) written_entries[upper_trim(name)] = h;
+      for (const auto& [name, h] : raw.root_entries) {
+        auto w = written_entries.find(upper_trim(name));
+        auto k = kept_by_handle.find(h.to_hex());
+        if (w != written_entries.end() && k != kept_by_handle.end() && k->second->type_name == "DICTIONARY")
+          xdict_map[h.to_hex()] = w->second;
+      }
+    }
   // 7. Extension dictionaries of inserted records.
   for (const auto& [at, recs] : insertions)
     for (const auto& r : recs) {
@@ -143,6 +159,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   // 8. Kept objects to write again: those something written still owns, under new handles.
   RemapContext ctx;
   ctx.raw = &raw;
+  for (const auto& [h, id] : written_dir) ctx.identity_handles.emplace(id, h);
   for (const doc::KeptObject& o : raw.objects) ctx.kept_object_handles.insert(o.handle.to_hex());
   if (!raw.objects.empty()) {
     KeepInputs in;
@@ -160,9 +177,10 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
     in.xdictionary_map = xdict_map;
     in.unknown_handles = unknown;
     in.written_handles = written_handles;
+    for (const auto& [h, id] : raw.referenced_entries)
+      if (ctx.identity_handles.contains(id)) in.rewritten_owners.insert(h.to_hex());
     ctx.renumbered = renumber_kept_objects(raw, select_kept_objects(in), tags, xdict_map, written_handles);
   }
-  for (const auto& [h, id] : written_dir) ctx.identity_handles.emplace(id, h);
   std::set<std::string> drawing_handles;
   for (const doc::EntityStore* s : drawing.stores)
     for (const doc::EntityPtr& e : *s) drawing_handles.insert(e->handle.to_hex());
@@ -173,6 +191,8 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   for (const doc::KeptObject& o : raw.objects) room += o.tags.size() + 1;
   DxfTags out;
   out.reserve(room);
+  std::vector<std::pair<std::string, std::string>> pairs(xdict_map.begin(), xdict_map.end());
+  auto kept_dicts = kept_dictionaries_by_written_handle(pairs, kept_by_handle);
   // Records the splice leaves as they are move over: the written list is dropped at the end.
   for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(std::move(tags[i]));
   block.clear();
@@ -199,13 +219,29 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
     }
     auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
     bool root = root_at && *root_at == r.start;
+    const doc::KeptObject* taken_over = nullptr;
+    if (r.section == "OBJECTS" && !xdict_map.empty())
+      if (auto h = record_info(t).handle)
+        if (auto k = kept_dicts.find(normalize_handle(*h)); k != kept_dicts.end()) taken_over = k->second;
+    std::set<std::string> names;
+    if (taken_over) names = upper_entry_names(dictionary_entries(t));
     if (!found && !root) {
       out.insert(out.end(), std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start)),
                  std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start + 1 + t.size())));
-      continue;
+    } else {
+      out.push_back(tags[r.start]);
+      merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
     }
-    out.push_back(tags[r.start]);
-    merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
+    if (!taken_over) continue;
+    // The entries of the kept dictionary that the written one lacks, pointing at the kept objects.
+    quill_dxf::DxfTags typed;
+    for (const doc::RawTag& tag : taken_over->tags) typed.push_back(typed_tag(tag));
+    for (const auto& [name, h] : dictionary_entries(typed)) {
+      auto to = remap_handle(ctx, h);
+      if (!to || *to == "0" || !names.insert(upper_trim(name)).second) continue;
+      out.push_back(DxfTag::text(3, name));
+      out.push_back(DxfTag::text(350, *to));
+    }
   }
   // 11. Raise the handle seed and take the new list.
   raise_handseed(out);

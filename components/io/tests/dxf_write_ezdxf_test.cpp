@@ -1,7 +1,6 @@
 // An independent DXF reader (python3-ezdxf) reads every drawing of the corpus after an open and a
-// save: no errors, and the same number of entities of each type as the input (the script says what it
-// leaves out of the count: the writer's own arrowhead blocks, and images, whose definitions are not
-// kept yet).
+// save: no errors, and the same number of entities of each type and of groups and their members as the
+// input (the script leaves the writer's own arrowhead blocks out of the count).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,7 +57,6 @@ TEST(DxfWriteEzdxf, SavedCorpusReadsWithTheSameEntityCounts) {
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("FAIL ")) ADD_FAILURE() << line.substr(5);
-    if (line.starts_with("GAP ")) std::cout << "[ known gap ] " << line.substr(4) << '\n';
     if (line.starts_with("CHECKED ")) checked = std::stoul(line.substr(8));
   }
   std::cout << "[ ezdxf ] " << checked << " saved drawings checked\n";

@@ -31,6 +31,9 @@ struct KeepInputs {
   std::map<std::string, std::string> xdictionary_map;  // kept extension dictionary -> written one
   std::set<std::string> unknown_handles;
   std::unordered_set<std::string> written_handles;
+  // Input handles of table records, blocks and dictionaries that the output writes again under new
+  // handles: objects they own stay owned.
+  std::set<std::string> rewritten_owners;
 };
 
 // One pass of the rule that keeps an object when something written owns it, directly or through other

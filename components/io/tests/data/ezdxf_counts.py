@@ -14,14 +14,15 @@ ARROWHEADS = {
     "_OPEN", "_OPEN90", "_OPEN30", "_ORIGIN", "_ORIGIN2", "_SMALL", "_BOXFILLED", "_BOXBLANK",
     "_DATUMFILLED", "_DATUMBLANK", "_INTEGRAL", "_NONE",
 }
-# Image entities need their image definitions, objects that the reader does not keep yet: reported
-# apart, as a known gap, not as a failure.
-KNOWN_GAPS = {"IMAGE"}
 
 
 def counts(path):
     doc = ezdxf.readfile(path)
     c = collections.Counter()
+    # Groups and their members are kept records of the OBJECTS section: they must come back too.
+    for name, group in doc.groups:
+        c["(group members)"] += len(group)
+        c["(groups)"] += 1
     for block in doc.blocks:
         if block.name.upper() in ARROWHEADS:
             continue
@@ -45,10 +46,6 @@ def main(list_file):
             continue
         checked += 1
         diff = {k: (want.get(k, 0), got.get(k, 0)) for k in set(want) | set(got) if want.get(k, 0) != got.get(k, 0)}
-        gaps = {k: v for k, v in diff.items() if k in KNOWN_GAPS}
-        diff = {k: v for k, v in diff.items() if k not in KNOWN_GAPS}
-        if gaps:
-            print(f"GAP {src}: {gaps}")
         if diff:
             print(f"FAIL {src}: entity counts differ (input, output): {diff}")
     print(f"CHECKED {checked}")
