@@ -204,6 +204,7 @@ struct Out {
     if (a.multiline && ctx.content_version >= DwgVersion::AC1021) write_embedded_mtext(w, *a.multiline);
   }
   void operator()(const doc::Insert& ins) { write_insert(w, d, e, ins, owner, paper, ctx); }
+  void operator()(const doc::Dimension& dim) { write_dimension(w, e, dim, owner, paper, ctx); }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -244,6 +245,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::PolyfaceMesh&) { return true; },
                                     [](const doc::Text&) { return true; }, [](const doc::MText&) { return true; },
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
+                                    [](const doc::Dimension&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

@@ -142,3 +142,53 @@ TEST(DxfWriteEntities, SaveNoticesNameWhatAVersionCannotHold) {
   std::vector<std::string> newest{want[0].replace(4, 6, "AC1032")};
   EXPECT_EQ(io::save_notices(d, DwgVersion::AC1032), newest);
 }
+
+TEST(DxfWriteEntities, DimensionRecordsByKind) {
+  struct Case {
+    doc::DimKind kind;
+    bool user_text;
+    std::optional<double> oblique;
+    std::int64_t flags;
+    std::string subclass;
+    std::optional<double> angle52;
+  };
+  using T = doc::DimKind::Type;
+  std::vector<Case> cases{
+      {{T::Linear, std::numbers::pi / 2, false}, false, 0.0, 32, "AcDbRotatedDimension", 270.0},
+      {{T::Aligned, 0.0, false}, false, std::numbers::pi / 2, 33, "AcDbAlignedDimension", 45.0},
+      {{T::ArcLength, 0.0, false}, true, 1.0, 161, "AcDbAlignedDimension", std::nullopt},
+      {{T::Ordinate, 0.0, true}, true, std::nullopt, 230, "AcDbOrdinateDimension", std::nullopt},
+      {{T::Radius, 0.0, false}, false, std::nullopt, 36, "AcDbRadialDimension", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    doc::Dimension dim;
+    dim.kind = c.kind;
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {1, 1, 0};
+    dim.user_text_pos = c.user_text;
+    dim.marks.oblique = c.oblique;
+    dim.text = "<>^2";
+    doc::Drawing d = drawing_with({make(0x500, dim)});
+    auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+    auto records = entity_records(tags);
+    ASSERT_EQ(records.size(), 1u);
+    std::optional<std::int64_t> flags;
+    std::optional<double> a52;
+    std::string last_subclass, text, block = "(none)";
+    for (const auto& t : records[0].tags) {
+      if (t.code == 70) flags = t.value.as_int();
+      if (t.code == 52) a52 = t.value.as_f64();
+      if (t.code == 100) last_subclass = t.value.to_text();
+      if (t.code == 1) text = t.value.to_text();
+      if (t.code == 2) block = t.value.to_text();
+    }
+    EXPECT_EQ(flags, c.flags) << c.subclass;
+    EXPECT_EQ(last_subclass, c.subclass);
+    EXPECT_EQ(text, "<>^ 2");
+    EXPECT_EQ(block, "");  // no block of its own: an empty name
+    ASSERT_EQ(a52.has_value(), c.angle52.has_value()) << c.subclass;
+    if (a52) {
+      EXPECT_NEAR(*a52, *c.angle52, 1e-9);
+    }
+  }
+}

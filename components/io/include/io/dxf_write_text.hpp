@@ -30,4 +30,9 @@ std::string caret_controls(std::string_view text);
 void write_insert(TagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::Insert& ins,
                   std::string_view owner, bool paper, const WriteContext& ctx);
 
+// DIMENSION: the common part with the block name, points, type flags, measurement, text and style,
+// then the subclass of its kind.
+void write_dimension(TagWriter& w, const doc::Entity& e, const doc::Dimension& dim, std::string_view owner,
+                     bool paper, const WriteContext& ctx);
+
 }  // namespace io::dxf_write
