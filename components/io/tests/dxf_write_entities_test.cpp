@@ -7,6 +7,7 @@
 #include "drawing_compare.hpp"
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
+#include "io/dxf_write_text.hpp"
 #include "io/dxf_write.hpp"
 #include "quill_dxf/sections.hpp"
 
@@ -191,4 +192,38 @@ TEST(DxfWriteEntities, DimensionRecordsByKind) {
       EXPECT_NEAR(*a52, *c.angle52, 1e-9);
     }
   }
+}
+
+TEST(DxfWriteEntities, DimensionExtendedDataLists) {
+  using io::dxf_write::TagWriter;
+  using quill_dxf::DxfTag;
+  doc::Dimension plain;
+  TagWriter none;
+  io::dxf_write::write_dimension_xdata(none, plain, {});
+  EXPECT_TRUE(none.tags.empty());  // no marks, no overrides, not an arc length: no extended data
+
+  auto arc = io::dxf_write::arc_length_list({1.0, std::nan(""), 3.0});
+  quill_dxf::DxfTags want_arc{DxfTag::text(1000, "ARCLEN"), DxfTag::text(1002, "{"), DxfTag::real(1010, 1.0),
+                              DxfTag::real(1020, 0.0), DxfTag::real(1030, 3.0), DxfTag::text(1002, "}")};
+  EXPECT_EQ(arc, want_arc);
+
+  doc::Dimension marked;
+  marked.marks.inspect = doc::Inspection{2, "A", ""};
+  quill_dxf::DxfTags want_marks{DxfTag::text(1000, "MARKS"), DxfTag::text(1002, "{"), DxfTag::text(1000, "INSPECT"),
+                                DxfTag::integer(1070, 2),    DxfTag::text(1000, "A"), DxfTag::text(1000, ""),
+                                DxfTag::text(1002, "}")};
+  EXPECT_EQ(io::dxf_write::dimension_marks_list(marked), want_marks);
+  marked.marks.breaks.assign(600, doc::DimBreak{});
+  std::size_t breaks = 0;
+  for (const auto& t : io::dxf_write::dimension_marks_list(marked)) breaks += t.code == 1000 && t.value.to_text() == "BREAK";
+  EXPECT_EQ(breaks, 512u);
+
+  doc::Dimension overridden;
+  overridden.overrides["DIMSCALE"] = 2.5;
+  overridden.overrides["DIMTAD"] = 70000;  // outside 16 bits: left out
+  TagWriter w;
+  io::dxf_write::write_dimension_xdata(w, overridden, {});
+  quill_dxf::DxfTags want{DxfTag::text(1001, "ACAD"), DxfTag::text(1000, "DSTYLE"), DxfTag::text(1002, "{"),
+                          DxfTag::integer(1070, 40), DxfTag::real(1040, 2.5), DxfTag::text(1002, "}")};
+  EXPECT_EQ(w.tags, want);
 }

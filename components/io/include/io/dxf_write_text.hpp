@@ -35,4 +35,11 @@ void write_insert(TagWriter& w, const doc::Drawing& d, const doc::Entity& e, con
 void write_dimension(TagWriter& w, const doc::Entity& e, const doc::Dimension& dim, std::string_view owner,
                      bool paper, const WriteContext& ctx);
 
+// The ARCLEN list of an arc-length dimension's arc point.
+quill_dxf::DxfTags arc_length_list(geom::Vec3 point);
+// The MARKS list (jog line, jogged radius, breaks, inspection); empty when the dimension has none.
+quill_dxf::DxfTags dimension_marks_list(const doc::Dimension& dim);
+// The style overrides as the ACAD DSTYLE list, then the VELLMORE group with ARCLEN and MARKS.
+void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteContext& ctx);
+
 }  // namespace io::dxf_write
