@@ -39,6 +39,23 @@ std::string block_name(TagSpan tags) {
   return {};
 }
 
+// A plot-style reference (390) of a written record that names a kept placeholder object follows it to
+// the handle it is written under; one whose placeholder is not written again is left out.
+void follow_kept_plot_styles(const RemapContext& ctx, DxfTags& out, std::size_t from) {
+  if (ctx.kept_object_handles.empty()) return;
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i].code != 390) continue;
+    std::string h = normalize_handle(out[i].value.to_text());
+    if (!ctx.kept_object_handles.contains(h)) continue;
+    if (auto to = remap_handle(ctx, h); to && *to != "0") {
+      out[i] = DxfTag::text(390, *to);
+    } else {
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+    }
+  }
+}
+
 }  // namespace
 
 ClassNumberMap class_number_map(const std::vector<OutputRecord>& index, const DxfTags& tags,
@@ -225,6 +242,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
         if (auto k = kept_dicts.find(normalize_handle(*h)); k != kept_dicts.end()) taken_over = k->second;
     std::set<std::string> names;
     if (taken_over) names = upper_entry_names(dictionary_entries(t));
+    std::size_t written_at = out.size();
     if (!found && !root) {
       out.insert(out.end(), std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start)),
                  std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start + 1 + t.size())));
@@ -232,6 +250,7 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       out.push_back(tags[r.start]);
       merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
     }
+    follow_kept_plot_styles(ctx, out, written_at);
     if (!taken_over) continue;
     // The entries of the kept dictionary that the written one lacks, pointing at the kept objects.
     quill_dxf::DxfTags typed;

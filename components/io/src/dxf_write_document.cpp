@@ -242,6 +242,7 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   WriteContext ctx;
   ctx.content_version = content_version;
   ctx.legacy = legacy;
+  ctx.plot_styles = kept_plot_styles(*d.raw);
   start_handles(w, d);
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;

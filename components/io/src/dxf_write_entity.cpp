@@ -13,6 +13,27 @@ void write_property_tags(TagWriter& w, const doc::Common& c, const WriteContext&
   if (c.lineweight.kind != doc::Lineweight::Kind::ByLayer) w.push_int(370, lineweight_code(c.lineweight));
 }
 
+std::map<std::string, std::string> kept_plot_styles(const doc::RawDxf& raw) {
+  std::map<std::string, std::string> out;
+  std::optional<doc::Handle> dict;
+  for (const auto& [name, h] : raw.root_entries)
+    if (doc::iequals(doc::trim(name), "ACAD_PLOTSTYLENAME")) dict = h;
+  if (!dict) return out;
+  for (const doc::KeptObject& o : raw.objects) {
+    if (o.handle != *dict) continue;
+    std::optional<std::string> pending;
+    for (const doc::RawTag& t : o.tags) {
+      if (t.code >= 1000) break;
+      if (t.code == 3) pending = t.value;
+      else if ((t.code == 350 || t.code == 360) && pending) {
+        out.emplace(doc::ascii_upper(*pending), std::string(doc::trim(t.value)));
+        pending.reset();
+      }
+    }
+  }
+  return out;
+}
+
 void write_sub_record_head(TagWriter& w, std::string_view type, doc::Handle owner, bool paper, std::string_view layer) {
   w.push_text(0, type);
   w.push_text(5, w.alloc_handle());
@@ -36,6 +57,9 @@ void write_entity_head(TagWriter& w, const doc::Entity& e, std::string_view owne
   if (!c.visible) w.push_int(60, 1);
   if (auto t = transparency_code(c.transparency)) w.push_int(440, *t);
   if (doc::iequals(c.plot_style, "ByBlock")) w.push_int(380, 1);
+  else if (!ctx.plot_styles.empty() && !doc::iequals(c.plot_style, "ByLayer"))
+    if (auto it = ctx.plot_styles.find(doc::ascii_upper(c.plot_style)); it != ctx.plot_styles.end())
+      w.push_text(390, it->second);
   if (!subclass.empty()) w.push_text(100, subclass);
 }
 

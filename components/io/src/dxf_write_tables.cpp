@@ -161,6 +161,7 @@ void write_layers(TagWriter& w, const doc::Drawing& d, WriteContext& ctx) {
     w.push_text(6, l.linetype);
     if (!l.plot) w.push_int(290, 0);
     w.push_int(370, lineweight_code(l.lineweight));
+    if (auto it = ctx.plot_styles.find(upper(l.plot_style)); it != ctx.plot_styles.end()) w.push_text(390, it->second);
     if (l.transparency > 0) {
       w.push_text(1001, "AcCmTransparency");
       std::int64_t pct = std::min<std::int64_t>(l.transparency, 90);

@@ -183,3 +183,30 @@ TEST(DxfWriteKept, AcdsDataKeepsTheRecordsOfWrittenSolids) {
   io::dxf_raw::write_acds_data(erased, raw, true);
   EXPECT_EQ(erased.size(), 1u);
 }
+
+TEST(DxfWriteKept, NamedPlotStylesFollowTheirKeptPlaceholders) {
+  std::string text = io_test::dxf_file(
+      {{"HEADER", {{9, "$ACADVER"}, {1, "AC1018"}}},
+       {"TABLES",
+        {{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {0, "LAYER"}, {5, "10"}, {100, "AcDbSymbolTableRecord"},
+         {100, "AcDbLayerTableRecord"}, {2, "Walls"}, {70, "0"}, {62, "7"}, {6, "Continuous"}, {390, "F2"},
+         {0, "ENDTAB"}}},
+       {"ENTITIES",
+        {{0, "LINE"}, {5, "20"}, {100, "AcDbEntity"}, {8, "Walls"}, {390, "F2"}, {100, "AcDbLine"}, {10, "0"},
+         {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}}},
+       {"OBJECTS",
+        {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_PLOTSTYLENAME"}, {350, "E"},
+         {0, "ACDBDICTIONARYWDFLT"}, {5, "E"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "Normal"}, {350, "F1"},
+         {3, "Heavy"}, {350, "F2"}, {100, "AcDbDictionaryWithDefault"}, {340, "F1"},
+         {0, "ACDBPLACEHOLDER"}, {5, "F1"}, {330, "E"}, {0, "ACDBPLACEHOLDER"}, {5, "F2"}, {330, "E"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  ASSERT_NE(first->layer("Walls"), nullptr);
+  ASSERT_EQ(first->layer("Walls")->plot_style, "Heavy");
+  auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
+  ASSERT_TRUE(second);
+  ASSERT_NE(second->layer("Walls"), nullptr);
+  EXPECT_EQ(second->layer("Walls")->plot_style, "Heavy");
+  ASSERT_EQ(second->model.size(), 1u);
+  EXPECT_EQ((*second->model.begin())->common.plot_style, "Heavy");
+}

@@ -56,7 +56,13 @@ struct WriteContext {
   std::map<std::string, std::string> dim_style_handles;
   std::map<std::string, std::string> block_handles;
   std::string layer_table;
+  // Upper-case plot-style name -> handle, in the input, of its kept placeholder object (the splice
+  // moves such references to the handles the kept objects are written under).
+  std::map<std::string, std::string> plot_styles;
 };
+
+// The plot-style names of the kept ACAD_PLOTSTYLENAME dictionary, upper-cased, with their handles.
+std::map<std::string, std::string> kept_plot_styles(const doc::RawDxf& raw);
 
 // Every record of the drawing written in the fixed section order, with the kept input records spliced
 // back. `version` is the file's $ACADVER; `content_version` selects the record features written.
