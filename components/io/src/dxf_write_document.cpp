@@ -1,6 +1,7 @@
 // The DXF document writer: section order, handle plan, BLOCKS and ENTITIES, and the kept-record splice.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "doc/text_util.hpp"
 #include "io/dxf_raw_drawing.hpp"
@@ -135,6 +136,62 @@ void add_arrowhead_blocks(const doc::Drawing& d, TagWriter& w, BlockPlan& plan) 
   }
 }
 
+bool is_class(const DxfTag& t) { return t.code == 0 && t.value.is_text() && t.value.str() == "CLASS"; }
+
+// Instance counts of the CLASS records: every record type of the list counted by its upper-case
+// name, the count written as 91 right after 90 (or over the first 91).
+void class_instance_counts(DxfTags& tags) {
+  std::unordered_map<std::string, std::int64_t> counts;
+  std::size_t classes = 0;
+  for (const DxfTag& t : tags) {
+    if (t.code != 0) continue;
+    if (is_class(t)) ++classes;
+    else ++counts[doc::ascii_upper(t.value.to_text())];
+  }
+  if (classes == 0) return;
+  DxfTags out;
+  out.reserve(tags.size() + classes);
+  for (std::size_t i = 0; i < tags.size();) {
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    if (!is_class(tags[i])) {
+      for (std::size_t k = i; k < end; ++k) out.push_back(std::move(tags[k]));
+      i = end;
+      continue;
+    }
+    std::int64_t count = 0;
+    for (std::size_t k = i + 1; k < end; ++k)
+      if (tags[k].code == 1) {
+        auto it = counts.find(doc::ascii_upper(tags[k].value.to_text()));
+        count = it == counts.end() ? 0 : it->second;
+        break;
+      }
+    bool has_91 = false;
+    for (std::size_t k = i + 1; k < end; ++k) has_91 = has_91 || tags[k].code == 91;
+    bool replaced = false;
+    for (std::size_t k = i; k < end; ++k) {
+      if (tags[k].code == 91 && !replaced) {
+        out.push_back(DxfTag::integer(91, count));
+        replaced = true;
+        continue;
+      }
+      out.push_back(std::move(tags[k]));
+      if (!has_91 && k > i && out.back().code == 90) out.push_back(DxfTag::integer(91, count));
+    }
+    i = end;
+  }
+  tags = std::move(out);
+}
+
+// AC1015 CLASS records have no instance counts.
+void strip_class_counts(DxfTags& tags) {
+  bool in_class = false;
+  std::erase_if(tags, [&](const DxfTag& t) {
+    if (t.code == 0) in_class = is_class(t);
+    return in_class && t.code == 91;
+  });
+}
+
 }  // namespace
 
 std::vector<const doc::PaperLayout*> layouts_in_order(const doc::Drawing& d) {
@@ -256,6 +313,8 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   dxf_raw::GeneratedHandles generated(w.reactors.begin(), w.reactors.end());
   dxf_raw::splice(w.tags, d, generated, version >= DwgVersion::AC1027);
   dxf_raw::write_acds_data(w.tags, *d.raw, version >= DwgVersion::AC1027);
+  if (content_version == DwgVersion::AC1015) strip_class_counts(w.tags);
+  else class_instance_counts(w.tags);
   return std::move(w.tags);
 }
 

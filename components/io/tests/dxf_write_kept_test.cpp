@@ -210,3 +210,36 @@ TEST(DxfWriteKept, NamedPlotStylesFollowTheirKeptPlaceholders) {
   ASSERT_EQ(second->model.size(), 1u);
   EXPECT_EQ((*second->model.begin())->common.plot_style, "Heavy");
 }
+
+TEST(DxfWriteKept, ClassRecordsCarryInstanceCountsFromAC1018On) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.raw_mut().classes = {{{1, "ACAD_TABLE"}, {2, "AcDbTable"}, {3, "ObjectDBX Classes"}, {90, "1025"}, {91, "7"},
+                          {280, "0"}, {281, "1"}},
+                         {{1, "WIPEOUT"}, {2, "AcDbWipeout"}, {3, "WipeOut"}, {90, "127"}, {280, "0"}, {281, "1"}}};
+  d.model.insert(unknown(0x60, "acad_table", {{100, "AcDbEntity"}, {8, "0"}}));
+  d.model.insert(unknown(0x61, "ACAD_TABLE", {{100, "AcDbEntity"}, {8, "0"}}));
+  auto classes_of = [&](DwgVersion v) {
+    auto tags = io::dxf_write::write_document(d, v, v, v == DwgVersion::AC1015);
+    std::vector<std::vector<int>> out;
+    std::vector<std::int64_t> counts;
+    for (const auto& s : quill_dxf::sections(tags)) {
+      if (s.name != "CLASSES") continue;
+      for (const auto& r : quill_dxf::records(s.tags)) {
+        out.emplace_back();
+        for (const auto& t : r.tags) {
+          out.back().push_back(t.code);
+          if (t.code == 91) counts.push_back(t.value.as_int());
+        }
+      }
+    }
+    return std::pair{out, counts};
+  };
+  auto [later, counts] = classes_of(DwgVersion::AC1018);
+  std::vector<std::vector<int>> want{{1, 2, 3, 90, 91, 280, 281}, {1, 2, 3, 90, 91, 280, 281}};
+  EXPECT_EQ(later, want);
+  EXPECT_EQ(counts, (std::vector<std::int64_t>{2, 0}));
+  auto [oldest, none] = classes_of(DwgVersion::AC1015);
+  std::vector<std::vector<int>> want_old{{1, 2, 3, 90, 280, 281}, {1, 2, 3, 90, 280, 281}};
+  EXPECT_EQ(oldest, want_old);
+  EXPECT_TRUE(none.empty());
+}
