@@ -202,6 +202,12 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     needed.insert(doc::ascii_upper(doc::trim(o.type_name)));
     any_proxy = any_proxy || is_proxy_type(o.type_name);
   }
+  // Kept proxy entities name their class by number too: a save needs the class list to renumber them.
+  for (const doc::Entity* e : entities)
+    if (const auto* u = std::get_if<doc::Unknown>(&e->kind)) {
+      needed.insert(doc::ascii_upper(doc::trim(u->dxf_type)));
+      any_proxy = any_proxy || is_proxy_type(u->dxf_type);
+    }
   std::vector<DxfRecord> classes = records_of(sections, "CLASSES");
   auto class_name = [](TagSpan tags) {
     for (const DxfTag& t : tags) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "io/dxf_write.hpp"
+
 namespace io::dxf_raw {
 
 StoreWalk drawn_entity_stores(const doc::Drawing& drawing) {
@@ -42,7 +44,14 @@ void fill_kept_records(doc::Drawing& drawing, const std::vector<quill_dxf::DxfSe
 
 void splice(quill_dxf::DxfTags& tags, const doc::Drawing& drawing, const GeneratedHandles& generated,
             bool is_modern_target) {
-  splice(tags, SpliceDrawing{drawing.raw.get(), all_entity_stores(drawing)}, generated, is_modern_target);
+  SpliceDrawing sd{drawing.raw.get(), all_entity_stores(drawing), {}};
+  sd.spaces.push_back({"*Model_Space", &drawing.model, false, true});
+  std::vector<const doc::PaperLayout*> layouts = dxf_write::layouts_in_order(drawing);
+  for (std::size_t i = 0; i < layouts.size(); ++i)
+    sd.spaces.push_back({dxf_write::paper_block_name(i), &layouts[i]->entities, true, i == 0});
+  for (const auto& [name, block] : drawing.blocks)
+    if (block) sd.spaces.push_back({name, &block->entities, false, false});
+  splice(tags, sd, generated, is_modern_target);
 }
 
 }  // namespace io::dxf_raw

@@ -145,8 +145,12 @@ void merge_record_extras(const RemapContext& ctx, const OutputRecord& record, Ta
         reactors_open = true;
       }
     }
-    if (generated && k < x && is_reference_code(t.code) && !(t.code == 330 && !first_330_done)) {
-      out.push_back(DxfTag::text(t.code, remap_handle(ctx, t.value.to_text()).value_or("0")));
+    if (generated && is_reference_code(t.code) && (k < x || t.code == 1005) && !(t.code == 330 && !first_330_done)) {
+      // A reference the output cannot resolve keeps its value: the writer's handles start above every
+      // handle of the input, so it never comes to name another record.
+      std::string v = t.value.to_text();
+      std::optional<std::string> m = remap_handle(ctx, v);
+      out.push_back(DxfTag::text(t.code, m ? std::move(*m) : std::move(v)));
     } else {
       out.push_back(t);
     }

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "doc/text_util.hpp"
+#include "io/dxf_raw.hpp"
+#include "io/dxf_raw_objects.hpp"
 
 namespace io::dxf_raw {
 
@@ -37,10 +39,21 @@ std::string block_name(TagSpan tags) {
   return {};
 }
 
-// Re-emitting unknown entities in their places is a later step of the splice; until it exists no
-// record is inserted among the written ones.
-InsertionMap unknown_entity_insertions(const SpliceDrawing&, const std::vector<OutputRecord>&, const DxfTags&) {
-  return {};
+// A plot-style reference (390) of a written record that names a kept placeholder object follows it to
+// the handle it is written under; one whose placeholder is not written again is left out.
+void follow_kept_plot_styles(const RemapContext& ctx, DxfTags& out, std::size_t from) {
+  if (ctx.kept_object_handles.empty()) return;
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i].code != 390) continue;
+    std::string h = normalize_handle(out[i].value.to_text());
+    if (!ctx.kept_object_handles.contains(h)) continue;
+    if (auto to = remap_handle(ctx, h); to && *to != "0") {
+      out[i] = DxfTag::text(390, *to);
+    } else {
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+    }
+  }
 }
 
 }  // namespace
@@ -136,6 +149,21 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
     if (!info.xdictionary) adopted.insert(kept_dict);
     else if (r.section == "TABLES") xdict_map[kept_dict] = *info.xdictionary;
   }
+  // 6b. Kept dictionaries under a root entry that the writer writes itself (ACAD_GROUP...): the written
+  // dictionary takes over their entries, so what hangs below them is still owned.
+  std::unordered_map<std::string, const doc::KeptObject*> kept_by_handle = kept_objects_by_handle(raw);
+  if (root_at)
+    for (const OutputRecord& r : index) {
+      if (r.start != *root_at) continue;
+      std::map<std::string, std::string> written_entries;
+      for (const auto& [name, h] : dictionary_entries(record_tags(r, tags))) written_entries[upper_trim(name)] = h;
+      for (const auto& [name, h] : raw.root_entries) {
+        auto w = written_entries.find(upper_trim(name));
+        auto k = kept_by_handle.find(h.to_hex());
+        if (w != written_entries.end() && k != kept_by_handle.end() && k->second->type_name == "DICTIONARY")
+          xdict_map[h.to_hex()] = w->second;
+      }
+    }
   // 7. Extension dictionaries of inserted records.
   for (const auto& [at, recs] : insertions)
     for (const auto& r : recs) {
@@ -145,12 +173,31 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       if (auto f = entity_extras(raw.entity_extras, live, *n); f && f->get().has_xdictionary)
         adopted.insert(f->get().xdictionary.to_hex());
     }
-  // 8. Kept objects to write again: selecting them (and giving them handles) is a later step of the
-  // splice; until it exists none is written, so references to them are cleared.
+  // 8. Kept objects to write again: those something written still owns, under new handles.
   RemapContext ctx;
   ctx.raw = &raw;
-  for (const doc::KeptObject& o : raw.objects) ctx.kept_object_handles.insert(o.handle.to_hex());
   for (const auto& [h, id] : written_dir) ctx.identity_handles.emplace(id, h);
+  for (const doc::KeptObject& o : raw.objects) ctx.kept_object_handles.insert(o.handle.to_hex());
+  if (!raw.objects.empty()) {
+    KeepInputs in;
+    in.raw = &raw;
+    in.classes = &classes;
+    object_owners(raw.objects, in.owners);
+    in.referrers = owner_referrers(raw.objects);
+    in.kept.insert(ctx.kept_object_handles.begin(), ctx.kept_object_handles.end());
+    root_dictionary_handles(raw.referenced_entries, in.root_dictionaries);
+    in.root_entry_names = root_entry_names(raw.root_entries);
+    for (const OutputRecord& r : index)
+      if (root_at && r.start == *root_at) in.written_root_names = upper_entry_names(dictionary_entries(record_tags(r, tags)));
+    in.has_written_root = root_at.has_value();
+    in.adopted_xdictionaries = adopted;
+    in.xdictionary_map = xdict_map;
+    in.unknown_handles = unknown;
+    in.written_handles = written_handles;
+    for (const auto& [h, id] : raw.referenced_entries)
+      if (ctx.identity_handles.contains(id)) in.rewritten_owners.insert(h.to_hex());
+    ctx.renumbered = renumber_kept_objects(raw, select_kept_objects(in), tags, xdict_map, written_handles);
+  }
   std::set<std::string> drawing_handles;
   for (const doc::EntityStore* s : drawing.stores)
     for (const doc::EntityPtr& e : *s) drawing_handles.insert(e->handle.to_hex());
@@ -161,11 +208,15 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   for (const doc::KeptObject& o : raw.objects) room += o.tags.size() + 1;
   DxfTags out;
   out.reserve(room);
-  for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(tags[i]);
+  std::vector<std::pair<std::string, std::string>> pairs(xdict_map.begin(), xdict_map.end());
+  auto kept_dicts = kept_dictionaries_by_written_handle(pairs, kept_by_handle);
+  // Records the splice leaves as they are move over: the written list is dropped at the end.
+  for (std::size_t i = 0; i < (index.empty() ? tags.size() : index.front().start); ++i) out.push_back(std::move(tags[i]));
   block.clear();
   for (const OutputRecord& r : index) {
     TagSpan t = record_tags(r, tags);
     if (r.type_text == "BLOCK") block = block_name(t);
+    if (r.section == "OBJECTS" && r.type_text == "ENDSEC") write_kept_objects(ctx, classes, xdict_map, out);
     if (auto it = insertions.find(r.start); it != insertions.end()) {
       for (const auto& [section, rec] : it->second) {
         if (rec.empty()) continue;
@@ -174,24 +225,43 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
         auto h = record_info(rest).handle;
         auto n = h ? nonzero_handle(*h) : std::nullopt;
         std::optional<FoundExtras> ex = n ? entity_extras(raw.entity_extras, live, *n) : std::nullopt;
-        const std::vector<std::string>* gen = nullptr;
+        // Inserted records always have their references rewritten to what the output holds.
+        static const std::vector<std::string> kNone;
+        const std::vector<std::string>* gen = &kNone;
         if (n)
           if (auto g = generated.find(n->value); g != generated.end()) gen = &g->second;
         OutputRecord as{section, rec.front().value.to_text(), 0, rec.size()};
         merge_record_extras(ctx, as, rest, ex ? &ex->get() : nullptr, gen, false, out);
       }
     }
-    out.push_back(tags[r.start]);
     auto found = find_kept_extras(raw, live, r.section, r.type_text, t, block);
     bool root = root_at && *root_at == r.start;
+    const doc::KeptObject* taken_over = nullptr;
+    if (r.section == "OBJECTS" && !xdict_map.empty())
+      if (auto h = record_info(t).handle)
+        if (auto k = kept_dicts.find(normalize_handle(*h)); k != kept_dicts.end()) taken_over = k->second;
+    std::set<std::string> names;
+    if (taken_over) names = upper_entry_names(dictionary_entries(t));
+    std::size_t written_at = out.size();
     if (!found && !root) {
-      out.insert(out.end(), t.begin(), t.end());
-      continue;
+      out.insert(out.end(), std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start)),
+                 std::make_move_iterator(tags.begin() + static_cast<std::ptrdiff_t>(r.start + 1 + t.size())));
+    } else {
+      out.push_back(tags[r.start]);
+      merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
     }
-    merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
+    follow_kept_plot_styles(ctx, out, written_at);
+    if (!taken_over) continue;
+    // The entries of the kept dictionary that the written one lacks, pointing at the kept objects.
+    quill_dxf::DxfTags typed;
+    for (const doc::RawTag& tag : taken_over->tags) typed.push_back(typed_tag(tag));
+    for (const auto& [name, h] : dictionary_entries(typed)) {
+      auto to = remap_handle(ctx, h);
+      if (!to || *to == "0" || !names.insert(upper_trim(name)).second) continue;
+      out.push_back(DxfTag::text(3, name));
+      out.push_back(DxfTag::text(350, *to));
+    }
   }
-  (void)adopted;
-  (void)xdict_map;
   // 11. Raise the handle seed and take the new list.
   raise_handseed(out);
   tags = std::move(out);

@@ -96,6 +96,20 @@ std::optional<std::uint64_t> stored_seed(const ObjectsResult& objects) {
   return h->value;
 }
 
+std::vector<std::size_t> kept_object_indexes(const std::vector<quill_dxf::DxfSection>& sections) {
+  std::vector<std::size_t> out;
+  std::size_t index = 0;
+  for (const auto& s : sections) {
+    if (s.name != "OBJECTS") continue;
+    for (const auto& rec : quill_dxf::records(s.tags)) {
+      bool root = index == 0 && (rec.kind == "DICTIONARY" || rec.kind == "ACDBDICTIONARYWDFLT");
+      if (!root && rec.kind != "LAYOUT" && rec.kind != "SORTENTSTABLE") out.push_back(index);
+      ++index;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::uint64_t count_unsectioned_records(Tags tags) {
@@ -244,9 +258,10 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   for (const auto& l : d.layers) has_zero |= l.name == "0";
   if (!has_zero) d.layers.insert(d.layers.begin(), doc::Layer::default_());
 
-  // What the model does not convert stays for the next save. Which OBJECTS records are kept is
-  // decided by the object keep rules, which are not written yet: until then no object is kept.
-  dxf_raw::fill_kept_records(d, sections, {});
+  // What the model does not convert stays for the next save: every OBJECTS record but the named
+  // object dictionary, the layouts and the draw-order tables, which the writer makes from the model.
+  // A save writes again only the kept objects that something written still owns.
+  dxf_raw::fill_kept_records(d, sections, kept_object_indexes(sections));
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
   d.skip_counts = std::move(skips);

@@ -18,6 +18,8 @@ bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 
 }  // namespace
 
+std::string_view arrow_kind_name(std::uint8_t kind) { return kArrowNames[kind < kArrowNames.size() ? kind : 0]; }
+
 bool is_arrow_block_name(std::string_view name) {
   for (auto n : kArrowNames) {
     if (doc::iequals(n, name)) return true;

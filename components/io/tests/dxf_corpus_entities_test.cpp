@@ -10,17 +10,6 @@
 
 using namespace io;
 
-namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
-
 TEST(DxfCorpus, EveryTextDrawingReads) {
   std::filesystem::path dir = std::filesystem::path(VELLMORE_CORPUS_DIR) / "dxf";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
@@ -28,7 +17,7 @@ TEST(DxfCorpus, EveryTextDrawingReads) {
   std::vector<std::string> failed;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (e.path().extension() != ".dxf" || e.file_size() > 4'000'000) continue;
-    std::string bytes = slurp(e.path());
+    std::string bytes = io::test::read_file(e.path());
     if (bytes.starts_with(quill_dxf::kBinarySentinel)) continue;
     auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
     std::string name = e.path().filename().string();
@@ -61,7 +50,7 @@ TEST(DxfCorpus, EveryTextDrawingReads) {
 }
 
 TEST(DxfCorpus, CircleOfSegments) {
-  std::string bytes = slurp(std::filesystem::path(VELLMORE_CORPUS_DIR) / "dxf" / "circle10.dxf");
+  std::string bytes = io::test::read_file(std::filesystem::path(VELLMORE_CORPUS_DIR) / "dxf" / "circle10.dxf");
   if (bytes.empty()) GTEST_SKIP() << "no corpus";
   auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
   ASSERT_TRUE(tags);

@@ -163,7 +163,7 @@ TEST(Splice, FreshDrawingIsUnchangedAndKeptExtrasReturn) {
   model.insert(doc::Entity{doc::Handle(0x30), {}, doc::Line{}});
   doc::RawDxf empty;
   DxfTags copy = written;
-  dxf_raw::splice(copy, {&empty, {&model}}, {}, true);
+  dxf_raw::splice(copy, {&empty, {&model}, {}}, {}, true);
   EXPECT_EQ(copy, written);
 
   doc::RawDxf raw;
@@ -173,7 +173,7 @@ TEST(Splice, FreshDrawingIsUnchangedAndKeptExtrasReturn) {
   live.common.xdata = {{1001, "APPX"}, {1000, "v"}};
   model.insert(live);
   copy = written;
-  dxf_raw::splice(copy, {&raw, {&model}}, {}, false);
+  dxf_raw::splice(copy, {&raw, {&model}, {}}, {}, false);
   EXPECT_EQ(render(copy),
             "0|SECTION;2|HEADER;9|$HANDSEED;5|40;0|ENDSEC;0|SECTION;2|ENTITIES;0|LINE;5|30;100|AcDbEntity;8|0;"
             "284|1;100|AcDbLine;1001|APPX;1000|v;0|ENDSEC;0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;3|ACAD_GROUP;350|D;"

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for the DXF reader tests: tag lists from short DXF texts and a handle source.
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,14 @@ inline quill_dxf::DxfTags tags_of(const std::string& pairs) {
   auto r = quill_dxf::read_tags(text, quill_dxf::kDefaultTagLimit);
   EXPECT_TRUE(r.has_value()) << pairs;
   return r ? *r : quill_dxf::DxfTags{};
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 // A drawing's handles: a seed and the handles already in use.

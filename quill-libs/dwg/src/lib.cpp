@@ -7,4 +7,10 @@ std::expected<DxfFromDwg, std::string> read_dwg(std::string_view, std::uint64_t,
   return std::unexpected(std::string(kNoWorkerMessage));
 }
 
+std::expected<DwgWriteOutput, std::string> write_dwg(std::string_view, std::string_view,
+                                                     std::optional<std::string_view>) {
+  // The converter is not part of the program yet; a save must never look like it succeeded.
+  return std::unexpected(std::string(kNoWriterMessage));
+}
+
 }  // namespace dwg_bridge

@@ -86,6 +86,14 @@ std::string decode(std::string_view s) {
   return out;
 }
 
+bool stored_as_is(std::string_view s) {
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || u == '\n' || u == '\r' || u == '\\' || u == '%' || u == 0) return false;
+  }
+  return true;
+}
+
 std::string encode_text(std::string_view s, const TextMode& mode) {
   std::string out;
   out.reserve(s.size());

@@ -31,7 +31,12 @@ std::string write_lines(const DxfTags& tags, const TextMode& mode) {
   for (const DxfTag& t : tags) {
     code_line(t.code, out);
     switch (t.value.v.index()) {
-      case 0: out += escapes::encode_text(std::get<DxfValue::Text>(t.value.v).value, mode); break;
+      case 0: {
+        const std::string& text = std::get<DxfValue::Text>(t.value.v).value;
+        if (escapes::stored_as_is(text)) out += text;
+        else out += escapes::encode_text(text, mode);
+        break;
+      }
       case 1: format_real(std::get<DxfValue::Real>(t.value.v).value, out); break;
       case 2: {
         auto r = std::to_chars(buf, buf + sizeof buf, std::get<DxfValue::Integer>(t.value.v).value);

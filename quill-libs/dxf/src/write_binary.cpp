@@ -53,15 +53,6 @@ std::string_view text_of(const DxfValue& v, std::string& scratch) {
   return scratch;
 }
 
-// Most texts are plain ASCII that every text mode stores byte for byte; the rest go through the encoder.
-bool stored_as_is(std::string_view s) {
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || u == '\n' || u == '\r' || u == '\\' || u == '%' || u == 0) return false;
-  }
-  return true;
-}
-
 constexpr std::size_t kBinaryChunk = 127;
 
 void put_binary(std::string& out, std::int16_t code, std::string_view text) {
@@ -100,7 +91,7 @@ std::string write_binary(const DxfTags& tags, const TextMode& mode) {
         put_binary(out, code, text_of(t.value, scratch)); break;
       case ValueKind::Text: {
         std::string_view plain = text_of(t.value, scratch);
-        if (stored_as_is(plain)) {
+        if (escapes::stored_as_is(plain)) {
           out += plain;
           out += '\0';
           break;

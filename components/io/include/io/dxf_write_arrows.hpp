@@ -22,6 +22,9 @@ bool is_arrow_block_name(std::string_view name);
 // arrowhead.
 std::optional<ArrowBlock> arrow_block_name(std::string_view name);
 
+// The writer's spelling of an arrowhead block name by kind ("_ClosedFilled"...).
+std::string_view arrow_kind_name(std::uint8_t kind);
+
 // The entities of the writer's arrowhead block of a kind, in their fixed order: a line per outline
 // segment, then a solid per filled triangle; layer "0", colour ByBlock, no handles.
 std::vector<doc::Entity> arrow_block_entities(std::uint8_t kind);

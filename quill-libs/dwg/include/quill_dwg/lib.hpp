@@ -4,6 +4,8 @@
 // program has set one up.
 #include <cstdint>
 #include <expected>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +24,19 @@ inline constexpr std::string_view kNoWorkerMessage =
 // DWG bytes to DXF text within the given input and output limits (bytes); an error text otherwise.
 std::expected<DxfFromDwg, std::string> read_dwg(std::string_view dwg, std::uint64_t input_limit,
                                                 std::uint64_t output_limit);
+
+// What a DXF-to-DWG conversion gives back: the DWG bytes and a count per record type.
+struct DwgWriteOutput {
+  std::string dwg;
+  std::map<std::string, std::uint64_t> report;
+};
+
+inline constexpr std::string_view kNoWriterMessage =
+    "DWG: saving as DWG needs the DWG converter, which is not available in this build; save as DXF instead";
+
+// DXF text to DWG bytes of the named version ("AC1015"...); `version_hint` is the version of the file
+// the drawing was read from. An error text when the conversion cannot be made.
+std::expected<DwgWriteOutput, std::string> write_dwg(std::string_view dxf, std::string_view version,
+                                                     std::optional<std::string_view> version_hint);
 
 }  // namespace dwg_bridge

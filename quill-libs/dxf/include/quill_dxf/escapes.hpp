@@ -26,6 +26,9 @@ namespace escapes {
 std::string decode(std::string_view text);
 // The bytes of one value line: line breaks as spaces, characters the mode cannot hold as escapes.
 std::string encode_text(std::string_view text, const TextMode& mode);
+// True for plain ASCII that every text mode stores byte for byte (no line break, backslash, "%" or
+// NUL): most values, which then skip the encoder.
+bool stored_as_is(std::string_view text);
 
 }  // namespace escapes
 }  // namespace quill_dxf

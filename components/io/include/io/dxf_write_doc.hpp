@@ -1,0 +1,50 @@
+#pragma once
+// The document writer's plan of blocks and layouts and its section writers.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "io/dxf_write.hpp"
+
+namespace io::dxf_write {
+
+// One block of the output: model space, a paper layout's space or a block definition.
+struct PlannedBlock {
+  std::string name;
+  std::string record;  // BLOCK_RECORD handle
+  std::string layout;  // LAYOUT object handle; empty for block definitions
+  const doc::PaperLayout* paper = nullptr;
+  std::shared_ptr<const doc::Block> block;
+  const doc::EntityStore* store = nullptr;
+  // The draw order, when it is not the order of the handles: an extension dictionary on the block
+  // record holding a SORTENTSTABLE.
+  std::string sort_dictionary;
+  std::string sort_table;
+  std::vector<std::pair<doc::Handle, doc::Handle>> sort;  // (entity, sort handle)
+  // A block the writer makes for this file (an arrowhead), with entities that get handles as written.
+  std::vector<doc::Entity> generated;
+};
+
+struct BlockPlan {
+  // "*Model_Space", the paper spaces in writing order, then the block definitions in name order.
+  std::vector<PlannedBlock> blocks;
+  std::string root_dictionary;
+  std::string group_dictionary;
+  std::string layout_dictionary;
+};
+
+// Handles for every block record, layout and fixed dictionary of the output.
+BlockPlan plan_blocks(TagWriter& w, const doc::Drawing& d, WriteContext& ctx);
+// Entity handle -> sort handle that puts the store's entities back in store order; empty when the
+// store order is the order of the handles.
+std::vector<std::pair<doc::Handle, doc::Handle>> sort_handles(const doc::EntityStore& store);
+// Every application name the output's extended data may carry, for the APPID table.
+std::set<std::string> application_names(const doc::Drawing& d);
+
+void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const BlockPlan& plan,
+                  const std::set<std::string>& apps);
+void write_blocks(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
+void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
+
+}  // namespace io::dxf_write

@@ -1,0 +1,245 @@
+// Kept records on save: unknown entities back in their places with their current handle, owner and
+// layer; sequences with their members; header variables in the units they were read in.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "dxf_fixture.hpp"
+#include "io/dxf_raw_splice.hpp"
+#include "io/dxf_read.hpp"
+#include "io/dxf_save.hpp"
+#include "io/dxf_write.hpp"
+#include "quill_dxf/sections.hpp"
+#include "quill_dxf/write.hpp"
+
+namespace {
+
+using quill_dxf::DwgVersion;
+
+doc::Entity unknown(std::uint64_t h, std::string type, std::vector<doc::RawTag> tags) {
+  return doc::Entity{doc::Handle(h), {}, doc::Unknown{std::move(type), std::move(tags)}};
+}
+
+doc::Entity line(std::uint64_t h) { return doc::Entity{doc::Handle(h), {}, doc::Line{{0, 0, 0}, {1, 1, 0}}}; }
+
+// Types and handles of the records of a section, "TYPE:HANDLE" each.
+std::vector<std::string> records_of(const quill_dxf::DxfTags& tags, std::string_view section) {
+  std::vector<std::string> out;
+  for (const auto& s : quill_dxf::sections(tags)) {
+    if (s.name != section) continue;
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      std::string h;
+      for (const auto& t : r.tags)
+        if (t.code == 5) {
+          h = t.value.to_text();
+          break;
+        }
+      out.push_back(r.kind + ":" + h);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DxfWriteKept, UnknownEntitiesGoBackBetweenTheirNeighbours) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(line(0x10));
+  d.model.insert(unknown(0x11, "HATCH", {{5, "11"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Old"},
+                                         {102, "{ACAD_REACTORS"}, {330, "99"}, {102, "}"}, {100, "AcDbHatch"},
+                                         {2, "ANSI31"}, {1001, "APPX"}, {1000, "kept"}}));
+  d.model.insert(line(0x12));
+  d.model.insert(unknown(0x13, " EOF", {{8, "0"}}));  // a type with a blank is never written
+  d.model.insert(unknown(0x14, "WIPEOUT", {{8, "0"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::vector<std::string> want{"LINE:10", "HATCH:11", "LINE:12", "WIPEOUT:14"};
+  EXPECT_EQ(records_of(tags, "ENTITIES"), want);
+  auto back = io::dxf_read::read_document(quill_dxf::write_text(tags, true));
+  ASSERT_TRUE(back);
+  for (const auto& e : back->model) {
+    const auto* u = doc::kind_as<doc::Unknown>(*e);
+    if (!u || u->dxf_type != "HATCH") continue;
+    // The entity's own layer replaces the kept one; the reactor group is left out; extended data stays.
+    std::vector<doc::RawTag> body;
+    for (const auto& t : u->tags)
+      if (t.code != 5 && t.code != 330) body.push_back(t);
+    std::vector<doc::RawTag> want_body{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {2, "ANSI31"},
+                                       {1001, "APPX"}, {1000, "kept"}};
+    EXPECT_EQ(body, want_body);
+  }
+}
+
+TEST(DxfWriteKept, ReferencesOfUnknownEntitiesFollowTheRecordsWrittenAnew) {
+  doc::Drawing d = doc::Drawing::new_();
+  // The input's layer "0" had handle 77; the save writes the layer under a handle of its own.
+  d.raw_mut().referenced_entries[doc::Handle(0x77)] = {"LAYER", "0"};
+  d.model.insert(unknown(0x11, "LEADER", {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLeader"}, {340, "77"},
+                                          {341, "5000"}, {1001, "ACAD"}, {1005, "77"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::string layer_handle;
+  for (const auto& s : quill_dxf::sections(tags))
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "LAYER") continue;
+      std::string handle, name;
+      for (const auto& t : r.tags) {
+        if (t.code == 5) handle = t.value.to_text();
+        if (t.code == 2) name = t.value.to_text();
+      }
+      if (name == "0") layer_handle = handle;
+    }
+  ASSERT_FALSE(layer_handle.empty());
+  ASSERT_NE(layer_handle, "77");
+  std::map<int, std::string> refs;
+  bool in_leader = false;
+  for (const auto& t : tags) {
+    if (t.code == 0) in_leader = t.value.to_text() == "LEADER";
+    if (in_leader && (t.code == 340 || t.code == 341 || t.code == 1005)) refs[t.code] = t.value.to_text();
+  }
+  // A reference the output cannot resolve keeps its value.
+  std::map<int, std::string> want{{340, layer_handle}, {341, "5000"}, {1005, layer_handle}};
+  EXPECT_EQ(refs, want);
+}
+
+TEST(DxfWriteKept, MembersOfAKeptSequenceFollowTheirOwner) {
+  doc::Drawing d = doc::Drawing::new_();
+  // A draw order moved the end of the sequence ahead of its owner.
+  d.model.insert(unknown(0x21, "SEQEND", {{330, "20"}, {100, "AcDbEntity"}, {8, "0"}}));
+  d.model.insert(unknown(0x20, "POLYLINE", {{330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {66, "1"}, {70, "8"}}));
+  d.model.insert(unknown(0x22, "VERTEX", {{330, "20"}, {100, "AcDbEntity"}, {8, "0"}, {10, "1"}, {20, "2"}}));
+  // Members without an owner handle (older files) belong to the sequence before them.
+  d.model.insert(unknown(0x30, "INSERT", {{8, "0"}, {66, "1"}, {2, "B"}}));
+  d.model.insert(unknown(0x31, "ATTRIB", {{8, "0"}, {2, "T"}}));
+  d.model.insert(unknown(0x32, "SEQEND", {{8, "0"}}));
+  // A member without any owner is not written.
+  d.model.insert(unknown(0x40, "VERTEX", {{8, "0"}}));
+  auto tags = io::dxf_write::write_document(d, DwgVersion::AC1032, DwgVersion::AC1032, false);
+  std::vector<std::string> want{"POLYLINE:20", "VERTEX:22", "SEQEND:21", "INSERT:30", "ATTRIB:31", "SEQEND:32"};
+  EXPECT_EQ(records_of(tags, "ENTITIES"), want);
+  for (const auto& s : quill_dxf::sections(tags)) {
+    if (s.name != "ENTITIES") continue;
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "ATTRIB") continue;
+      const quill_dxf::DxfTag* owner = nullptr;
+      for (const auto& t : r.tags)
+        if (t.code == 330 && !owner) owner = &t;
+      ASSERT_NE(owner, nullptr);
+      EXPECT_EQ(owner->value.to_text(), "30");
+    }
+  }
+}
+
+TEST(DxfWriteKept, HeaderVariablesComeBackInTheirOwnUnits) {
+  std::string text = io_test::dxf_file({{"HEADER",
+                                         {{9, "$ACADVER"},
+                                          {1, "AC1018"},
+                                          {9, "$ANGBASE"},
+                                          {50, "30.0"},
+                                          {9, "$DIMJOGANG"},
+                                          {40, "0.785398163397448"},
+                                          {9, "$DIMDSEP"},
+                                          {70, "44"},
+                                          {9, "$CLAYER"},
+                                          {8, "Walls"},
+                                          {9, "$SOMEFUTUREVAR"},
+                                          {40, "2.5"},
+                                          {9, "$LIMMAX"},
+                                          {10, "420.0"},
+                                          {20, "297.0"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
+  ASSERT_TRUE(second);
+  auto third = io::dxf_read::read_document(io::dxf_bytes(*second, DwgVersion::AC1018, false));
+  ASSERT_TRUE(third);
+  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX"}) {
+    ASSERT_NE(first->header.get(var), nullptr) << var;
+    ASSERT_NE(third->header.get(var), nullptr) << var;
+    EXPECT_EQ(*first->header.get(var), *third->header.get(var)) << var;
+  }
+  EXPECT_EQ(*first->header.get("DIMDSEP"), doc::HeaderValue(","));
+}
+
+TEST(DxfWriteKept, AcdsDataKeepsTheRecordsOfWrittenSolids) {
+  doc::RawDxf raw;
+  raw.acds_data = {{70, "2"},         {0, "ACDSSCHEMA"}, {90, "0"},   {0, "ACDSRECORD"}, {90, "0"},
+                   {320, "000001A2"}, {2, "ASM_Data"},   {0, "ACDSRECORD"}, {320, "1B0"}, {0, "ACDSRECORD"}};
+  quill_dxf::DxfTags written{quill_dxf::DxfTag::text(0, "SECTION"), quill_dxf::DxfTag::text(2, "ENTITIES"),
+                             quill_dxf::DxfTag::text(0, "3DSOLID"), quill_dxf::DxfTag::text(5, "1A2"),
+                             quill_dxf::DxfTag::text(0, "ENDSEC"),  quill_dxf::DxfTag::text(0, "EOF")};
+  quill_dxf::DxfTags older = written;
+  io::dxf_raw::write_acds_data(older, raw, false);
+  EXPECT_EQ(older, written);  // before AC1027 the section is never written
+  io::dxf_raw::write_acds_data(written, raw, true);
+  std::vector<std::string> types;
+  for (const auto& t : written)
+    if (t.code == 0) types.push_back(t.value.to_text());
+  // The schema record stays, the record of the written solid stays, the others go; EOF stays last.
+  std::vector<std::string> want{"SECTION", "3DSOLID", "ENDSEC", "SECTION", "ACDSSCHEMA", "ACDSRECORD", "ENDSEC", "EOF"};
+  EXPECT_EQ(types, want);
+  EXPECT_EQ(written[7], quill_dxf::DxfTag::integer(70, 2));  // the section's own values come first
+  // Only the record of a solid that was erased: no section at all.
+  quill_dxf::DxfTags erased{quill_dxf::DxfTag::text(0, "EOF")};
+  raw.acds_data = {{0, "ACDSSCHEMA"}, {0, "ACDSRECORD"}, {320, "99"}};
+  io::dxf_raw::write_acds_data(erased, raw, true);
+  EXPECT_EQ(erased.size(), 1u);
+}
+
+TEST(DxfWriteKept, NamedPlotStylesFollowTheirKeptPlaceholders) {
+  std::string text = io_test::dxf_file(
+      {{"HEADER", {{9, "$ACADVER"}, {1, "AC1018"}}},
+       {"TABLES",
+        {{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {0, "LAYER"}, {5, "10"}, {100, "AcDbSymbolTableRecord"},
+         {100, "AcDbLayerTableRecord"}, {2, "Walls"}, {70, "0"}, {62, "7"}, {6, "Continuous"}, {390, "F2"},
+         {0, "ENDTAB"}}},
+       {"ENTITIES",
+        {{0, "LINE"}, {5, "20"}, {100, "AcDbEntity"}, {8, "Walls"}, {390, "F2"}, {100, "AcDbLine"}, {10, "0"},
+         {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}}},
+       {"OBJECTS",
+        {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_PLOTSTYLENAME"}, {350, "E"},
+         {0, "ACDBDICTIONARYWDFLT"}, {5, "E"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "Normal"}, {350, "F1"},
+         {3, "Heavy"}, {350, "F2"}, {100, "AcDbDictionaryWithDefault"}, {340, "F1"},
+         {0, "ACDBPLACEHOLDER"}, {5, "F1"}, {330, "E"}, {0, "ACDBPLACEHOLDER"}, {5, "F2"}, {330, "E"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  ASSERT_NE(first->layer("Walls"), nullptr);
+  ASSERT_EQ(first->layer("Walls")->plot_style, "Heavy");
+  auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
+  ASSERT_TRUE(second);
+  ASSERT_NE(second->layer("Walls"), nullptr);
+  EXPECT_EQ(second->layer("Walls")->plot_style, "Heavy");
+  ASSERT_EQ(second->model.size(), 1u);
+  EXPECT_EQ((*second->model.begin())->common.plot_style, "Heavy");
+}
+
+TEST(DxfWriteKept, ClassRecordsCarryInstanceCountsFromAC1018On) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.raw_mut().classes = {{{1, "ACAD_TABLE"}, {2, "AcDbTable"}, {3, "ObjectDBX Classes"}, {90, "1025"}, {91, "7"},
+                          {280, "0"}, {281, "1"}},
+                         {{1, "WIPEOUT"}, {2, "AcDbWipeout"}, {3, "WipeOut"}, {90, "127"}, {280, "0"}, {281, "1"}}};
+  d.model.insert(unknown(0x60, "acad_table", {{100, "AcDbEntity"}, {8, "0"}}));
+  d.model.insert(unknown(0x61, "ACAD_TABLE", {{100, "AcDbEntity"}, {8, "0"}}));
+  auto classes_of = [&](DwgVersion v) {
+    auto tags = io::dxf_write::write_document(d, v, v, v == DwgVersion::AC1015);
+    std::vector<std::vector<int>> out;
+    std::vector<std::int64_t> counts;
+    for (const auto& s : quill_dxf::sections(tags)) {
+      if (s.name != "CLASSES") continue;
+      for (const auto& r : quill_dxf::records(s.tags)) {
+        out.emplace_back();
+        for (const auto& t : r.tags) {
+          out.back().push_back(t.code);
+          if (t.code == 91) counts.push_back(t.value.as_int());
+        }
+      }
+    }
+    return std::pair{out, counts};
+  };
+  auto [later, counts] = classes_of(DwgVersion::AC1018);
+  std::vector<std::vector<int>> want{{1, 2, 3, 90, 91, 280, 281}, {1, 2, 3, 90, 91, 280, 281}};
+  EXPECT_EQ(later, want);
+  EXPECT_EQ(counts, (std::vector<std::int64_t>{2, 0}));
+  auto [oldest, none] = classes_of(DwgVersion::AC1015);
+  std::vector<std::vector<int>> want_old{{1, 2, 3, 90, 280, 281}, {1, 2, 3, 90, 280, 281}};
+  EXPECT_EQ(oldest, want_old);
+  EXPECT_TRUE(none.empty());
+}
