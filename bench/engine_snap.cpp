@@ -6,6 +6,7 @@
 
 #include "engine/pick.hpp"
 #include "engine/select.hpp"
+#include "engine/snap/snap.hpp"
 #include "engine/spatial.hpp"
 
 namespace {
@@ -90,5 +91,24 @@ void BM_CrossingWindow(benchmark::State& state) {
   state.counters["selected"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CrossingWindow)->Unit(benchmark::kMicrosecond);
+
+// The running snaps of a new drawing plus intersection, perpendicular, tangent and nearest.
+void BM_ObjectSnap(benchmark::State& state) {
+  const doc::Drawing& d = big_drawing();
+  const auto pts = query_points();
+  std::size_t i = 0, found = 0;
+  const std::uint32_t modes = 4133 | engine::SnapKind::Perpendicular | engine::SnapKind::Tangent |
+                              engine::SnapKind::Nearest | engine::SnapKind::Quadrant;
+  for (auto _ : state) {
+    const geom::Vec2 p = pts[i++ & 1023];
+    // The caller obtains the index once per query, as the cursor pipeline does.
+    const auto index = engine::SpatialIndex::for_space(d, std::nullopt);
+    const auto hit = engine::find_snap_candidates(d, std::nullopt, index.get(), p.x, p.y, 1.0, modes,
+                                                  geom::Vec2{p.x + 3, p.y + 1}, false, {}, std::nullopt);
+    found += hit && hit->found();
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ObjectSnap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
