@@ -19,6 +19,7 @@
 #include "engine/command_error.hpp"
 #include "engine/document.hpp"
 #include "engine/lisp/evaluation.hpp"
+#include "engine/pick.hpp"
 #include "engine/point_modifier.hpp"
 #include "engine/prompt.hpp"
 #include "engine/settings.hpp"
@@ -96,6 +97,13 @@ class Session {
   double last_perimeter = 0.0;
   double last_distance = 0.0;
 
+  // The entity the hover pick found at a point, reused by a hit test at that very point.
+  struct Hover {
+    geom::Vec2 point;
+    doc::Handle handle;
+  };
+  std::optional<Hover> hover;
+
   // Drawing area size in pixels
   double viewport_width_px = 1200.0;
   double viewport_height_px = 800.0;
@@ -131,6 +139,17 @@ class Session {
   VoidResult replace_entity(doc::Handle handle, doc::EntityKind kind);
   // Properties for new entities from the current drawing's header.
   doc::Common new_entity_props() const;
+
+  // --- entity lookup, edit guards, grips and picking ---
+  // A copy of the entity from model space or a layout; "no such object" when none holds it.
+  CmdResult<doc::Entity> entity_snapshot(doc::Handle handle) const;
+  // Whether the entity may not be edited: on a locked layer, or outside a reference edit's working set.
+  bool entity_locked(doc::Handle handle) const;
+  CmdResult<std::vector<geom::Vec2>> grip_points(doc::Handle handle) const;
+  // The entity within the aperture of (x, y) in the space; the hover record answers at its own point.
+  CmdResult<PickResult> hit_test(SpaceName space, double x, double y, double aperture) const;
+  // The pick box turned into drawing units in the space the user works in.
+  PickResult pick_under_cursor(double x, double y) const;
 
   // --- state for automation ---
   std::vector<std::string> recent_commands(std::size_t count) const;
