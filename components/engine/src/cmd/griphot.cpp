@@ -3,10 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "doc/grip_points.hpp"
 #include "doc/text_util.hpp"
 #include "doc/transform.hpp"
-#include "engine/cmd/bindings.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/transform_apply.hpp"
 #include "geom/angle.hpp"
@@ -156,7 +157,7 @@ Prompt GripCommand::prompt(const Session& session) const {
     case 1: p = Prompt::make("Specify base point", {}, true, false, false); break;
     case 2:
       p = Prompt::make(rot ? "Specify reference angle" : "Specify reference length", {}, true, true, true);
-      p.default_value = rot ? "0" : "1";
+      p.default_value.emplace(1, rot ? '0' : '1');
       break;
     case 3:
       p = Prompt::make("Specify second point", {}, true, false, false);
@@ -169,7 +170,7 @@ Prompt GripCommand::prompt(const Session& session) const {
     default: {
       const auto& t = option_text(option_);
       const bool number = option_ == GripAction::Lengthen || option_ == GripAction::Radius;
-      p = Prompt::make(std::string(t.title) + " " + t.prompt, {"eXit"}, true, number, true);
+      p = Prompt::make(fmt::format("{} {}", t.title, t.prompt), {"eXit"}, true, number, true);
       p.base_point = base_;
     }
   }
@@ -453,15 +454,5 @@ VoidResult begin_hot_grips(Session& session, const std::vector<GripRef>& grips) 
   return {};
 }
 
-namespace cmd {
-std::vector<RowBinding> grip_bindings() {
-  RowBinding grip;
-  grip.id = "grip";
-  grip.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-    return std::make_unique<GripCommand>();
-  };
-  return {std::move(grip)};
-}
-}  // namespace cmd
 
 }  // namespace engine
