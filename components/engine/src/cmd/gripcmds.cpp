@@ -9,6 +9,7 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/griphot.hpp"
+#include "engine/cmd/modify2/mocoro.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/grip_groups.hpp"
 #include "engine/grips.hpp"
@@ -315,6 +316,13 @@ std::vector<RowBinding> grip_bindings() {
     return std::make_unique<GripCommand>();
   };
   rows.push_back(std::move(grip));
+  RowBinding mocoro = row("mocoro", mocoro::op_mocoro,
+                          "{handles?, base: [x,y], ops: [{move: [x,y]} | {copy: [x,y]} | {rotate: degrees} | {scale: "
+                          "factor} | {base: [x,y]}]} → {handles (copies)}");
+  mocoro.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<MocoroCommand>();
+  };
+  rows.push_back(std::move(mocoro));
   return rows;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/cmd/griphot.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "doc/transform.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/transform_apply.hpp"
+#include "engine/typed_input.hpp"
 #include "geom/angle.hpp"
 
 namespace engine {
@@ -52,18 +52,9 @@ double norm(double a) {
   return r >= kTwoPi ? 0.0 : r;
 }
 
-// Typed numbers are read as plain decimals here: angles in degrees, distances in drawing units.
-std::optional<double> read_number(std::string_view text) {
-  text = doc::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || p != text.data() + text.size() || text.empty()) return std::nullopt;
-  return v;
-}
-std::optional<double> read_distance(std::string_view text) { return read_number(text); }
+std::optional<double> read_distance(std::string_view text) { return typed_input::decimal(text); }
 std::optional<double> read_angle(const Session& s, std::string_view text) {
-  auto deg = read_number(text);
+  auto deg = typed_input::decimal(text);
   if (!deg) return std::nullopt;
   double a = *deg * geom::kPi / 180.0;
   if (const OpenDocument* d = s.current(); d && d->drawing->header.int_or("ANGDIR", 0) != 0) a = -a;
@@ -71,12 +62,6 @@ std::optional<double> read_angle(const Session& s, std::string_view text) {
 }
 
 geom::Affine2 scale_about(Vec2 base, double s) { return {s, 0, 0, s, base.x - s * base.x, base.y - s * base.y}; }
-
-std::optional<Vec2> point_of(const PromptInput& in) {
-  if (const auto* p = std::get_if<input::Point>(&in)) return p->p;
-  if (const auto* p = std::get_if<input::SnappedPoint>(&in)) return p->snap.point;
-  return std::nullopt;
-}
 
 CommandError msg(const char* text) { return CommandError::message(text); }
 
@@ -275,7 +260,7 @@ StepResult GripCommand::undo_copy(Session& session) {
 }
 
 StepResult GripCommand::input_step0(Session& session, const PromptInput& in) {
-  if (auto q = point_of(in)) return commit(session, *q, current_transform(*q));
+  if (auto q = typed_input::point_of(in)) return commit(session, *q, current_transform(*q));
   if (const auto* kw = std::get_if<input::Keyword>(&in)) {
     const std::string_view t = kw->text;
     const bool ref_mode = mode_ == GripMode::Rotate || mode_ == GripMode::Scale;
@@ -327,7 +312,7 @@ StepResult GripCommand::input_reference(Session& session, const PromptInput& in)
       return std::unexpected(msg("Requires a positive number."));
   }
   const bool enter = std::holds_alternative<input::Enter>(in);
-  const auto q = point_of(in);
+  const auto q = typed_input::point_of(in);
   switch (step_) {
     case 2:
       if (q) {
@@ -369,7 +354,7 @@ StepResult GripCommand::input_reference(Session& session, const PromptInput& in)
 }
 
 StepResult GripCommand::input_option(Session& session, const PromptInput& in) {
-  if (auto q = point_of(in)) return apply_option(session, option_, *q, {});
+  if (auto q = typed_input::point_of(in)) return apply_option(session, option_, *q, {});
   if (const auto* kw = std::get_if<input::Keyword>(&in)) {
     if (doc::iequals(kw->text, "eXit")) return Step::Done;
     return std::unexpected(msg("Requires a point."));
