@@ -9,6 +9,7 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/griphot.hpp"
+#include "engine/cmd/modify2/blend.hpp"
 #include "engine/cmd/modify2/mocoro.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/grip_groups.hpp"
@@ -323,6 +324,11 @@ std::vector<RowBinding> grip_bindings() {
     return std::make_unique<MocoroCommand>();
   };
   rows.push_back(std::move(mocoro));
+  RowBinding blend = row("blend", blend::op_blend, "{h1, p1, h2, p2, continuity?: tangent|smooth}");
+  blend.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<BlendCommand>();
+  };
+  rows.push_back(std::move(blend));
   return rows;
 }
 

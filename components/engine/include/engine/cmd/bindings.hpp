@@ -14,7 +14,7 @@ std::vector<RowBinding> drafting_bindings();
 std::vector<RowBinding> layer_bindings();
 // Showing annotative objects at the current or at every annotation scale.
 std::vector<RowBinding> annoscale_bindings();
-// Hot-grip editing, the grip operations and MOCORO.
+// Hot-grip editing, the grip operations, MOCORO and BLEND.
 std::vector<RowBinding> grip_bindings();
 
 }  // namespace engine::cmd
