@@ -17,13 +17,7 @@ namespace {
 
 constexpr double kTwoPi = geom::kTwoPi;
 
-double norm(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0.0 : r;
-}
-double angle_of(Vec2 v) { return norm(std::atan2(v.y, v.x)); }
+double angle_of(Vec2 v) { return geom::normalize_angle(std::atan2(v.y, v.x)); }
 void set_xy(doc::Vec3& p, Vec2 q) {
   p.x = q.x;
   p.y = q.y;
@@ -43,10 +37,10 @@ Kind move_arc_grip(const doc::Arc& a, std::size_t index, Vec2 point) {
 }
 
 void shift_params(doc::Ellipse& e) {
-  const double s = norm(e.end - e.start);
+  const double s = geom::normalize_angle(e.end - e.start);
   if (s <= 1e-9 || s >= kTwoPi || std::fabs(s - kTwoPi) <= 1e-9) return;
-  e.start = norm(e.start - geom::kPi / 2);
-  e.end = norm(e.end - geom::kPi / 2);
+  e.start = geom::normalize_angle(e.start - geom::kPi / 2);
+  e.end = geom::normalize_angle(e.end - geom::kPi / 2);
 }
 
 Kind move_ellipse_axis_grip(const doc::Ellipse& e, std::size_t index, Vec2 p) {
@@ -111,7 +105,7 @@ Kind edit_default(const doc::EntityKind& kind, Vec2 d) { return translated(kind,
 double bulge_through(Vec2 start, Vec2 through, Vec2 end) {
   const auto arc = geom::Arc::through_points(start, through, end);
   if (!arc) return 0.0;
-  double t = norm(arc->end - arc->start);
+  double t = geom::normalize_angle(arc->end - arc->start);
   if (t <= 1e-9) t = kTwoPi;
   const Vec2 s = geom::Arc::point_at_angle(*arc, arc->start);
   const double b = std::tan(t / 4);
@@ -388,9 +382,9 @@ Kind apply_option(const doc::EntityKind& kind, std::size_t index, GripAction opt
     } else {
       return std::nullopt;
     }
-    out.start = norm(out.start);
-    out.end = norm(out.end);
-    double sweep = norm(out.end - out.start);
+    out.start = geom::normalize_angle(out.start);
+    out.end = geom::normalize_angle(out.end);
+    double sweep = geom::normalize_angle(out.end - out.start);
     if (sweep <= 1e-9) sweep = kTwoPi;
     if (!(sweep > 1e-9) || !(sweep < kTwoPi - 1e-9)) return std::nullopt;
     return out;

@@ -51,6 +51,16 @@ struct CanvasClick {
   geom::Vec2 raw;
 };
 
+// The angle conventions of the current drawing: AUNITS, ANGBASE (radians), the current UCS's X-axis
+// angle in [0, 2π) and ANGDIR.
+struct AngleSettings {
+  std::int64_t units = 0;
+  double base = 0.0;
+  double ucs_angle = 0.0;
+  bool clockwise = false;
+  friend bool operator==(const AngleSettings&, const AngleSettings&) = default;
+};
+
 struct LispBaseline {
   DrawingPtr drawing;
   std::vector<doc::Handle> selection;
@@ -139,6 +149,8 @@ class Session {
   VoidResult replace_entity(doc::Handle handle, doc::EntityKind kind);
   // Properties for new entities from the current drawing's header.
   doc::Common new_entity_props() const;
+
+  AngleSettings angle_settings() const;
 
   // --- entity lookup, edit guards, grips and picking ---
   // A copy of the entity from model space or a layout; "no such object" when none holds it.

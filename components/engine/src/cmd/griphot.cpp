@@ -18,8 +18,6 @@ using geom::Vec2;
 
 namespace {
 
-constexpr double kTwoPi = geom::kTwoPi;
-
 struct ModeText {
   const char* title;
   const char* prompt;
@@ -45,19 +43,13 @@ constexpr OptionText kOptions[] = {
 const ModeText& mode_text(GripMode m) { return kModes[static_cast<std::size_t>(m)]; }
 const OptionText& option_text(GripAction a) { return kOptions[static_cast<std::size_t>(a)]; }
 
-double norm(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0.0 : r;
-}
 
 std::optional<double> read_distance(std::string_view text) { return typed_input::decimal(text); }
 std::optional<double> read_angle(const Session& s, std::string_view text) {
   auto deg = typed_input::decimal(text);
   if (!deg) return std::nullopt;
   double a = *deg * geom::kPi / 180.0;
-  if (const OpenDocument* d = s.current(); d && d->drawing->header.int_or("ANGDIR", 0) != 0) a = -a;
+  if (s.angle_settings().clockwise) a = -a;
   return a;
 }
 
@@ -197,7 +189,7 @@ StepResult GripCommand::pick_grips(Session& session, Vec2 p) {
 std::optional<geom::Affine2> GripCommand::current_transform(Vec2 q) const {
   if (step_ == 4 && mode_ == GripMode::Rotate) {
     const Vec2 v = q - base_;
-    return geom::Affine2::rotation_about(base_, norm(std::atan2(v.y, v.x)) - reference_);
+    return geom::Affine2::rotation_about(base_, geom::normalize_angle(std::atan2(v.y, v.x)) - reference_);
   }
   if (step_ == 4 && mode_ == GripMode::Scale) {
     const double s = (q - base_).length() / reference_;
@@ -330,7 +322,7 @@ StepResult GripCommand::input_reference(Session& session, const PromptInput& in)
       if (q) {
         if ((*q - reference_point_).length() <= 1e-12) return std::unexpected(msg("The two points must differ."));
         const Vec2 v = *q - reference_point_;
-        reference_ = rot ? norm(std::atan2(v.y, v.x)) : v.length();
+        reference_ = rot ? geom::normalize_angle(std::atan2(v.y, v.x)) : v.length();
         step_ = 4;
       } else if (enter) {
         step_ = 0;

@@ -16,12 +16,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-double norm(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0.0 : r;
-}
 
 bool valid(const geom::Extents& b) { return b.min.x <= b.max.x && b.min.y <= b.max.y; }
 geom::Extents grown(const geom::Extents& b, double a) { return {{b.min.x - a, b.min.y - a}, {b.max.x + a, b.max.y + a}}; }
@@ -36,11 +30,11 @@ void add(SnapCollection& c, std::uint32_t kind, Vec2 p) {
 // The quadrant directions i·π/2 that lie on the sweep from start to end.
 template <class At>
 void quadrants(SnapCollection& c, double start, double end, At&& at) {
-  const double s = norm(end - start);
+  const double s = geom::normalize_angle(end - start);
   const double allowance = s <= 1e-9 ? kTwoPi + 1e-12 : s + 1e-12;
   for (int i = 0; i < 4; ++i) {
     const double theta = i * (geom::kPi / 2);
-    const double m = norm(theta - start);
+    const double m = geom::normalize_angle(theta - start);
     if (m <= allowance || kTwoPi - m < 1e-12) add(c, SnapKind::Quadrant, at(theta));
   }
 }
@@ -48,7 +42,7 @@ void quadrants(SnapCollection& c, double start, double end, At&& at) {
 Vec2 ellipse_at(const geom::Ellipse& e, double t) { return geom::Ellipse::point_at(e, t); }
 
 bool ellipse_full(const geom::Ellipse& e) {
-  const double s = norm(e.end - e.start);
+  const double s = geom::normalize_angle(e.end - e.start);
   return s >= kTwoPi || s <= 1e-9 || std::fabs(s - kTwoPi) <= 1e-9;
 }
 
@@ -158,7 +152,7 @@ std::optional<Vec2> spline_length_midpoint(const geom::Spline& s) {
 
 std::optional<Vec2> ellipse_length_midpoint(const geom::Ellipse& e) {
   if (ellipse_full(e)) return std::nullopt;
-  const double s = norm(e.end - e.start);
+  const double s = geom::normalize_angle(e.end - e.start);
   return curve_length_midpoint([&](double t) { return ellipse_at(e, t); }, e.start, e.start + s);
 }
 
@@ -176,7 +170,7 @@ void curve_points(SnapCollection& c, const doc::EntityKind& kind, const geom::Cu
             const Vec2 ps = geom::Arc::point_at_angle(a, a.start), pe = geom::Arc::point_at_angle(a, a.end);
             add(c, SnapKind::Endpoint, a.ccw ? ps : pe);
             add(c, SnapKind::Endpoint, a.ccw ? pe : ps);
-            const double s = norm(a.end - a.start);
+            const double s = geom::normalize_angle(a.end - a.start);
             add(c, SnapKind::Midpoint, geom::Arc::point_at_angle(a, a.start + (s <= 1e-9 ? geom::kPi : s / 2)));
             add(c, SnapKind::Center, a.center);
             quadrants(c, a.start, a.end, [&](double t) { return geom::Arc::point_at_angle(a, t); });

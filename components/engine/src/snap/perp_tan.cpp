@@ -18,12 +18,7 @@ constexpr double kTwoPi = 6.283185307179586;
 
 namespace snap {
 
-double norm_angle(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0.0 : r;
-}
+double norm_angle(double a) { return geom::normalize_angle(a); }
 
 bool in_sweep(double angle, double start, double end) {
   const double w = norm_angle(norm_angle(end) - norm_angle(start));

@@ -303,7 +303,7 @@ StepResult MocoroCommand::input(Session& s, const PromptInput& in) {
       auto deg = typed_input::decimal(text->text);
       if (!deg || !std::isfinite(*deg)) return std::unexpected(CommandError::message("Requires an angle or point."));
       double a = *deg * geom::kPi / 180.0;
-      if (const OpenDocument* d = s.current(); d && d->drawing->header.int_or("ANGDIR", 0) != 0) a = -a;
+      if (s.angle_settings().clockwise) a = -a;
       return apply_step(s, mocoro::Rotate{a});
     }
     case Phase::Scale: {
