@@ -13,12 +13,6 @@ using geom::Vec2;
 
 namespace {
 
-doc::Handle add(Session& s, doc::EntityKind k) {
-  auto h = s.add_entity_in_space(std::nullopt, {}, std::move(k));
-  EXPECT_TRUE(h);
-  return *h;
-}
-
 const doc::Spline& spline_of(const Session& s, const Json& reply) {
   return std::get<doc::Spline>(test::drawing(s).model.get(*doc::Handle::parse_hex(reply["handle"].get<std::string>()))->kind);
 }
@@ -27,8 +21,8 @@ const doc::Spline& spline_of(const Session& s, const Json& reply) {
 
 TEST(Blend, EndsDirectionsAndContinuity) {
   Session s = test::session_with_drawing();
-  const auto l1 = add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
-  const auto l2 = add(s, doc::Line{{20, 5, 0}, {30, 5, 0}});
+  const auto l1 = test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const auto l2 = test::add(s, doc::Line{{20, 5, 0}, {30, 5, 0}});
   // l1 picked near its end (10, 0), l2 near its start (20, 5): w = |(10,0) - (20,5)|.
   auto r = s.run_command("blend", Json::parse(fmt::format(R"({{"h1": "{}", "p1": [9, 0], "h2": {}, "p2": [21, 5]}})",
                                                           l1.to_hex(), l2.value)));
@@ -49,7 +43,7 @@ TEST(Blend, EndsDirectionsAndContinuity) {
   ASSERT_EQ(sp.control.size(), 6u);
   EXPECT_NEAR(sp.control[2].x, 10 + 2 * w / 5, 1e-12);
 
-  const auto circle = add(s, doc::Circle{{50, 50, 0}, 2});
+  const auto circle = test::add(s, doc::Circle{{50, 50, 0}, 2});
   struct Err {
     std::string args;
     const char* text;
@@ -72,9 +66,9 @@ TEST(Blend, EndsDirectionsAndContinuity) {
 
 TEST(Blend, InteractivePicks) {
   Session s = test::session_with_drawing();
-  add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
-  add(s, doc::Line{{20, 5, 0}, {30, 5, 0}});
-  add(s, doc::Circle{{50, 50, 0}, 2});
+  test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  test::add(s, doc::Line{{20, 5, 0}, {30, 5, 0}});
+  test::add(s, doc::Circle{{50, 50, 0}, 2});
   ASSERT_TRUE(s.submit_line("blend"));
   EXPECT_EQ(s.history.back(), "Continuity = Tangent");
   ASSERT_TRUE(s.input_line(input::Point{{52, 50}}));
