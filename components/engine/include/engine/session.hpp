@@ -23,6 +23,7 @@
 #include "engine/point_modifier.hpp"
 #include "engine/prompt.hpp"
 #include "engine/settings.hpp"
+#include "engine/snap/tracking.hpp"
 #include "engine/ucs.hpp"
 
 namespace engine {
@@ -113,6 +114,8 @@ class Session {
     doc::Handle handle;
   };
   std::optional<Hover> hover;
+  // Acquired tracking points and the last tracking result, kept between cursor frames.
+  TrackingState tracking;
 
   // Drawing area size in pixels
   double viewport_width_px = 1200.0;

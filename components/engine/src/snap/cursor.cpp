@@ -175,11 +175,12 @@ std::vector<SnapHit> candidates_at(const doc::Drawing& drawing, SpaceName space,
 
 }  // namespace snap
 
-CursorSnap snap_cursor(const Session& session, double x, double y, const CursorSnapInput& in) {
+CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInput& in) {
   CursorSnap out;
   out.point = {x, y};
   Settings s = session.drafting();
   s.orthomode = s.orthomode != in.shift_held;
+  const AngleSettings angles = session.angle_settings();
   const OpenDocument* d = session.current();
   if (d == nullptr || !std::isfinite(x) || !std::isfinite(y)) return out;
   const doc::Drawing& drawing = *d->drawing;
@@ -188,18 +189,41 @@ CursorSnap snap_cursor(const Session& session, double x, double y, const CursorS
   const SpaceName space = layout ? SpaceName(*layout) : std::nullopt;
   const SpatialIndexPtr index = index_for(drawing, space);
 
+  std::optional<double> relative;
+  if (session.last_segment && in.base_point) {
+    const auto [a, b] = *session.last_segment;
+    if ((*in.base_point - b).length() <= (b.length() + 1) * 1e-9)
+      relative = geom::normalize_angle(std::atan2(b.y - a.y, b.x - a.x));
+  }
+  const TrackingSetup setup = tracking_setup(s, angles.base, angles.ucs_angle, relative);
+
   std::uint32_t modes = s.osmode;
   if (s.osnaphatch) modes |= SnapKind::Hatches;
   SnapHit hit = find_object_snap(drawing, space, index.get(), x, y, in.aperture, modes, in.base_point,
                                  in.allow_deferred);
+  const Vec2 cursor{x, y};
+  std::optional<TrackPoint> candidate;
+  const SnapHit* found = hit.found() ? &hit : nullptr;
+  if (!hit.curves || (modes & SnapKind::Hatches) != 0) {
+    candidate = track::acquirable_near(drawing, space, cursor, found, in.aperture, setup, in.base_point);
+  } else if ((setup.tracking_on || ((s.osmode & (SnapKind::ApparentIntersection | SnapKind::Extension |
+                                                   SnapKind::Parallel)) != 0 &&
+                                    (s.osmode & SnapKind::Suspended) == 0)) &&
+             std::isfinite(in.aperture) && in.aperture > 0) {
+    candidate = track::acquirable(cursor, found, in.aperture, s.osmode, setup.tracking_on,
+                                  in.base_point.has_value(), *hit.curves);
+  }
+  out.acquisition_pending =
+      session.tracking.update_acquisition(candidate, in.time, setup.acquire_with_shift, in.shift_held);
   hit.curves.reset();
   if (hit.found()) {
+    session.tracking.last_result.reset();
     out.point = hit.point;
     out.object_snap = std::move(hit);
     return out;
   }
   const bool snapmode_before = s.snapmode;
-  Vec2 p{x, y};
+  Vec2 p = cursor;
   if (s.snapmode && !s.polarsnap) {
     const auto frame = snap::grid_frame(drawing, space);
     if (s.isodraft) {
@@ -209,12 +233,23 @@ CursorSnap snap_cursor(const Session& session, double x, double y, const CursorS
       p = snap::rectangular(p, s.snapunit, frame.base, frame.angle);
     }
   }
-  // Polar and object-snap tracking would take over here; they are not part of this build, so the
-  // grid-snapped point goes straight to ortho.
+  auto tracked = track::at_cursor(session.tracking, drawing, space, p, in.aperture, in.tracking_tolerance, setup,
+                                  in.base_point);
+  if (tracked) {
+    if (s.snapmode && s.polarsnap) {
+      const double step = s.polardist > 0 ? s.polardist : s.snapunit.x;
+      if (auto moved = track::polar_distance_snap(*tracked, step)) {
+        tracked = std::move(moved);
+        session.tracking.last_result = tracked;
+      }
+    }
+    out.point = tracked->point;
+    out.tracking = std::move(tracked);
+    return out;
+  }
   if (in.base_point && s.orthomode && !in.no_ortho) {
     s.snapmode = snapmode_before;
-    const Vec2 xa = session.current_ucs().x_axis.xy();
-    p = snap::ortho_step(s, std::atan2(xa.y, xa.x), *in.base_point, p);
+    p = snap::ortho_step(s, angles.ucs_angle, *in.base_point, p);
   }
   out.point = p;
   return out;

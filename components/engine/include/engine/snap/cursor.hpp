@@ -8,6 +8,7 @@
 #include "doc/drawing.hpp"
 #include "engine/pick.hpp"
 #include "engine/snap/records.hpp"
+#include "engine/snap/tracking.hpp"
 #include "engine/spatial.hpp"
 
 namespace engine {
@@ -43,12 +44,14 @@ struct CursorSnapInput {
 
 struct CursorSnap {
   SnapHit object_snap;  // without its curve list
+  std::optional<TrackingHit> tracking;
   geom::Vec2 point;
   bool acquisition_pending = false;
 };
 
-// The point a command receives for a cursor position, with the object snap that made it.
-CursorSnap snap_cursor(const Session& session, double x, double y, const CursorSnapInput& in);
+// The point a command receives for a cursor position: object snap first, then grid snap, tracking and
+// ortho. Advances the session's tracking acquisition.
+CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInput& in);
 
 namespace snap {
 
