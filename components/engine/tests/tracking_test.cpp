@@ -45,6 +45,20 @@ TEST(TrackCurves, ClosestPointsRangesAndSameness) {
   EXPECT_EQ(track::near_lines(many, {5, 0.1}, 1, 0.5).size(), 64u);
 }
 
+TEST(TrackCurves, PolylinePiecesToEntities) {
+  geom::ArcSegment a;
+  a.center = {0, 0};
+  a.radius = 1;
+  a.start = 0;
+  a.end = kPi;
+  const std::vector<geom::PathSegment> pieces = {geom::Line{{0, 0}, {1, 0}}, a};
+  const auto out = polyline_pieces_to_entities(pieces, geom::Affine2{2, 0, 0, 1, 0, 0}, 3);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(std::get<doc::Line>((*out)[0]).b, (doc::Vec3{2, 0, 3}));
+  EXPECT_NEAR(std::get<doc::Ellipse>((*out)[1]).ratio, 0.5, 1e-12);
+  EXPECT_FALSE(polyline_pieces_to_entities(pieces, geom::Affine2{0, 0, 0, 0, 0, 0}, 0));  // no axis left
+}
+
 TEST(Tracking, AcquisitionTiming) {
   TrackingState st;
   EXPECT_TRUE(st.update_acquisition(kEnd, 10.0, false, false));

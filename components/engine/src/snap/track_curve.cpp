@@ -147,6 +147,30 @@ bool TrackPoint::same_as(const TrackPoint& a, const TrackPoint& b) {
   return false;
 }
 
+std::optional<std::vector<doc::EntityKind>> polyline_pieces_to_entities(const std::vector<geom::PathSegment>& pieces,
+                                                                        const geom::Affine2& m, double z) {
+  std::vector<doc::EntityKind> out;
+  for (const auto& piece : pieces) {
+    if (const auto* l = piece.line()) {
+      const Vec2 a = m.apply(l->start), b = m.apply(l->end);
+      out.emplace_back(doc::Line{{a.x, a.y, z}, {b.x, b.y, z}});
+      continue;
+    }
+    const auto* a = piece.arc();
+    const geom::Ellipse e = geom::Ellipse::transformed({a->center, {a->radius, 0}, 1.0, a->start, a->end}, m);
+    const double len = e.major.length();
+    if (!std::isfinite(len) || !(len > 0) || !std::isfinite(e.ratio) || !(e.ratio > 0)) return std::nullopt;
+    doc::Ellipse out_e;
+    out_e.center = {e.center.x, e.center.y, z};
+    out_e.major = {e.major.x, e.major.y, 0};
+    out_e.ratio = e.ratio;
+    out_e.start = e.start;
+    out_e.end = e.end;
+    out.emplace_back(out_e);
+  }
+  return out;
+}
+
 namespace track {
 
 std::vector<TrackLineNear> near_lines(const std::vector<TrackLine>& lines, Vec2 p, double reach, double tol) {

@@ -109,6 +109,14 @@ struct TrackingState {
   void toggle(const TrackPoint& p);
 };
 
+// The perpendicularity condition of the curve root finder: u · v.
+inline double vec2_dot(geom::Vec2 u, geom::Vec2 v) { return u.x * v.x + u.y * v.y; }
+
+// A polyline's pieces under a placement as lines and ellipses at the elevation; none when an arc's
+// image has no usable axis (explode of polylines without widths).
+std::optional<std::vector<doc::EntityKind>> polyline_pieces_to_entities(const std::vector<geom::PathSegment>& pieces,
+                                                                        const geom::Affine2& m, double elevation);
+
 std::vector<double> polar_angle_list(double increment, const std::vector<double>& extra, double base);
 // The polar and tracking angles and flags of the drafting settings (ORTHOMODE already as Shift left it).
 TrackingSetup tracking_setup(const Settings& s, double angbase, double ucs_angle, std::optional<double> last_angle);
