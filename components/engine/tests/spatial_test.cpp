@@ -4,6 +4,7 @@
 #include <random>
 
 #include "doc/extents.hpp"
+#include "engine/select.hpp"
 #include "engine/spatial.hpp"
 
 using namespace engine;
@@ -155,4 +156,41 @@ TEST(SpatialIndex, QueryBoxes) {
   ASSERT_TRUE(last);
   EXPECT_TRUE(std::holds_alternative<doc::Text>((*last->entity)->kind));
   EXPECT_FALSE(index->entry_at(302));
+}
+
+// Area selections through the index give exactly what testing every entity gives, in model space
+// and in a paper layout, before and after edits.
+TEST(SpatialIndex, SelectionsMatchTestingEveryEntity) {
+  SpatialIndex::clear_cache();
+  std::mt19937 rng(99);
+  doc::Drawing d = drawing_with(3000, rng);
+  std::uniform_real_distribution<double> pos(-1000, 1000);
+  for (int i = 0; i < 400; ++i) {
+    const double x = pos(rng), y = pos(rng);
+    ASSERT_TRUE(d.add_entity("Layout1", {}, line(x, y, x + 7, y - 3).kind));
+  }
+  const auto every = [&](std::optional<std::string_view> space, const Extents& w, bool crossing) {
+    std::vector<doc::Handle> out;
+    const double tol = select::shape_tolerance(w);
+    for (const auto& e : *d.space(space))
+      if (select::entity_in_window(d, *e, doc::extents::entity_extents(d, *e), w, crossing, tol))
+        out.push_back(e->handle);
+    return out;
+  };
+  std::uniform_real_distribution<double> size(1, 200);
+  for (int round = 0; round < 2; ++round) {
+    for (int q = 0; q < 30; ++q) {
+      const double x = pos(rng), y = pos(rng);
+      const Extents w{{x, y}, {x + size(rng), y + size(rng)}};
+      for (const bool crossing : {false, true})
+        for (const std::optional<std::string_view> space : {std::optional<std::string_view>{}, std::optional<std::string_view>{"Layout1"}})
+          ASSERT_EQ(select::by_window(d, space, {}, w, crossing), every(space, w, crossing)) << round << " " << q;
+    }
+    // Edit a few entities of both spaces and ask again.
+    for (int i = 0; i < 20; ++i) {
+      const doc::Handle h = (*std::next(d.model.begin(), 100 * i))->handle;
+      ASSERT_TRUE(d.modify_entity(h, [&](doc::Entity& e) { e.kind = line(pos(rng), pos(rng), 0, 0).kind; }));
+    }
+    d.remove_entity((*d.space("Layout1")->begin())->handle);
+  }
 }
