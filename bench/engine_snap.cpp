@@ -6,6 +6,8 @@
 
 #include "engine/pick.hpp"
 #include "engine/select.hpp"
+#include "engine/session.hpp"
+#include "engine/snap/cursor.hpp"
 #include "engine/snap/snap.hpp"
 #include "engine/spatial.hpp"
 
@@ -110,5 +112,23 @@ void BM_ObjectSnap(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_ObjectSnap)->Unit(benchmark::kMicrosecond);
+
+// One frame of the cursor pipeline: object snap, tracking acquisition and tracking lines.
+void BM_CursorSnap(benchmark::State& state) {
+  engine::Session session;
+  session.add_document("Big", big_drawing());
+  const auto pts = query_points();
+  engine::CursorSnapInput in;
+  in.aperture = 1.0;
+  in.tracking_tolerance = 0.6;
+  in.base_point = geom::Vec2{5000, 5000};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const geom::Vec2 p = pts[i++ & 1023];
+    in.time += 0.05;
+    benchmark::DoNotOptimize(engine::snap_cursor(session, p.x, p.y, in));
+  }
+}
+BENCHMARK(BM_CursorSnap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
