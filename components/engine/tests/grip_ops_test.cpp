@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/bindings.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
 
@@ -100,4 +101,9 @@ TEST(GripOps, OptionsAndLocks) {
   ASSERT_FALSE(locked);
   EXPECT_EQ(locked.error().fmt(), "The object is on a locked layer.");
   EXPECT_EQ(line_of(s, a).a, (doc::Vec3{0, 0, 0}));
+}
+
+TEST(GripOps, JsonPoint) {
+  EXPECT_EQ(cmd::json_point({1, INFINITY}).dump(), "[1.0,null]");
+  EXPECT_EQ(cmd::json_point({-2.5, 3}).dump(), "[-2.5,3.0]");
 }

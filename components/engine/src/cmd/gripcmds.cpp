@@ -52,6 +52,16 @@ CmdResult<Vec2> required_point(std::string_view op, const Json& a, std::string_v
 
 bool copy_flag(const Json& a) { return a.is_object() && a.contains("copy") && a["copy"].is_boolean() && a["copy"].get<bool>(); }
 
+}  // namespace
+
+// A point as [x, y]; a coordinate that is not finite is written as null.
+Json json_point(Vec2 p) {
+  const auto coord = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  return Json::array({coord(p.x), coord(p.y)});
+}
+
+namespace {
+
 Json handles_json(const std::vector<doc::Handle>& hs) {
   Json arr = Json::array();
   for (const auto h : hs) arr.push_back(h.to_hex());

@@ -105,9 +105,8 @@ std::optional<SnapHit> find_snap_candidates(const doc::Drawing& drawing, SpaceNa
   if (from) {
     for (const auto& c : curves) {
       if ((modes & SnapKind::Perpendicular) != 0)
-        for (const Vec2 p : snap::perpendicular_feet(c, *from)) cands.push_back({SnapKind::Perpendicular, p.x, p.y});
-      if ((modes & SnapKind::Tangent) != 0)
-        for (const Vec2 p : snap::tangent_points(c, *from)) cands.push_back({SnapKind::Tangent, p.x, p.y});
+        snap::append_perpendicular_candidates(cands, snap::perpendicular_feet(c, *from));
+      if ((modes & SnapKind::Tangent) != 0) snap::append_tangent_candidates(cands, snap::tangent_points(c, *from));
     }
   }
 

@@ -57,6 +57,12 @@ std::optional<geom::Vec2> ellipse_length_midpoint(const geom::Ellipse& e);
 
 // Perpendicular feet and tangent points from a point to one curve.
 std::vector<geom::Vec2> perpendicular_feet(const geom::Curve& curve, geom::Vec2 from);
+inline void append_perpendicular_candidates(std::vector<SnapCandidate>& out, const std::vector<geom::Vec2>& points) {
+  for (const auto p : points) out.push_back({SnapKind::Perpendicular, p.x, p.y});
+}
+inline void append_tangent_candidates(std::vector<SnapCandidate>& out, const std::vector<geom::Vec2>& points) {
+  for (const auto p : points) out.push_back({SnapKind::Tangent, p.x, p.y});
+}
 std::vector<geom::Vec2> tangent_points(const geom::Curve& curve, geom::Vec2 from);
 std::vector<geom::Vec2> ellipse_tangent_points_from(const geom::Ellipse& e, geom::Vec2 from);
 std::vector<geom::Vec2> spline_tangent_points_from(const geom::Spline& s, geom::Vec2 from);
