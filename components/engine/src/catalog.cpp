@@ -85,6 +85,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::drafting_bindings());
   apply(cmd::layer_bindings());
   apply(cmd::annoscale_bindings());
+  apply(cmd::grip_bindings());
   return rows;
 }
 

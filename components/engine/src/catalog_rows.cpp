@@ -302,7 +302,7 @@ const std::vector<RowData>& row_table() {
     {"-group", "Group Options", nullptr, {}, {"-g"}, true, false, "Groups", Avail::NeedsDrawing},
     {"pickstyle", "Group Selection", nullptr, {}, {}, false, true, "Groups", Avail::Always},
     // Grips
-    {"grip.move", "Grip Move", nullptr, {}, {}, true, false, "Grips", Avail::NeedsDrawing},
+    {"grip.move", "Grip Stretch", nullptr, {}, {}, true, false, "Grips", Avail::NeedsDrawing},
     {"grip.stretch", "Grip Stretch", nullptr, {}, {}, true, false, "Grips", Avail::NeedsDrawing},
     {"grip.rotate", "Grip Rotate", nullptr, {}, {}, true, false, "Grips", Avail::NeedsDrawing},
     {"grip.scale", "Grip Scale", nullptr, {}, {}, true, false, "Grips", Avail::NeedsDrawing},

@@ -80,14 +80,12 @@ std::vector<geom::Vec2> dedup_points(const std::vector<geom::Vec2>& points) {
   return out;
 }
 
-namespace {
 std::optional<doc::Handle> handle_value(const nlohmann::ordered_json& v) {
   if (v.is_string()) return doc::Handle::parse_hex(v.get_ref<const std::string&>());
   if (v.is_number_unsigned()) return doc::Handle(v.get<std::uint64_t>());
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return doc::Handle(v.get<std::uint64_t>());
   return std::nullopt;
 }
-}  // namespace
 
 CmdResult<std::vector<doc::Handle>> target_handles(const Session& session, std::string_view op,
                                                    const nlohmann::ordered_json& args) {

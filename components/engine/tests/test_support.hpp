@@ -14,6 +14,12 @@ inline Session session_with_drawing() {
   return s;
 }
 
+// Adds the geometry to model space with default properties; its handle.
+inline doc::Handle add(Session& s, doc::EntityKind kind) {
+  auto h = s.add_entity_in_space(std::nullopt, {}, std::move(kind));
+  return h ? *h : doc::Handle{};
+}
+
 inline const doc::Drawing& drawing(const Session& s) { return *s.current()->drawing; }
 
 // The history lines printed since `from`.

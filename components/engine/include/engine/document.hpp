@@ -97,6 +97,8 @@ struct OpenDocument {
   UndoStep apply_step(UndoStep step);
   // The selection limited to the objects of the active floating viewport's space.
   std::vector<doc::Handle> filter_to_active_viewport() const;
+  // Shown by the drawing and not hidden by the active floating viewport's frozen layers.
+  bool entity_visible(const doc::Entity& entity) const;
   // Entities in model space plus every layout's paper space.
   std::uint64_t entity_count() const;
   nlohmann::ordered_json summary_json(std::size_t index, bool active) const;

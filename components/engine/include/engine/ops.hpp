@@ -22,6 +22,8 @@ std::optional<geom::Vec2> json_point(const nlohmann::ordered_json& v);
 std::optional<std::vector<geom::Vec2>> arg_points(const nlohmann::ordered_json& args, std::string_view key);
 // Drops every point within 1e-12 of the last point kept.
 std::vector<geom::Vec2> dedup_points(const std::vector<geom::Vec2>& points);
+// A handle given as hexadecimal text or a non-negative integer.
+std::optional<doc::Handle> handle_value(const nlohmann::ordered_json& v);
 // The handles named by `handles` (hexadecimal texts or non-negative integers), else by `handle`, else
 // the current selection.
 CmdResult<std::vector<doc::Handle>> target_handles(const Session& session, std::string_view op,

@@ -19,9 +19,11 @@
 #include "engine/command_error.hpp"
 #include "engine/document.hpp"
 #include "engine/lisp/evaluation.hpp"
+#include "engine/pick.hpp"
 #include "engine/point_modifier.hpp"
 #include "engine/prompt.hpp"
 #include "engine/settings.hpp"
+#include "engine/snap/tracking.hpp"
 #include "engine/ucs.hpp"
 
 namespace engine {
@@ -48,6 +50,16 @@ struct CanvasClick {
   ClickContext view;
   std::optional<SnapRecord> snap;
   geom::Vec2 raw;
+};
+
+// The angle conventions of the current drawing: AUNITS, ANGBASE (radians), the current UCS's X-axis
+// angle in [0, 2π) and ANGDIR.
+struct AngleSettings {
+  std::int64_t units = 0;
+  double base = 0.0;
+  double ucs_angle = 0.0;
+  bool clockwise = false;
+  friend bool operator==(const AngleSettings&, const AngleSettings&) = default;
 };
 
 struct LispBaseline {
@@ -96,6 +108,15 @@ class Session {
   double last_perimeter = 0.0;
   double last_distance = 0.0;
 
+  // The entity the hover pick found at a point, reused by a hit test at that very point.
+  struct Hover {
+    geom::Vec2 point;
+    doc::Handle handle;
+  };
+  std::optional<Hover> hover;
+  // Acquired tracking points and the last tracking result, kept between cursor frames.
+  TrackingState tracking;
+
   // Drawing area size in pixels
   double viewport_width_px = 1200.0;
   double viewport_height_px = 800.0;
@@ -131,6 +152,19 @@ class Session {
   VoidResult replace_entity(doc::Handle handle, doc::EntityKind kind);
   // Properties for new entities from the current drawing's header.
   doc::Common new_entity_props() const;
+
+  AngleSettings angle_settings() const;
+
+  // --- entity lookup, edit guards, grips and picking ---
+  // A copy of the entity from model space or a layout; "no such object" when none holds it.
+  CmdResult<doc::Entity> entity_snapshot(doc::Handle handle) const;
+  // Whether the entity may not be edited: on a locked layer, or outside a reference edit's working set.
+  bool entity_locked(doc::Handle handle) const;
+  CmdResult<std::vector<geom::Vec2>> grip_points(doc::Handle handle) const;
+  // The entity within the aperture of (x, y) in the space; the hover record answers at its own point.
+  CmdResult<PickResult> hit_test(SpaceName space, double x, double y, double aperture) const;
+  // The pick box turned into drawing units in the space the user works in.
+  PickResult pick_under_cursor(double x, double y) const;
 
   // --- state for automation ---
   std::vector<std::string> recent_commands(std::size_t count) const;

@@ -2,7 +2,10 @@
 // What each command family serves of the catalogue's rows. The catalogue builder applies them by id.
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/catalog.hpp"
+#include "geom/types.hpp"
 
 namespace engine::cmd {
 
@@ -14,5 +17,9 @@ std::vector<RowBinding> drafting_bindings();
 std::vector<RowBinding> layer_bindings();
 // Showing annotative objects at the current or at every annotation scale.
 std::vector<RowBinding> annoscale_bindings();
+// Hot-grip editing, the grip operations, MOCORO and BLEND.
+std::vector<RowBinding> grip_bindings();
+// A 2D point as JSON [x, y], null for a coordinate that is not finite.
+nlohmann::ordered_json json_point(geom::Vec2 p);
 
 }  // namespace engine::cmd
