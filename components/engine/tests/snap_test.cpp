@@ -81,6 +81,8 @@ TEST(ObjectSnap, EndpointMidpointAndRanking) {
 
 TEST(ObjectSnap, CenterQuadrantNodeInsertion) {
   doc::Text middle;
+  middle.value = "A";  // a blank text has no extents and is never a candidate
+  middle.height = 1;
   middle.insert = {0, 0, 0};
   middle.align_pt = doc::Vec3{0.5, 0, 0};
   middle.halign = doc::HAlign::Middle;

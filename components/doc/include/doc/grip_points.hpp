@@ -1,15 +1,13 @@
 #pragma once
-// The grip points of an entity's geometry, in the order that gives each grip its number.
+// What a grip number stands for, and the grip edits that need more than the grip points of grips.hpp.
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "doc/entity_kinds.hpp"
+#include "doc/grips.hpp"
 
 namespace doc {
-
-// Grip points of the geometry in grip-number order; an unknown entity has none. Pure, never fails.
-std::vector<Vec2> grip_points(const EntityKind& kind);
 
 // A lightweight polyline's grips interleave vertices and the midpoints of the kept segments.
 struct PolylineGripRole {
