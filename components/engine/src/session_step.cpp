@@ -11,19 +11,6 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kSnapModeNames[] = {
-    "Endpoint",     "Midpoint", "Center",  "Node",     "Quadrant",           "Intersection",           "Insertion",
-    "Perpendicular", "Tangent", "Nearest", "Geometric Center", "Apparent Intersection", "Extension", "Parallel",
-};
-
-std::string snap_mode_name(std::uint32_t modes) {
-  if (modes != 0 && (modes & (modes - 1)) == 0) {
-    const int bit = std::countr_zero(modes);
-    if (bit < 14) return kSnapModeNames[bit];
-  }
-  return "None";
-}
-
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -60,6 +47,12 @@ std::optional<lisp::LispValue> lisp_answer(const PromptInput& in) {
         }
       },
       in);
+}
+
+bool input_point_is_finite(const PromptInput& in) {
+  if (auto* p = std::get_if<input::Point>(&in)) return p->p.is_finite();
+  if (auto* sp = std::get_if<input::SnappedPoint>(&in)) return sp->snap.point.is_finite();
+  return true;
 }
 
 }  // namespace
@@ -115,6 +108,11 @@ VoidResult Session::input_line(const PromptInput& in) {
       print("Invalid point.");
     }
   } else {
+    if (!input_point_is_finite(in)) {
+      // Refused here, before the command sees it: what the command drew so far stays.
+      print("Invalid point.");
+      return {};
+    }
     PromptInput delivered = in;
     const std::optional<Prompt> prompt = safe_prompt(*active_command->command, *this);
     if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !(prompt && prompt->wants_snap_details))
@@ -148,13 +146,14 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
   active_command.reset();
 
   StepResult r = Step::Continue;
-  bool faulted = false;
+  // The guard keeps faults inside the command; this only backs it up.
+  std::exception_ptr fault;
   if (!in) {
     point_modifiers.clear();
     try {
       r = cmd.command->start(*this);
     } catch (...) {
-      faulted = true;
+      fault = std::current_exception();
     }
   } else {
     if (auto* p = std::get_if<input::Point>(&*in)) {
@@ -167,20 +166,23 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
       temporary_track_points.clear();
     }
     if (std::holds_alternative<input::Cancel>(*in)) {
-      try {
-        cmd.command->cancel(*this);
-      } catch (...) {
+      cmd.command->cancel(*this);
+      if (auto err = cmd.command->take_cancel_fault()) {
+        // The guard printed the fault; what the command left half done is not kept.
+        restore_command_start(cmd);
+        resume_suspended();
+        return std::unexpected(std::move(*err));
       }
       r = Step::Cancelled;
     } else {
       try {
         r = cmd.command->input(*this, *in);
       } catch (...) {
-        faulted = true;
+        fault = std::current_exception();
       }
     }
   }
-  if (faulted) r = std::unexpected(CommandError::internal(cmd.name, "panic"));
+  if (fault) r = std::unexpected(CommandError::internal(cmd.name, fault_message_text(fault)));
 
   OpenDocument* d = current();
   if (d && d->drawing != cmd.snapshot) ++d->revision;
@@ -215,7 +217,7 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
     active_command = std::move(cmd);
     return {};
   }
-  if (d) d->drawing = cmd.snapshot;
+  restore_command_start(cmd);
   print(fmt::format("Internal error in {}: {}", cmd.name, brand_text(err.text)));
   resume_suspended();
   return std::unexpected(std::move(err));
@@ -309,6 +311,14 @@ VoidResult Session::pick_point(double x, double y) {
   return step_command(PromptInput{input::Point{p}});
 }
 
+void Session::restore_command_start(const ActiveCommand& ended) {
+  OpenDocument* d = current();
+  if (!d || !ended.snapshot) return;
+  if (d->drawing != ended.snapshot) ++d->revision;
+  d->drawing = ended.snapshot;
+  d->selection = ended.selection;
+}
+
 void Session::resume_suspended() {
   if (!suspended_command) return;
   print(fmt::format("Resuming {} command.", upper_ascii(suspended_command->name)));
@@ -348,11 +358,11 @@ void Session::cancel_command() {
     ActiveCommand transparent = std::move(*active_command);
     active_command = std::move(suspended_command);
     suspended_command.reset();
-    try {
-      transparent.command->cancel(*this);
-    } catch (...) {
-    }
-    finish_command(std::move(transparent));
+    transparent.command->cancel(*this);
+    if (transparent.command->take_cancel_fault())
+      restore_command_start(transparent);
+    else
+      finish_command(std::move(transparent));
   }
   (void)step_command(PromptInput{input::Cancel{}});
 }

@@ -18,6 +18,7 @@
 #include "engine/command.hpp"
 #include "engine/command_error.hpp"
 #include "engine/document.hpp"
+#include "engine/guarded_command.hpp"
 #include "engine/lisp/evaluation.hpp"
 #include "engine/point_modifier.hpp"
 #include "engine/prompt.hpp"
@@ -32,7 +33,7 @@ struct CatalogEntry;
 struct ActiveCommand {
   std::string name;  // catalogue id as started
   std::vector<doc::Handle> selection;
-  std::unique_ptr<Command> command;
+  GuardedPtr command;
   DrawingPtr snapshot;
 };
 
@@ -165,6 +166,8 @@ class Session {
   VoidResult pick_point(double x, double y);
   void resume_suspended();
   void finish_command(ActiveCommand&& ended);
+  // Puts the drawing and the selection back as they were when the command started.
+  void restore_command_start(const ActiveCommand& ended);
   void cancel_command();
 
   // --- command line ---
