@@ -88,6 +88,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::drafting_bindings());
   apply(cmd::layer_bindings());
   apply(cmd::annoscale_bindings());
+  apply(cmd::undo_bindings());
   return rows;
 }
 

@@ -157,7 +157,17 @@ class Session {
   void after_operation(const DrawingPtr& before, bool snapshot_taken, std::uint64_t doc_id, bool success_mutates);
   VoidResult guard_finite_result(std::optional<std::uint64_t> doc_id, const DrawingPtr& before,
                                  const std::vector<doc::Handle>& selection_before, std::string_view op_id);
+
+  // --- undo and redo ---
+  // The label of the step undone (redone), none when there was nothing to undo (redo).
+  CmdResult<std::optional<std::string>> undo_one();
+  CmdResult<std::optional<std::string>> redo_one();
+  // Records a step made while a LISP routine runs; dropped when no routine runs on the current drawing.
   void record_lisp_step(UndoStep step);
+  // After the drawing's own stacks moved during a routine: the routine starts over from here.
+  void rebase_lisp_run();
+  // One step of the running routine's own queues, or none when they do not apply.
+  std::optional<std::string> lisp_undo_redo(bool undo);
 
   // --- command steps and prompt input ---
   VoidResult input_line(const PromptInput& in);

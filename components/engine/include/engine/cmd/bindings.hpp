@@ -15,4 +15,7 @@ std::vector<RowBinding> layer_bindings();
 // Showing annotative objects at the current or at every annotation scale.
 std::vector<RowBinding> annoscale_bindings();
 
+// Undo and redo of the current drawing's steps.
+std::vector<RowBinding> undo_bindings();
+
 }  // namespace engine::cmd
