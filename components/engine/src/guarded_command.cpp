@@ -59,8 +59,8 @@ Prompt apply_modifier_prompts(Prompt p, const std::vector<PointModifier>& modifi
       q.base_point = p.base_point;
       q.accepts_point = 1;
       q.enter_flag = 1;
-      q.message = f->stored ? "(need " + filter_prompt_letters(f->x, f->y, false, false) + ")"
-                            : "." + filter_prompt_letters(f->x, f->y, false, true) + " of";
+      q.message = f->stored ? "(need " + filter_prompt_letters(f->x, f->y, f->z, false) + ")"
+                            : "." + filter_prompt_letters(f->x, f->y, f->z, true) + " of";
       p = std::move(q);
     } else if (auto* so = std::get_if<modifier::SnapOverride>(&m)) {
       if (so->modes != 0) p.message = std::string(snap_mode_name(so->modes)) + " of";

@@ -213,6 +213,13 @@ nlohmann::ordered_json Session::state_json() const {
   return j;
 }
 
+AngleSettings Session::angle_settings() const {
+  const OpenDocument* d = current();
+  AngleSettings a = d ? units::angle_settings_from_header(d->drawing->header) : AngleSettings{};
+  a.ucs_angle = drafting().ucs_angle;
+  return a;
+}
+
 Settings Session::drafting() const {
   Settings s = settings;
   if (const OpenDocument* d = current()) {

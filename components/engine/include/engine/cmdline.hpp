@@ -16,4 +16,15 @@ std::optional<std::string> greek_layout_to_latin(std::string_view text);
 // file (prefix characters skipped) or a LISP-defined command name, else none.
 std::optional<std::string> greek_line_fallback(const Session& session, std::string_view latin);
 
+namespace cmdline {
+
+// The first answer of a typed line and the rest after the blank that ends it (none: one answer).
+// A LISP expression in parentheses is one answer however many blanks it holds.
+struct Split {
+  std::string_view first;
+  std::optional<std::string_view> rest;
+};
+Split split_first_input(std::string_view line);
+
+}  // namespace cmdline
 }  // namespace engine

@@ -22,6 +22,7 @@ struct MidBetween {
 struct Filter {
   bool x = false;
   bool y = false;
+  bool z = false;  // shown in prompts; points are planar
   std::optional<geom::Vec2> stored;
 };
 // The point is projected onto a direction line through a base point.

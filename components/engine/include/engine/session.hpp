@@ -24,6 +24,7 @@
 #include "engine/prompt.hpp"
 #include "engine/settings.hpp"
 #include "engine/ucs.hpp"
+#include "engine/units.hpp"
 
 namespace engine {
 
@@ -97,6 +98,10 @@ class Session {
   double last_perimeter = 0.0;
   double last_distance = 0.0;
 
+  // Where the pointer is, in world coordinates (kept up to date by the drawing area).
+  geom::Vec2 cursor;
+  bool script_running = false;
+
   // Drawing area size in pixels
   double viewport_width_px = 1200.0;
   double viewport_height_px = 800.0;
@@ -137,6 +142,8 @@ class Session {
   std::vector<std::string> recent_commands(std::size_t count) const;
   nlohmann::ordered_json state_json() const;
   Settings drafting() const;
+  // AUNITS, ANGBASE and ANGDIR of the current drawing with the current UCS's X-axis angle.
+  AngleSettings angle_settings() const;
 
   // --- coordinate systems and spaces ---
   Ucs current_ucs() const;
@@ -179,6 +186,14 @@ class Session {
   // Puts the drawing and the selection back as they were when the command started.
   void restore_command_start(const ActiveCommand& ended);
   void cancel_command();
+
+  // --- typed lines and scripts ---
+  // One line of the command-line panel: a command and its answers, separated by blanks.
+  VoidResult submit_typed_line(std::string_view text);
+  // Several answers in one text; in script mode text after an ended command goes on running.
+  VoidResult submit_text(std::string_view text, bool script_mode);
+  // A script: its lines in order, ";" lines skipped; the first error stops it.
+  VoidResult run_script(std::string_view text);
 
   // --- command line ---
   VoidResult submit_line(std::string_view text);
