@@ -82,7 +82,7 @@ TEST(Drafting, GetvarAndSetvar) {
   EXPECT_EQ(error_of(s, "setvar", R"({"value": 1})"), "invalid parameters for `setvar`: `name` is required");
   EXPECT_EQ(run(s, "setvar", R"({"name": "orthomode", "value": 1})"), Json::parse(R"({"name": "ORTHOMODE", "value": 1})"));
   EXPECT_TRUE(s.settings.orthomode);
-  EXPECT_EQ(error_of(s, "setvar", R"({"name": "autosnap", "value": 1})"), "invalid parameters for `setvar`: AUTOSNAP is read-only");
+  EXPECT_EQ(error_of(s, "setvar", R"({"name": "dwgname", "value": 1})"), "invalid parameters for `setvar`: DWGNAME is read-only");
 }
 
 TEST(Drafting, SetvarCommandRefusals) {
@@ -92,14 +92,14 @@ TEST(Drafting, SetvarCommandRefusals) {
   EXPECT_EQ(s.history.back(), "Unknown variable NOSUCH. Type SETVAR ? to list variables.");
   EXPECT_FALSE(s.active_command);
   ASSERT_TRUE(s.submit_line("setvar"));
-  ASSERT_TRUE(s.input_line(input::Text{" autosnap "}));
-  EXPECT_EQ(s.history.back(), "AUTOSNAP = 61 (read only)");
+  ASSERT_TRUE(s.input_line(input::Text{" dwgname "}));
+  EXPECT_EQ(s.history.back(), "DWGNAME = Drawing1 (read only)");
   ASSERT_TRUE(s.submit_line("set"));
   const std::size_t mark = s.history.size();
   ASSERT_TRUE(s.input_line(input::Keyword{"?"}));
   const auto listed = test::printed_since(s, mark);
   ASSERT_EQ(listed.size(), sysvars::list_all(s).size());
-  EXPECT_EQ(listed.front(), "APERTURE     10.0");
+  EXPECT_EQ(listed.front(), "ACADLSPASDOC 0");
 }
 
 TEST(Drafting, JsonValueText) {
