@@ -117,8 +117,12 @@ VoidResult Session::input_line(const PromptInput& in) {
     const std::optional<Prompt> prompt = safe_prompt(*active_command->command, *this);
     if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !(prompt && prompt->wants_snap_details))
       delivered = input::Point{sp->snap.point};
-    // Object picking at selection prompts (clicks, windows, selection words) hands on the input
-    // unchanged until the session's picking joins.
+    if (prompt && prompt->picks_objects) {
+      // Clicks, windows and selection words become the handles the command receives.
+      auto picked = pick_objects_input(delivered, *prompt);
+      if (!picked) return {};
+      delivered = std::move(*picked);
+    }
     const auto* handles = std::get_if<input::Handles>(&delivered);
     const bool single = single_pick && handles && !handles->handles.empty();
     result = step_command(delivered);

@@ -98,6 +98,7 @@ struct OpenDocument {
   UndoStep apply_step(UndoStep step);
   // The selection limited to the objects of the active floating viewport's space.
   std::vector<doc::Handle> filter_to_active_viewport() const;
+  std::vector<doc::Handle> filter_to_active_viewport(const std::vector<doc::Handle>& handles) const;
   // Entities in model space plus every layout's paper space.
   std::uint64_t entity_count() const;
   nlohmann::ordered_json summary_json(std::size_t index, bool active) const;

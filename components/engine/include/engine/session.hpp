@@ -59,6 +59,18 @@ struct LispBaseline {
 
 using VoidResult = CmdResult<void>;
 
+// An explicit selection gesture typed at a selection prompt: a window, a crossing window or a group
+// by name.
+struct SelectionGesture {
+  enum class Kind : std::uint8_t { Window, Crossing, Group };
+  Kind kind = Kind::Window;
+  std::vector<geom::Vec2> points;
+
+  // "w"/"window", "c"/"crossing", "g"/"group" (any case); none for other words.
+  static std::optional<SelectionGesture> parse(std::string_view word);
+  Prompt prompt() const;
+};
+
 class Session {
  public:
   static constexpr std::size_t kHistoryLimit = 5000;
@@ -86,6 +98,7 @@ class Session {
   std::optional<ClickContext> click_context;
   bool single_pick = false;
   std::optional<geom::Vec2> window_corner;
+  std::optional<SelectionGesture> selection_gesture;
   std::vector<geom::Vec2> temporary_track_points;
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
@@ -186,6 +199,22 @@ class Session {
   // Puts the drawing and the selection back as they were when the command started.
   void restore_command_start(const ActiveCommand& ended);
   void cancel_command();
+
+  // --- picking objects ---
+  // The answer a selection prompt's command receives for an input: a replacement, the input itself,
+  // or none when the session used it up (a window corner, a gesture word...).
+  std::optional<PromptInput> pick_objects_input(const PromptInput& in, const Prompt& prompt);
+  // A click on an object the canvas found.
+  VoidResult pick_handle(doc::Handle handle, bool shift);
+  // Pick-first selection by clicking an object.
+  void click_select(doc::Handle handle, bool shift);
+  // Pick-first selection by clicking in the drawing: an object, or the corners of a window.
+  VoidResult click_at(geom::Vec2 point, bool shift);
+  // The handles followed by the other members of their selectable groups (PICKSTYLE 1).
+  std::vector<doc::Handle> expand_groups(const std::vector<doc::Handle>& handles) const;
+  void set_previous_selection(const std::vector<doc::Handle>& handles);
+  // The object under the point within the pick aperture, in the current space.
+  std::optional<doc::Handle> pick_under_cursor(geom::Vec2 point) const;
 
   // --- typed lines and scripts ---
   // One line of the command-line panel: a command and its answers, separated by blanks.
