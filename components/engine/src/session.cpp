@@ -213,6 +213,11 @@ nlohmann::ordered_json Session::state_json() const {
   return j;
 }
 
+double Session::units_per_pixel() const {
+  const OpenDocument* d = current();
+  return (d ? d->current_view().height : 10.0) / std::max(viewport_height_px, 1.0);
+}
+
 AngleSettings Session::angle_settings() const {
   const OpenDocument* d = current();
   AngleSettings a = d ? units::angle_settings_from_header(d->drawing->header) : AngleSettings{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/drafting.hpp"
@@ -133,4 +135,34 @@ TEST(Drafting, AnnotationVisibility) {
   EXPECT_EQ(run(s, "annovisible.all", "{}")["annoallvisible"], 1);
   EXPECT_EQ(test::drawing(s).header.int_or("ANNOALLVISIBLE", -1), 1);
   EXPECT_EQ(s.current()->undo.back().label, "All Scales");
+}
+
+TEST(Drafting, DsettingsAppliesWhatPassesItsChecks) {
+  Session s = test::session_with_drawing();
+  struct Case {
+    const char* args;
+    double polarang_deg;
+    std::uint32_t gridmajor;
+  };
+  const Case cases[] = {
+      {R"({"polarang": 45})", 45, 5},  {R"({"polarang": 0})", 45, 5},   {R"({"polarang": -10})", 45, 5},
+      {R"({"gridmajor": 0})", 45, 1},  {R"({"gridmajor": 250})", 45, 100}, {R"({"gridmajor": 7.5})", 45, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_TRUE(s.run_command("dsettings", Json::parse(c.args)));
+    EXPECT_NEAR(s.settings.polarang, c.polarang_deg * std::numbers::pi / 180, 1e-12);
+    EXPECT_EQ(s.settings.gridmajor, c.gridmajor);
+  }
+  auto r = s.run_command("dsettings", Json::parse(R"({"snapunit": [0, 1], "gridunit": [2, 0]})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["snapunit"], Json::parse(R"({"x": 0.5, "y": 0.5})"));
+  EXPECT_EQ((*r)["gridunit"], Json::parse(R"({"x": 2.0, "y": 0.0})"));
+
+  Session none;
+  EXPECT_EQ(none.run_command("dsettings", Json::parse(R"({"snapunit": [1, 1], "polarang": 30})")).error(),
+            CommandError::no_document());
+  EXPECT_NEAR(none.settings.polarang, std::numbers::pi / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(none.units_per_pixel(), 0.0125);
+  EXPECT_TRUE(none.run_command("sysvars", nullptr)->contains("OSMODE"));
 }

@@ -155,6 +155,8 @@ class Session {
   std::vector<std::string> recent_commands(std::size_t count) const;
   nlohmann::ordered_json state_json() const;
   Settings drafting() const;
+  // The size of one screen pixel in drawing units.
+  double units_per_pixel() const;
   // AUNITS, ANGBASE and ANGDIR of the current drawing with the current UCS's X-axis angle.
   AngleSettings angle_settings() const;
 
