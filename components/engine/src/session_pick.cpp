@@ -132,8 +132,14 @@ void Session::set_previous_selection(const std::vector<doc::Handle>& handles) {
 std::optional<doc::Handle> Session::pick_under_cursor(geom::Vec2 point) const {
   const OpenDocument* d = current();
   if (!d) return std::nullopt;
+  return pick_under_cursor_within(point, pick_aperture(*this, *d));
+}
+
+std::optional<doc::Handle> Session::pick_under_cursor_within(geom::Vec2 point, double half) const {
+  const OpenDocument* d = current();
+  if (!d) return std::nullopt;
   const PickSpace sp = pick_space(*d);
-  return pick_entity_at(*d->drawing, sp.layout, sp.frozen, point, pick_aperture(*this, *d));
+  return pick_entity_at(*d->drawing, sp.layout, sp.frozen, point, half);
 }
 
 std::optional<PromptInput> Session::pick_objects_input(const PromptInput& in, const Prompt& prompt) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/catalog.hpp"
+#include "engine/prompt_value.hpp"
 #include "engine/session.hpp"
 
 namespace engine {
@@ -27,28 +28,6 @@ std::optional<Prompt> safe_prompt(const Command& c, const Session& s) {
   }
 }
 
-// The answer a pending LISP request gets from an input. Reading typed values against the request's
-// kind is the prompt-value parser's work; until it joins, inputs are handed over as they come.
-std::optional<lisp::LispValue> lisp_answer(const PromptInput& in) {
-  return std::visit(
-      [](const auto& v) -> std::optional<lisp::LispValue> {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, input::Point>) {
-          return lisp::list_from_vec({v.p.x, v.p.y, 0.0});
-        } else if constexpr (std::is_same_v<T, input::SnappedPoint>) {
-          return lisp::list_from_vec({v.snap.point.x, v.snap.point.y, 0.0});
-        } else if constexpr (std::is_same_v<T, input::Keyword> || std::is_same_v<T, input::Text>) {
-          return lisp::LispValue{v.text};
-        } else if constexpr (std::is_same_v<T, input::Handles>) {
-          if (v.handles.empty()) return std::nullopt;
-          return lisp::LispValue{lisp::EntityName{v.handles.front()}};
-        } else {
-          return std::nullopt;
-        }
-      },
-      in);
-}
-
 bool input_point_is_finite(const PromptInput& in) {
   if (auto* p = std::get_if<input::Point>(&in)) return p->p.is_finite();
   if (auto* sp = std::get_if<input::SnappedPoint>(&in)) return sp->snap.point.is_finite();
@@ -65,7 +44,17 @@ VoidResult Session::input_line(const PromptInput& in) {
       if (lisp_eval) lisp::lisp_report_error(*this, "Function cancelled");
       return {};
     }
-    lisp_eval->answer = lisp_answer(in);
+    const RequestAnswer answer = parse_prompt_distance_angle(*this, lisp_eval->request, in);
+    if (auto* first = std::get_if<RequestFirstPoint>(&answer)) {
+      lisp_eval->request.first_point_taken = true;
+      lisp_eval->request.first_point = first->point;
+      return {};
+    }
+    if (auto* m = std::get_if<RequestMessage>(&answer)) {
+      print(m->text);
+      return {};
+    }
+    lisp_eval->answer = std::get<RequestValue>(answer).value;
     lisp_eval->answered = true;
     lisp_eval->request.state = InputRequest::State::None;
     lisp::lisp_run(*this);

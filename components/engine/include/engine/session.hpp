@@ -217,6 +217,7 @@ class Session {
   void set_previous_selection(const std::vector<doc::Handle>& handles);
   // The object under the point within the pick aperture, in the current space.
   std::optional<doc::Handle> pick_under_cursor(geom::Vec2 point) const;
+  std::optional<doc::Handle> pick_under_cursor_within(geom::Vec2 point, double half) const;
 
   // --- typed lines and scripts ---
   // One line of the command-line panel: a command and its answers, separated by blanks.
