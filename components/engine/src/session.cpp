@@ -11,6 +11,7 @@
 #include "doc/text_util.hpp"
 #include "engine/catalog.hpp"
 #include "engine/log.hpp"
+#include "engine/props.hpp"
 #include "engine/view.hpp"
 
 namespace engine {
@@ -158,14 +159,7 @@ doc::Common Session::new_entity_props() const {
   if (!d) return p;
   const doc::HeaderVars& h = d->drawing->header;
   if (auto v = h.get("CLAYER"); v && v->if_text()) p.layer = *v->if_text();
-  if (auto v = h.get("CECOLOR")) {
-    if (auto n = v->as_int()) {
-      if (*n == 0)
-        p.color = doc::Color::by_block();
-      else if (*n >= 1 && *n <= 255)
-        p.color = doc::Color::from_index(static_cast<std::uint8_t>(*n));
-    }
-  }
+  if (h.get("CECOLOR")) p.color = props::current_color(h);
   if (auto v = h.get("CELTYPE"); v && v->if_text()) p.linetype = *v->if_text();
   if (auto v = h.get("CELWEIGHT")) {
     if (auto n = v->as_int()) {

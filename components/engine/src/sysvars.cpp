@@ -12,10 +12,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "doc/color.hpp"
 #include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
 #include "engine/automation.hpp"
+#include "engine/props.hpp"
+#include "fonts/alternates.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 
@@ -111,6 +112,16 @@ Var process_text(const char* name, std::string ProcessValues::*field) {
       [field](ProcessValues& p, const std::string& t) { p.*field = t; });
 }
 
+// A text handed to the font layer, which keeps it for the process.
+Var font_text(const char* name, std::string (*get)(), void (*set)(std::string_view)) {
+  return {[get](const Session&) -> std::optional<Json> { return Json(get()); },
+          [name, set](Session&, const Json& v) -> CmdResult<void> {
+            if (!v.is_string()) return std::unexpected(invalid_value(name));
+            set(v.get_ref<const std::string&>());
+            return {};
+          }};
+}
+
 // A drawing setting: the value checked first, then the drawing taken for editing.
 template <class Coerce, class Store>
 Var drawing_set(const char* name, std::function<std::optional<Json>(const Session&)> get, Coerce coerce, Store store) {
@@ -175,42 +186,6 @@ Var session_value(std::function<Json(const Session&)> get) {
 }
 
 Json vec3_json(geom::Vec3 v) { return point_json(v.x, v.y, v.z); }
-
-std::optional<Json> cecolor_text(const Session& s) {
-  const OpenDocument* d = s.current();
-  if (!d) return std::nullopt;
-  const doc::HeaderValue* v = d->drawing->header.get("CECOLOR");
-  if (!v) return Json("ByLayer");
-  if (v->if_text()) return Json(*v->if_text());
-  const auto n = v->as_int();
-  if (!n) return Json("ByLayer");
-  if (*n == 0) return Json("ByBlock");
-  if (*n >= 1 && *n <= 255) return Json(doc::color_display_name(doc::Color::from_index(static_cast<std::uint8_t>(*n))));
-  return Json("ByLayer");
-}
-
-// CECOLOR as its header form: 0 ByBlock, 1..255 an index colour, 256 ByLayer, else the colour's text.
-std::optional<doc::HeaderValue> cecolor_value(const Json& v) {
-  if (v.is_number_integer()) {
-    const auto n = value_int(v);
-    if (n && *n >= 0 && *n <= 256) return doc::HeaderValue(*n);
-    return std::nullopt;
-  }
-  if (!v.is_string()) return std::nullopt;
-  const auto c = doc::parse_color(v.get_ref<const std::string&>());
-  if (!c) return std::nullopt;
-  switch (c->kind) {
-    case doc::Color::Kind::ByLayer:
-      return doc::HeaderValue(std::int64_t{256});
-    case doc::Color::Kind::ByBlock:
-      return doc::HeaderValue(std::int64_t{0});
-    case doc::Color::Kind::Index:
-      return doc::HeaderValue(std::int64_t{c->index});
-    case doc::Color::Kind::True:
-      break;
-  }
-  return doc::HeaderValue(doc::color_display_name(*c));
-}
 
 const std::map<std::string, Var, std::less<>>& named() {
   static const std::map<std::string, Var, std::less<>> vars = [] {
@@ -347,8 +322,8 @@ const std::map<std::string, Var, std::less<>>& named() {
         return std::unexpected(CommandError::message("SAVEFILEPATH cannot be changed under the automation roots"));
       return inner(s, v);
     };
-    m["FONTALT"] = process_text("FONTALT", &ProcessValues::font_alt);
-    m["FONTFALLBACK"] = process_text("FONTFALLBACK", &ProcessValues::font_fallback);
+    m["FONTALT"] = font_text("FONTALT", fonts::font_alt, fonts::set_font_alt);
+    m["FONTFALLBACK"] = font_text("FONTFALLBACK", fonts::font_fallback, fonts::set_font_fallback);
     m["QNEWTEMPLATE"] = process_text("QNEWTEMPLATE", &ProcessValues::qnew_template);
     // Drawing settings with their own rule
     m["LUNITS"] = unit_mode("LUNITS", 1, 5);
@@ -376,12 +351,13 @@ const std::map<std::string, Var, std::less<>>& named() {
         [](doc::Drawing& d, double r) { d.header.set("ANGBASE", r); });
     m["SNAPUNIT"] = unit_pair("SNAPUNIT");
     m["GRIDUNIT"] = unit_pair("GRIDUNIT");
-    m["CECOLOR"] = {cecolor_text, [](Session& s, const Json& v) -> CmdResult<void> {
-                      auto value = cecolor_value(v);
-                      if (!value || !s.current()) return std::unexpected(invalid_value("CECOLOR"));
-                      auto d = s.active_document_mut();
-                      if (!d) return std::unexpected(invalid_value("CECOLOR"));
-                      (*d)->header.set("CECOLOR", std::move(*value));
+    m["CECOLOR"] = {[](const Session& s) -> std::optional<Json> {
+                      const OpenDocument* d = s.current();
+                      if (!d) return std::nullopt;
+                      return Json(props::current_color_text(d->drawing->header));
+                    },
+                    [](Session& s, const Json& v) -> CmdResult<void> {
+                      if (!props::set_current_color(s, v)) return std::unexpected(invalid_value("CECOLOR"));
                       return {};
                     }};
     m["CANNOSCALE"] = {{}, [](Session& s, const Json& v) -> CmdResult<void> {

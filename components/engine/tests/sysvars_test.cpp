@@ -165,6 +165,7 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
       {"CECOLOR", Json("red"), Json("Red")},
       {"CECOLOR", Json(0), Json("ByBlock")},
       {"CECOLOR", Json("nocolour"), Json("invalid value for CECOLOR")},
+      {"CECOLOR", Json("rgb:10,20,30"), Json("10,20,30")},
       {"CONSTRAINTINFER", Json(1), Json(1)},
       {"POLYSIDES", Json(2), Json("invalid value for POLYSIDES (3 to 1024)")},
       {"POLYSIDES", Json(6.0), Json(6)},
@@ -195,6 +196,7 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
   }
   EXPECT_TRUE(s.current()->dirty());
   EXPECT_EQ(get(s, "DBMOD"), Json(1));
+  EXPECT_EQ(s.new_entity_props().color, doc::Color::from_rgb({10, 20, 30}));
   EXPECT_EQ(get(s, "CENTEREXE"), Json(0.12));
   Session metric;
   doc::Drawing d = doc::Drawing::new_();

@@ -65,8 +65,6 @@ struct ProcessValues {
   std::uint32_t savetime = 10;  // minutes
   bool isavebak = true;
   std::string save_file_path;
-  std::string font_alt;
-  std::string font_fallback;
   std::string qnew_template;
 };
 ProcessValues process_values();
