@@ -15,6 +15,7 @@
 #include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
 #include "engine/automation.hpp"
+#include "engine/cmd/annoscale.hpp"
 #include "engine/props.hpp"
 #include "fonts/alternates.hpp"
 #include "engine/session.hpp"
@@ -362,12 +363,7 @@ const std::map<std::string, Var, std::less<>>& named() {
                     }};
     m["CANNOSCALE"] = {{}, [](Session& s, const Json& v) -> CmdResult<void> {
                          if (!v.is_string()) return std::unexpected(invalid_value("CANNOSCALE"));
-                         // Checking the name against the drawing's scale list joins with the
-                         // annotation-scale commands; the name is stored as given.
-                         auto d = s.active_document_mut();
-                         if (!d) return std::unexpected(d.error());
-                         (*d)->header.set_text("CANNOSCALE", v.get_ref<const std::string&>());
-                         return {};
+                         return annoscale::set_current(s, v.get_ref<const std::string&>());
                        }};
     m["CONSTRAINTINFER"] = drawing_set(
         "CONSTRAINTINFER",

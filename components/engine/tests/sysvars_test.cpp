@@ -182,6 +182,7 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
       {"INSNAME", Json("."), Json("")},
       {"INSNAME", Json(std::string(256, 'a')), Json("invalid value for INSNAME (a name, or . for none)")},
       {"CMLSCALE", Json("2'"), Json(24.0)},
+      {"CANNOSCALE", Json("1:2"), Json("1:2")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + std::string(" ") + c.value.dump());
@@ -198,6 +199,9 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
   EXPECT_EQ(get(s, "DBMOD"), Json(1));
   EXPECT_EQ(s.new_entity_props().color, doc::Color::from_rgb({10, 20, 30}));
   EXPECT_EQ(get(s, "CENTEREXE"), Json(0.12));
+  EXPECT_EQ(set_error(s, "CANNOSCALE", Json("7:13")),
+            "invalid parameters for `setvar`: `7:13` is not an annotation scale of this drawing");
+  EXPECT_EQ(get(s, "CANNOSCALEVALUE"), Json(0.5));
   Session metric;
   doc::Drawing d = doc::Drawing::new_();
   d.header.set("MEASUREMENT", 1);
