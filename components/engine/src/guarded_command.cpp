@@ -87,6 +87,17 @@ CmdResult<std::unique_ptr<GuardedCommand>> GuardedCommand::construct(std::string
   return std::make_unique<GuardedCommand>(std::shared_ptr<Command>(std::move(*made)));
 }
 
+void GuardedCommand::mark_display_fault(const char* label, std::exception_ptr fault) const {
+  label_ = label;
+  const std::string text = fault_message_text(fault);
+  if (text != "panic") fault_text_ = text;
+}
+
+std::string GuardedCommand::display_fault_text() const {
+  // The label says where it happened; the fault's own text, when it has one, says what.
+  return fault_text_.empty() ? std::string(label_) : std::string(label_) + ": " + fault_text_;
+}
+
 std::string GuardedCommand::lower_name() const {
   std::string out;
   try {
@@ -105,7 +116,7 @@ Prompt GuardedCommand::prompt(const Session& session) const {
   try {
     p = inner_->prompt(session);
   } catch (...) {
-    label_ = kPanicInPrompt;
+    mark_display_fault(kPanicInPrompt, std::current_exception());
     return internal_error_prompt();
   }
   if (session.point_modifiers.empty()) return p;
@@ -113,7 +124,7 @@ Prompt GuardedCommand::prompt(const Session& session) const {
 }
 
 StepResult GuardedCommand::input(Session& session, const PromptInput& in) {
-  if (label_) return std::unexpected(CommandError::internal(lower_name(), label_));
+  if (label_) return std::unexpected(CommandError::internal(lower_name(), display_fault_text()));
   try {
     return inner_->input(session, in);
   } catch (...) {
@@ -147,7 +158,7 @@ R GuardedCommand::display(const char* label_on_fault, F&& op) const {
   try {
     return op();
   } catch (...) {
-    label_ = label_on_fault;
+    mark_display_fault(label_on_fault, std::current_exception());
     return R{};
   }
 }

@@ -118,7 +118,8 @@ TEST(FaultGuard, DisplayFaultsNeverEscapeAndEndTheCommandAtTheNextAnswer) {
     FaultAt at;
     const char* label;
   };
-  for (const Case& c : {Case{FaultAt::Prompt, "panic in prompt"}, Case{FaultAt::Preview, "panic in preview"}}) {
+  // A fault with a text keeps it after the place; one without says only where it happened.
+  for (const Case& c : {Case{FaultAt::Prompt, "panic in prompt: prompt broke"}, Case{FaultAt::Preview, "panic in preview"}}) {
     SCOPED_TRACE(c.label);
     Started t;
     start_faulting(t, c.at);

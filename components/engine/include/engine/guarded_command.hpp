@@ -2,6 +2,7 @@
 // The wrapper every running command lives in: a fault inside any of its operations stays inside,
 // and the command then ends cleanly with an internal error instead of taking the program down.
 #include <concepts>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,11 +43,14 @@ class GuardedCommand : public Command {
 
  private:
   std::string lower_name() const;
+  void mark_display_fault(const char* label, std::exception_ptr fault) const;
+  std::string display_fault_text() const;
   template <class R, class F>
   R display(const char* label_on_fault, F&& op) const;
 
   std::shared_ptr<Command> inner_;
   mutable const char* label_ = nullptr;
+  mutable std::string fault_text_;
   std::optional<CommandError> cancel_fault_;
 };
 
