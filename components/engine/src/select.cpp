@@ -1,5 +1,6 @@
 #include "engine/select.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,6 +98,75 @@ bool run_touches_box(const std::vector<geom::Vec2>& pts, bool closed, geom::Vec2
   return false;
 }
 
+double cross(geom::Vec2 a, geom::Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+bool segments_meet(geom::Vec2 a, geom::Vec2 b, geom::Vec2 c, geom::Vec2 d) {
+  const geom::Vec2 r = b - a, s = d - c;
+  const double den = cross(r, s);
+  if (std::abs(den) <= 1e-14 * r.length() * s.length()) {
+    // Parallel: they meet only when collinear and overlapping.
+    if (std::abs(cross(c - a, r)) > 1e-9 * std::fmax(r.length(), 1.0)) return false;
+    const double rr = r.dot(r);
+    if (rr == 0.0) return (a - c).length() <= 1e-9;
+    const double t0 = (c - a).dot(r) / rr, t1 = (d - a).dot(r) / rr;
+    return std::fmax(t0, t1) >= 0.0 && std::fmin(t0, t1) <= 1.0;
+  }
+  const double t = cross(c - a, s) / den;
+  const double u = cross(c - a, r) / den;
+  constexpr double kSlack = 1e-9;
+  return t >= -kSlack && t <= 1 + kSlack && u >= -kSlack && u <= 1 + kSlack;
+}
+
+bool runs_meet(const std::vector<geom::Vec2>& a, bool a_closed, const std::vector<geom::Vec2>& b, bool b_closed) {
+  const std::size_t na = a.size(), nb = b.size();
+  if (na == 1 && nb >= 2) {
+    for (std::size_t j = 0; j + 1 < nb + (b_closed ? 1 : 0); ++j)
+      if (segments_meet(a[0], a[0], b[j], b[(j + 1) % nb])) return true;
+    return false;
+  }
+  for (std::size_t i = 0; i + 1 < na + (a_closed ? 1 : 0); ++i)
+    for (std::size_t j = 0; j + 1 < nb + (b_closed ? 1 : 0); ++j)
+      if (segments_meet(a[i], a[(i + 1) % na], b[j], b[(j + 1) % nb])) return true;
+  return false;
+}
+
+bool inside_polygon(const std::vector<geom::Vec2>& poly, geom::Vec2 p) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+      in = !in;
+  }
+  return in;
+}
+
+// Calls `test` with each shown object of the space and its curves as point runs; keeps those it accepts.
+template <class Test>
+std::vector<doc::Handle> collect(const doc::Drawing& drawing, const std::optional<std::string>& layout,
+                                 const std::vector<std::string>& exclude_layers, double tol, Test test) {
+  std::vector<doc::Handle> out;
+  const doc::EntityStore* store = space_store(drawing, layout);
+  if (!store) return out;
+  std::vector<std::pair<std::vector<geom::Vec2>, bool>> runs;
+  for (const auto& e : *store) {
+    if (!drawing.entity_shown(*e) || excluded(*e, exclude_layers)) continue;
+    runs.clear();
+    for (const auto& c : doc::curves::entity_curves(e->kind)) {
+      std::pair<std::vector<geom::Vec2>, bool> run;
+      curve_points(c, tol, run.first, run.second);
+      if (!run.first.empty()) runs.push_back(std::move(run));
+    }
+    if (!runs.empty() && test(runs)) out.push_back(e->handle);
+  }
+  return out;
+}
+
+double tolerance_for(const std::vector<geom::Vec2>& pts) {
+  geom::Extents box;
+  for (auto p : pts) box.include_point(p);
+  return box.is_empty() ? 1e-9 : std::fmax(std::fmax(box.max.x - box.min.x, box.max.y - box.min.y) * 1e-3, 1e-9);
+}
+
 }  // namespace
 
 std::optional<doc::Handle> pick_entity_at(const doc::Drawing& drawing, const std::optional<std::string>& layout,
@@ -162,6 +232,31 @@ std::vector<doc::Handle> by_window(const doc::Drawing& drawing, const std::optio
     if (hit) out.push_back(e->handle);
   }
   return out;
+}
+
+std::vector<doc::Handle> by_fence(const doc::Drawing& drawing, const std::optional<std::string>& layout,
+                                  const std::vector<std::string>& exclude_layers, const std::vector<geom::Vec2>& points) {
+  if (points.size() < 2) return {};
+  return collect(drawing, layout, exclude_layers, tolerance_for(points), [&](const auto& runs) {
+    return std::any_of(runs.begin(), runs.end(), [&](const auto& r) { return runs_meet(r.first, r.second, points, false); });
+  });
+}
+
+std::vector<doc::Handle> by_polygon(const doc::Drawing& drawing, const std::optional<std::string>& layout,
+                                    const std::vector<std::string>& exclude_layers,
+                                    const std::vector<geom::Vec2>& polygon, bool crossing) {
+  if (polygon.size() < 3) return {};
+  return collect(drawing, layout, exclude_layers, tolerance_for(polygon), [&](const auto& runs) {
+    bool all_inside = true;
+    for (const auto& [pts, closed] : runs) {
+      const bool touches = runs_meet(pts, closed, polygon, true);
+      const bool any_in = std::any_of(pts.begin(), pts.end(), [&](geom::Vec2 p) { return inside_polygon(polygon, p); });
+      if (crossing && (touches || any_in)) return true;
+      if (touches || !std::all_of(pts.begin(), pts.end(), [&](geom::Vec2 p) { return inside_polygon(polygon, p); }))
+        all_inside = false;
+    }
+    return !crossing && all_inside;
+  });
 }
 
 }  // namespace select

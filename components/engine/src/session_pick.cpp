@@ -85,21 +85,62 @@ std::optional<SelectionGesture> SelectionGesture::parse(std::string_view word) {
   const std::string w = doc::ascii_lower(doc::trim(word));
   if (w == "w" || w == "window") return SelectionGesture{Kind::Window, {}};
   if (w == "c" || w == "crossing") return SelectionGesture{Kind::Crossing, {}};
+  if (w == "f" || w == "fence") return SelectionGesture{Kind::Fence, {}};
+  if (w == "wp" || w == "wpolygon") return SelectionGesture{Kind::WPolygon, {}};
+  if (w == "cp" || w == "cpolygon") return SelectionGesture{Kind::CPolygon, {}};
   if (w == "g" || w == "group") return SelectionGesture{Kind::Group, {}};
   return std::nullopt;
 }
 
 Prompt SelectionGesture::prompt() const {
   if (kind == Kind::Group) return Prompt::make("Enter group name", {}, false, false, true);
-  Prompt p = Prompt::make(points.empty() ? "Specify first corner" : "Specify opposite corner",
-                          points.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Undo"}, true, false,
+  const bool first = points.empty();
+  const char* message = kind == Kind::Fence ? (first ? "Specify first fence point" : "Specify next fence point")
+                        : kind == Kind::WPolygon || kind == Kind::CPolygon
+                            ? (first ? "Specify first polygon point" : "Specify endpoint of line")
+                            : (first ? "Specify first corner" : "Specify opposite corner");
+  Prompt p = Prompt::make(message, first ? std::vector<std::string>{} : std::vector<std::string>{"Undo"}, true, false,
                           false);
-  if (!points.empty()) {
-    p.base_point = points.front();
-    p.corner_band = 1;
+  if (!first) {
+    p.base_point = kind == Kind::Window || kind == Kind::Crossing ? points.front() : points.back();
+    p.corner_band = kind == Kind::Window || kind == Kind::Crossing;
   }
   return p;
 }
+
+bool SelectionGesture::add_point(geom::Vec2 p) {
+  points.push_back(p);
+  return (kind == Kind::Window || kind == Kind::Crossing) && points.size() >= 2;
+}
+
+namespace {
+
+// The handles a finished gesture selects in the current space.
+std::vector<doc::Handle> gesture_handles(const Session& s, const OpenDocument& d, const SelectionGesture& g) {
+  const PickSpace sp = pick_space(d);
+  switch (g.kind) {
+    case SelectionGesture::Kind::Window:
+    case SelectionGesture::Kind::Crossing: {
+      if (g.points.size() < 2) return {};
+      const geom::Vec2 a = g.points[0], b = g.points[1];
+      const geom::Vec2 lo{std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+      const geom::Vec2 hi{std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+      return s.expand_groups(
+          select::by_window(*d.drawing, sp.layout, sp.frozen, lo, hi, g.kind == SelectionGesture::Kind::Crossing));
+    }
+    case SelectionGesture::Kind::Fence:
+      return s.expand_groups(select::by_fence(*d.drawing, sp.layout, sp.frozen, g.points));
+    case SelectionGesture::Kind::WPolygon:
+    case SelectionGesture::Kind::CPolygon:
+      return s.expand_groups(
+          select::by_polygon(*d.drawing, sp.layout, sp.frozen, g.points, g.kind == SelectionGesture::Kind::CPolygon));
+    case SelectionGesture::Kind::Group:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
 
 std::vector<doc::Handle> Session::expand_groups(const std::vector<doc::Handle>& handles) const {
   const OpenDocument* d = current();
@@ -162,28 +203,22 @@ std::optional<PromptInput> Session::pick_objects_input(const PromptInput& in, co
       selection_gesture = std::move(g);
       return std::nullopt;
     }
-    if (auto* p = std::get_if<input::Point>(&in)) {
-      g.points.push_back(p->p);
-      if (g.points.size() < 2) {
-        selection_gesture = std::move(g);
-        return std::nullopt;
-      }
-      if (!d) return std::nullopt;
-      const PickSpace sp = pick_space(*d);
-      const geom::Vec2 a = g.points[0], b = g.points[1];
-      const geom::Vec2 lo{std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
-      const geom::Vec2 hi{std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
-      auto found = select::by_window(*d->drawing, sp.layout, sp.frozen, lo, hi,
-                                     g.kind == SelectionGesture::Kind::Crossing);
+    auto finished = [&]() -> std::optional<PromptInput> {
+      auto found = d ? gesture_handles(*this, *d, g) : std::vector<doc::Handle>{};
       if (found.empty()) return std::nullopt;
-      return PromptInput{input::Handles{expand_groups(found)}};
+      return PromptInput{input::Handles{std::move(found)}};
+    };
+    if (auto* p = std::get_if<input::Point>(&in)) {
+      if (g.add_point(p->p)) return finished();
+      selection_gesture = std::move(g);
+      return std::nullopt;
     }
     if (auto* k = std::get_if<input::Keyword>(&in); k && k->text == "Undo") {
       if (!g.points.empty()) g.points.pop_back();
       selection_gesture = std::move(g);
       return std::nullopt;
     }
-    if (std::holds_alternative<input::Enter>(in)) return std::nullopt;
+    if (std::holds_alternative<input::Enter>(in)) return finished();
     if (std::holds_alternative<input::Handles>(in) || std::holds_alternative<input::Cancel>(in)) return in;
     print("Invalid point.");
     selection_gesture = std::move(g);

@@ -174,3 +174,31 @@ TEST(SelectionMachine, UndoKeepsAThousandSteps) {
   first.settings.pickfirst = false;
   EXPECT_FALSE(cmd::SelectionMachine(first).done());
 }
+
+TEST(Picking, FenceAndPolygonGestures) {
+  Scene t;
+  Session& s = t.s;
+  const auto& d = test::drawing(s);
+  EXPECT_EQ(select::by_fence(d, std::nullopt, {}, {{0.5, -1}, {0.5, 1}, {3.5, 1}, {3.5, -1}}), (Handles{t.left, t.right}));
+  const std::vector<geom::Vec2> around_left{{-1, -1}, {2, -1}, {2, 1}, {-1, 1}};
+  EXPECT_EQ(select::by_polygon(d, std::nullopt, {}, around_left, false), Handles{t.left});
+  const std::vector<geom::Vec2> through{{0.5, -1}, {3.5, -1}, {3.5, 3}, {0.5, 3}};
+  EXPECT_EQ(select::by_polygon(d, std::nullopt, {}, through, false), Handles{});
+  EXPECT_EQ(select::by_polygon(d, std::nullopt, {}, through, true), (Handles{t.left, t.right, t.long_one}));
+
+  s.active_command = ActiveCommand{"select", {}, std::make_unique<cmd::SelectThenOp>("layoff", "SELECT", std::nullopt, false),
+                                   s.current()->drawing};
+  ASSERT_TRUE(s.step_command(std::nullopt));
+  ASSERT_TRUE(s.submit_typed_line("f"));
+  EXPECT_EQ(s.prompt_text(), "SELECT Specify first fence point:");
+  ASSERT_TRUE(s.submit_typed_line("3.5,-1"));
+  EXPECT_EQ(s.prompt_text(), "SELECT Specify next fence point or [Undo]:");
+  ASSERT_TRUE(s.submit_typed_line("3.5,3"));
+  ASSERT_TRUE(s.submit_typed_line(""));  // Enter ends the fence
+  EXPECT_EQ(s.history.back(), "2 found, 2 total");
+  EXPECT_EQ(selection(s), (Handles{t.right, t.long_one}));
+  ASSERT_TRUE(s.submit_typed_line("wp"));
+  EXPECT_EQ(s.prompt_text(), "SELECT Specify first polygon point:");
+  for (const char* p : {"-1,-1", "2,-1", "2,1", "-1,1", ""}) ASSERT_TRUE(s.submit_typed_line(p));
+  EXPECT_EQ(selection(s), (Handles{t.right, t.long_one, t.left}));
+}

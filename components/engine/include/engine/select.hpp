@@ -23,5 +23,13 @@ std::vector<doc::Handle> by_window(const doc::Drawing& drawing, const std::optio
                                    const std::vector<std::string>& exclude_layers, geom::Vec2 min, geom::Vec2 max,
                                    bool crossing);
 
+// The shown objects of the space that the open line through the points crosses.
+std::vector<doc::Handle> by_fence(const doc::Drawing& drawing, const std::optional<std::string>& layout,
+                                  const std::vector<std::string>& exclude_layers, const std::vector<geom::Vec2>& points);
+// The shown objects inside the closed polygon, or inside or touching it (crossing).
+std::vector<doc::Handle> by_polygon(const doc::Drawing& drawing, const std::optional<std::string>& layout,
+                                    const std::vector<std::string>& exclude_layers,
+                                    const std::vector<geom::Vec2>& polygon, bool crossing);
+
 }  // namespace select
 }  // namespace engine

@@ -59,16 +59,19 @@ struct LispBaseline {
 
 using VoidResult = CmdResult<void>;
 
-// An explicit selection gesture typed at a selection prompt: a window, a crossing window or a group
-// by name.
+// An explicit selection gesture typed at a selection prompt: a window, a crossing window, a fence,
+// a window or crossing polygon, or a group by name.
 struct SelectionGesture {
-  enum class Kind : std::uint8_t { Window, Crossing, Group };
+  enum class Kind : std::uint8_t { Window, Crossing, Fence, WPolygon, CPolygon, Group };
   Kind kind = Kind::Window;
   std::vector<geom::Vec2> points;
 
-  // "w"/"window", "c"/"crossing", "g"/"group" (any case); none for other words.
+  // "w"/"window", "c"/"crossing", "f"/"fence", "wp"/"wpolygon", "cp"/"cpolygon", "g"/"group" (any
+  // case); none for other words.
   static std::optional<SelectionGesture> parse(std::string_view word);
   Prompt prompt() const;
+  // Adds a point; true when the gesture is complete (windows after two corners).
+  bool add_point(geom::Vec2 p);
 };
 
 class Session {
