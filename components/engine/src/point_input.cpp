@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "doc/hatch_catalog.hpp"
 #include "doc/text_util.hpp"
 #include "engine/cmdline.hpp"
 #include "engine/lisp/point_text.hpp"
@@ -122,12 +123,12 @@ std::optional<CmdResult<void>> point_prompt_words(Session& s, const Prompt& prom
 std::optional<std::string> greek_layer_name(const Session& s, std::string_view text) {
   const OpenDocument* d = s.current();
   if (!d) return std::nullopt;
-  auto mapped = greek_layout_to_latin(text);
+  auto mapped = greek_layout_to_latin(final_sigma_as_sigma(text));
   if (!mapped) return std::nullopt;
   for (const auto& l : d->drawing->layers)
     if (doc::iequals(l.name, *mapped)) return l.name;
   for (const auto& l : d->drawing->layers)
-    if (auto lm = greek_layout_to_latin(l.name); lm && doc::iequals(*lm, *mapped)) return l.name;
+    if (auto lm = greek_layout_to_latin(final_sigma_as_sigma(l.name)); lm && doc::iequals(*lm, *mapped)) return l.name;
   return std::nullopt;
 }
 
@@ -217,7 +218,11 @@ CmdResult<void> read_point_input(Session& s, std::string_view raw, bool lisp_all
     selection_word = w == "l" || w == "p" || w == "all" || w == "last" || w == "previous";
   }
 
-  if (prompt.whole_line) {
+  if (prompt.extra_text) {
+    // A pattern name typed on the Greek keyboard layout.
+    if (auto latin = greek_layout_to_latin(final_sigma_as_sigma(text)))
+      if (auto pattern = doc::hatch_patterns::builtin(*latin)) return s.input_line(input::Text{pattern->name});
+  } else if (prompt.whole_line) {
     if (auto name = greek_layer_name(s, text)) return s.input_line(input::Text{*name});
   }
 

@@ -13,10 +13,7 @@ std::string lower(std::string_view s) { return doc::ascii_lower(s); }
 
 // The Greek-layout reading with every final sigma read as sigma, else the reading as typed.
 std::optional<std::string> greek_mapping(std::string_view text) {
-  std::string sigma(text);
-  for (std::size_t at = sigma.find("\xCF\x82"); at != std::string::npos; at = sigma.find("\xCF\x82", at))
-    sigma.replace(at, 2, "\xCF\x83");
-  if (auto m = greek_layout_to_latin(sigma)) return m;
+  if (auto m = greek_layout_to_latin(final_sigma_as_sigma(text))) return m;
   return greek_layout_to_latin(text);
 }
 

@@ -233,3 +233,29 @@ TEST(PointInput, SnapNamesAndFilters) {
   EXPECT_EQ(parse_point_filter(".XY"), (FilterAxes{true, true, false}));
   EXPECT_FALSE(parse_point_filter(".xyz"));
 }
+
+TEST(PointInput, GreekLayoutNamesAtNamePrompts) {
+  // A name prompt: the hatch pattern typed on the Greek layout arrives under its own name.
+  class AsksName : public Command {
+   public:
+    explicit AsksName(std::string& got) : got_(got) {}
+    std::string_view name() const override { return "ASK"; }
+    Prompt prompt(const Session&) const override {
+      Prompt p = Prompt::make("Enter a pattern name", {}, false, false, true);
+      p.extra_text = "ANSI31";
+      return p;
+    }
+    StepResult input(Session&, const PromptInput& in) override {
+      got_ = std::get<input::Text>(in).text;
+      return Step::Done;
+    }
+
+   private:
+    std::string& got_;
+  };
+  Session s = test::session_with_drawing();
+  std::string got;
+  s.active_command = ActiveCommand{"ask", {}, std::make_unique<AsksName>(got), s.current()->drawing};
+  ASSERT_TRUE(s.submit_typed_line("ΑΝΣΙ31"));  // the keys a, n, s, i
+  EXPECT_EQ(got, "ANSI31");
+}
