@@ -1,6 +1,6 @@
 // System variables by name: the session's profile settings, process-wide values, drawing settings
-// with their own rules, values computed on each read, then the declarative table, the header
-// variables and the dimension style.
+// with their own rules and values computed on each read; then the declarative table and the header
+// path.
 #include "engine/sysvars.hpp"
 
 #include <cmath>
@@ -12,14 +12,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
 #include "engine/automation.hpp"
 #include "engine/cmd/annoscale.hpp"
 #include "engine/props.hpp"
-#include "fonts/alternates.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
+#include "fonts/alternates.hpp"
 
 namespace engine::sysvars {
 
@@ -445,38 +444,6 @@ const std::map<std::string, Var, std::less<>>& named() {
   return vars;
 }
 
-constexpr std::pair<const char*, const char*> kDimKeys[] = {
-    {"DIMSCALE", "scale"}, {"DIMASZ", "arrowSize"}, {"DIMEXO", "extOffset"}, {"DIMEXE", "extExtend"},
-    {"DIMTXT", "textHeight"}, {"DIMGAP", "textGap"}, {"DIMDEC", "decimals"}, {"DIMADEC", "angularDecimals"},
-    {"DIMLFAC", "linearFactor"}, {"DIMTAD", "textAbove"}, {"DIMTIH", "textInsideHorizontal"},
-    {"DIMTOH", "textOutsideHorizontal"}, {"DIMBLK", "arrowBlock"}, {"DIMBLK1", "arrowBlock1"},
-    {"DIMBLK2", "arrowBlock2"}, {"DIMTSZ", "tickSize"}, {"DIMCLRD", "dimLineColor"}, {"DIMCLRE", "extLineColor"},
-    {"DIMCLRT", "textColor"}, {"DIMTFILL", "textFill"}, {"DIMTFILLCLR", "textFillColor"}, {"DIMTXSTY", "textStyle"},
-    {"DIMPOST", "post"}, {"DIMCEN", "centerMark"}, {"DIMZIN", "zeroSuppression"}, {"DIMLUNIT", "linearUnit"},
-    {"DIMTOL", "tolerance"}, {"DIMTP", "tolPlus"}, {"DIMTM", "tolMinus"}, {"DIMDLI", "baselineSpacing"},
-    {"DIMDLE", "dimLineExtend"}, {"DIMJUST", "textJust"}, {"DIMRND", "round"}, {"DIMDSEP", "decimalSeparator"},
-    {"DIMFRAC", "fractionFormat"}, {"DIMLIM", "limits"}, {"DIMTDEC", "tolDecimals"}, {"DIMTFAC", "tolScale"},
-    {"DIMTZIN", "tolZeroSuppression"}, {"DIMALT", "alt"}, {"DIMALTF", "altFactor"}, {"DIMALTD", "altDecimals"},
-    {"DIMAPOST", "altPost"}, {"DIMALTRND", "altRound"}, {"DIMALTU", "altUnit"}, {"DIMALTZ", "altZeroSuppression"},
-    {"DIMAUNIT", "angularUnit"}, {"DIMSE1", "suppressExt1"}, {"DIMSE2", "suppressExt2"}, {"DIMSD1", "suppressDim1"},
-    {"DIMSD2", "suppressDim2"}, {"DIMATFIT", "fit"}, {"DIMTIX", "textInside"}, {"DIMSOXD", "suppressOutsideArrows"},
-    {"DIMTOFL", "forceLineInside"}, {"DIMTMOVE", "textMove"}, {"DIMTVP", "textVerticalPos"}, {"DIMTOLJ", "tolJust"},
-    {"DIMAZIN", "angularZeroSuppression"}, {"DIMARCSYM", "arcSymbol"}, {"DIMLDRBLK", "leaderArrowBlock"},
-    {"DIMLTYPE", "dimLinetype"}, {"DIMLTEX1", "extLinetype1"}, {"DIMLTEX2", "extLinetype2"},
-    {"DIMLWD", "dimLineweight"}, {"DIMLWE", "extLineweight"}, {"DIMFXLON", "fixedExt"},
-    {"DIMFXL", "fixedExtLength"}, {"DIMJOGANG", "jogAngle"},
-};
-
-const char* dim_key(std::string_view name) {
-  for (const auto& [n, k] : kDimKeys)
-    if (name == n) return k;
-  return nullptr;
-}
-
-const doc::DimStyle* current_style(const doc::Drawing& d) {
-  return d.dim_style(d.header.text_or("DIMSTYLE", "Standard"));
-}
-
 std::string key(std::string_view name) { return doc::ascii_upper(doc::trim(name)); }
 
 constexpr std::string_view kReadOnly[] = {
@@ -487,51 +454,6 @@ constexpr std::string_view kReadOnly[] = {
 };
 
 // A JSON value turned into a header value of the kind the variable already has (or a new one).
-std::optional<doc::HeaderValue> header_value(const Json& v, const doc::HeaderValue* existing) {
-  std::optional<doc::HeaderValue> candidate;
-  if (v.is_boolean()) {
-    candidate = doc::HeaderValue(std::int64_t{v.get<bool>() ? 1 : 0});
-  } else if (v.is_number_unsigned() && !value_int(v)) {
-    candidate = doc::HeaderValue(v.get<double>());
-  } else if (v.is_number_integer()) {
-    candidate = doc::HeaderValue(v.get<std::int64_t>());
-  } else if (v.is_number_float()) {
-    candidate = doc::HeaderValue(v.get<double>());
-  } else if (v.is_string()) {
-    const std::string& t = v.get_ref<const std::string&>();
-    if (auto n = value_int(v))
-      candidate = doc::HeaderValue(*n);
-    else if (auto d = units::read_number(doc::trim(t)); d && std::isfinite(*d))
-      candidate = doc::HeaderValue(*d);
-    else
-      candidate = doc::HeaderValue(t);
-  } else if (v.is_array() || v.is_object()) {
-    if (auto p = value_point(v)) candidate = doc::HeaderValue(geom::Vec3{p->x, p->y, 0.0});
-  }
-  if (!candidate) return std::nullopt;
-  if (!existing) return candidate;
-  switch (existing->kind()) {
-    case doc::HeaderValue::Kind::Int:
-      if (candidate->if_int()) return candidate;
-      if (auto* r = candidate->if_real(); r && std::isfinite(*r) && std::trunc(*r) == *r && std::abs(*r) < 1e15)
-        return doc::HeaderValue(static_cast<std::int64_t>(*r));
-      return std::nullopt;
-    case doc::HeaderValue::Kind::Real:
-      if (auto r = candidate->if_int() || candidate->if_real() ? candidate->as_real() : std::nullopt)
-        return doc::HeaderValue(*r);
-      return std::nullopt;
-    case doc::HeaderValue::Kind::Text:
-      if (v.is_number_integer()) return doc::HeaderValue(v.dump());
-      if (v.is_number_float()) return doc::HeaderValue(fmt::format("{}", v.get<double>()));
-      if (v.is_string()) return doc::HeaderValue(v.get<std::string>());
-      return std::nullopt;
-    case doc::HeaderValue::Kind::Point:
-      if (auto p = value_point(v)) return doc::HeaderValue(geom::Vec3{p->x, p->y, 0.0});
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 ProcessValues process_values() {
@@ -548,16 +470,7 @@ std::optional<Json> getvar(const Session& session, std::string_view raw) {
   const std::string name = key(raw);
   if (auto it = named().find(name); it != named().end() && it->second.get) return it->second.get(session);
   if (auto v = table_get(session, name)) return v;
-  const OpenDocument* d = session.current();
-  if (!d) return std::nullopt;
-  if (const doc::HeaderValue* v = d->drawing->header.get(name)) return Json::parse(v->to_json().dump());
-  if (const char* k = dim_key(name)) {
-    const doc::DimStyle* style = current_style(*d->drawing);
-    if (!style) return std::nullopt;
-    const nlohmann::json j = doc::dim_style_to_json(*style);
-    if (auto it = j.find(k); it != j.end()) return Json::parse(it->dump());
-  }
-  return std::nullopt;
+  return drawing_get(session, name);
 }
 
 CmdResult<void> setvar(Session& session, std::string_view raw, const Json& value) {
@@ -566,25 +479,7 @@ CmdResult<void> setvar(Session& session, std::string_view raw, const Json& value
     return std::unexpected(CommandError::invalid_params_owned("setvar", fmt::format("{} is read-only", name)));
   if (auto it = named().find(name); it != named().end()) return it->second.set(session, value);
   if (auto r = table_set(session, name, value)) return *r;
-  auto d = session.active_document_mut();
-  if (!d) return std::unexpected(d.error());
-  doc::Drawing& drawing = **d;
-  if (const char* k = dim_key(name)) {
-    const doc::DimStyle* named_style = current_style(drawing);
-    doc::DimStyle style = named_style ? *named_style : doc::DimStyle::standard();
-    nlohmann::json patch = nlohmann::json::object();
-    patch[k] = nlohmann::json::parse(value.dump());
-    if (!style.apply_json(patch).empty()) return std::unexpected(invalid_value(name));
-    const nlohmann::json after = doc::dim_style_to_json(style);
-    if (auto it = after.find(k); it != after.end() && it->is_number_float()) {
-      drawing.header.set(name, it->get<double>());
-      return {};
-    }
-  }
-  auto stored = header_value(value, drawing.header.get(name));
-  if (!stored) return std::unexpected(invalid_value(name));
-  drawing.header.set(name, std::move(*stored));
-  return {};
+  return drawing_set_value(session, name, value);
 }
 
 bool is_read_only(std::string_view raw) {

@@ -60,6 +60,12 @@ std::optional<std::int64_t> table_int(const nlohmann::ordered_json& v);
 // The table's row names and session flags, in table order.
 std::vector<std::string_view> table_names();
 
+// --- the header path (names already trimmed and upper-cased) ---
+// A header variable of the current drawing, else a DIMxxx value of its dimension style.
+std::optional<nlohmann::ordered_json> drawing_get(const Session& session, std::string_view name);
+// Stores a header variable keeping the kind it has; DIMxxx values become header overrides.
+CmdResult<void> drawing_set_value(Session& session, std::string_view name, const nlohmann::ordered_json& value);
+
 // --- process-wide values ---
 struct ProcessValues {
   std::uint32_t savetime = 10;  // minutes
