@@ -237,8 +237,9 @@ Settings Session::drafting() const {
   const Ucs u = current_ucs();
   s.ucs_angle = 0.0;
   if (u.is_planar_right_handed()) {
-    double a = std::atan2(u.x_axis.y, u.x_axis.x);
+    double a = std::fmod(std::atan2(u.x_axis.y, u.x_axis.x), 2.0 * std::numbers::pi);
     if (a < 0) a += 2.0 * std::numbers::pi;
+    if (a >= 2.0 * std::numbers::pi) a = 0.0;  // -0.0 plus a turn rounds up to a whole turn
     if (std::isfinite(a)) s.ucs_angle = a;
   }
   return s;

@@ -166,3 +166,26 @@ TEST(Drafting, DsettingsAppliesWhatPassesItsChecks) {
   EXPECT_DOUBLE_EQ(none.units_per_pixel(), 0.0125);
   EXPECT_TRUE(none.run_command("sysvars", nullptr)->contains("OSMODE"));
 }
+
+TEST(Drafting, UcsAngleOfTheSnapshot) {
+  Session s = test::session_with_drawing();
+  auto& h = (*s.active_document_mut())->header;
+  struct Case {
+    geom::Vec3 x, y;
+    double angle;
+  };
+  const double c = std::cos(std::numbers::pi / 6), sn = std::sin(std::numbers::pi / 6);
+  const Case cases[] = {
+      {{c, sn, 0}, {-sn, c, 0}, std::numbers::pi / 6},
+      {{c, -sn, 0}, {sn, c, 0}, 11 * std::numbers::pi / 6},
+      {{1, 0, 0}, {0, -1, 0}, 0.0},   // mirrored
+      {{1, 0, 0.5}, {0, 1, 0}, 0.0},  // tilted
+      {{1, -0.0, 0}, {0.0, 1, 0}, 0.0},
+  };
+  for (const Case& k : cases) {
+    h.set("UCSXDIR", k.x);
+    h.set("UCSYDIR", k.y);
+    EXPECT_NEAR(s.drafting().ucs_angle, k.angle, 1e-12);
+    EXPECT_LT(s.drafting().ucs_angle, 2 * std::numbers::pi);
+  }
+}
