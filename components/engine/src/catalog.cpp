@@ -47,7 +47,7 @@ AvailabilityCheck check_for(Avail a) {
 // A row whose operation no command family serves yet answers so, by name, and changes nothing.
 JsonOp not_built(std::string id) {
   return [id = std::move(id)](Session&, const nlohmann::ordered_json&) -> CmdResult<nlohmann::ordered_json> {
-    return std::unexpected(CommandError::message(fmt::format("command `{}` is not implemented yet", id)));
+    return std::unexpected(not_built_error(id));
   };
 }
 
@@ -75,7 +75,10 @@ std::vector<CatalogEntry> build() {
       auto it = by_id.find(b.id);
       if (it == by_id.end()) continue;
       auto& e = rows[it->second];
-      if (b.run) e.run = std::move(b.run);
+      if (b.run) {
+        e.run = std::move(b.run);
+        e.built = true;
+      }
       if (b.make_command) e.make_command = std::move(b.make_command);
       if (!b.params_doc.empty()) e.params_doc = std::move(b.params_doc);
       if (b.available) e.available = std::move(b.available);
@@ -86,6 +89,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::layer_bindings());
   apply(cmd::annoscale_bindings());
   apply(cmd::grip_bindings());
+  apply(cmd::undo_bindings());
   return rows;
 }
 
@@ -122,6 +126,10 @@ std::string resolve_alias(std::string_view typed) {
     for (const auto& a : e.aliases)
       if (doc::iequals(a, typed)) return e.id;
   return lowered;
+}
+
+CommandError not_built_error(std::string_view id) {
+  return CommandError::message(fmt::format("command `{}` is not implemented yet", id));
 }
 
 std::optional<std::string> needs_drawing(const Session& session) {

@@ -445,7 +445,7 @@ const std::vector<RowData>& row_table() {
     {"isodraft", "Isometric Drafting", nullptr, {}, {}, false, true, "Drafting settings", Avail::Always},
     {"isoplane", "Isometric Plane", "F5", {}, {}, false, true, "Drafting settings", Avail::Always},
     {"transparencydisplay", "Show/Hide Transparency", nullptr, {}, {}, false, false, "Drafting settings", Avail::Always},
-    {"qpmode", "Quick Properties", nullptr, {}, {}, true, true, "Drafting settings", Avail::NeedsDrawing},
+    {"qpmode", "Quick Properties", nullptr, {}, {}, false, true, "Drafting settings", Avail::Always},
     {"selectioncycling", "Selection Cycling", nullptr, {}, {}, false, false, "Drafting settings", Avail::Always},
     {"osnap", "Object Snap", "F3", {}, {"os", "ddosnap"}, false, true, "Drafting settings", Avail::Always},
     {"dsettings", "Drafting Settings...", nullptr, {"Tools", "Drafting Settings..."}, {"ds", "se"}, true, false, "Drafting settings", Avail::Always},

@@ -141,4 +141,11 @@ std::optional<std::string> greek_line_fallback(const Session&, std::string_view 
   return std::nullopt;
 }
 
+std::string final_sigma_as_sigma(std::string_view text) {
+  std::string out(text);
+  for (std::size_t at = out.find("\xCF\x82"); at != std::string::npos; at = out.find("\xCF\x82", at))
+    out.replace(at, 2, "\xCF\x83");
+  return out;
+}
+
 }  // namespace engine

@@ -112,11 +112,13 @@ UndoStep OpenDocument::apply_step(UndoStep step) {
   return inverse;
 }
 
-std::vector<doc::Handle> OpenDocument::filter_to_active_viewport() const {
-  if (!viewport_mode || !active_viewport) return selection;
+std::vector<doc::Handle> OpenDocument::filter_to_active_viewport() const { return filter_to_active_viewport(selection); }
+
+std::vector<doc::Handle> OpenDocument::filter_to_active_viewport(const std::vector<doc::Handle>& handles) const {
+  if (!viewport_mode || !active_viewport) return handles;
   // Inside a floating viewport only model-space objects can be selected.
   std::vector<doc::Handle> out;
-  for (auto h : selection)
+  for (auto h : handles)
     if (drawing->model.contains(h)) out.push_back(h);
   return out;
 }

@@ -101,26 +101,6 @@ CmdResult<PickResult> Session::hit_test(SpaceName space, double x, double y, dou
   return pick_entity_at(drawing, space, skip, x, y, aperture);
 }
 
-AngleSettings Session::angle_settings() const {
-  AngleSettings a;
-  if (const OpenDocument* d = current()) {
-    const doc::HeaderVars& h = d->drawing->header;
-    if (const doc::HeaderValue* v = h.get("AUNITS")) a.units = v->as_int().value_or(0);
-    if (const doc::HeaderValue* v = h.get("ANGBASE")) {
-      const auto r = v->if_point() ? std::nullopt : v->as_real();
-      a.base = r && std::isfinite(*r) ? *r : 0.0;
-    }
-    if (const doc::HeaderValue* v = h.get("ANGDIR")) a.clockwise = v->as_int().value_or(0) != 0;
-  }
-  const Ucs u = current_ucs();
-  if (std::fabs(u.x_axis.z) <= 1e-9 && std::fabs(u.y_axis.z) <= 1e-9 &&
-      u.y_axis.y * u.x_axis.x > u.y_axis.x * u.x_axis.y) {
-    const double t = std::atan2(u.x_axis.y, u.x_axis.x);
-    a.ucs_angle = std::isfinite(t) ? geom::normalize_angle(t) : 0.0;
-  }
-  return a;
-}
-
 PickResult Session::pick_under_cursor(double x, double y) const {
   const OpenDocument* d = current();
   std::optional<std::string> space;

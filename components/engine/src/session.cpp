@@ -11,6 +11,7 @@
 #include "doc/text_util.hpp"
 #include "engine/catalog.hpp"
 #include "engine/log.hpp"
+#include "engine/props.hpp"
 #include "engine/view.hpp"
 
 namespace engine {
@@ -158,14 +159,7 @@ doc::Common Session::new_entity_props() const {
   if (!d) return p;
   const doc::HeaderVars& h = d->drawing->header;
   if (auto v = h.get("CLAYER"); v && v->if_text()) p.layer = *v->if_text();
-  if (auto v = h.get("CECOLOR")) {
-    if (auto n = v->as_int()) {
-      if (*n == 0)
-        p.color = doc::Color::by_block();
-      else if (*n >= 1 && *n <= 255)
-        p.color = doc::Color::from_index(static_cast<std::uint8_t>(*n));
-    }
-  }
+  if (h.get("CECOLOR")) p.color = props::current_color(h);
   if (auto v = h.get("CELTYPE"); v && v->if_text()) p.linetype = *v->if_text();
   if (auto v = h.get("CELWEIGHT")) {
     if (auto n = v->as_int()) {
@@ -213,6 +207,18 @@ nlohmann::ordered_json Session::state_json() const {
   return j;
 }
 
+double Session::units_per_pixel() const {
+  const OpenDocument* d = current();
+  return (d ? d->current_view().height : 10.0) / std::max(viewport_height_px, 1.0);
+}
+
+AngleSettings Session::angle_settings() const {
+  const OpenDocument* d = current();
+  AngleSettings a = d ? units::angle_settings_from_header(d->drawing->header) : AngleSettings{};
+  a.ucs_angle = drafting().ucs_angle;
+  return a;
+}
+
 Settings Session::drafting() const {
   Settings s = settings;
   if (const OpenDocument* d = current()) {
@@ -231,8 +237,9 @@ Settings Session::drafting() const {
   const Ucs u = current_ucs();
   s.ucs_angle = 0.0;
   if (u.is_planar_right_handed()) {
-    double a = std::atan2(u.x_axis.y, u.x_axis.x);
+    double a = std::fmod(std::atan2(u.x_axis.y, u.x_axis.x), 2.0 * std::numbers::pi);
     if (a < 0) a += 2.0 * std::numbers::pi;
+    if (a >= 2.0 * std::numbers::pi) a = 0.0;  // -0.0 plus a turn rounds up to a whole turn
     if (std::isfinite(a)) s.ucs_angle = a;
   }
   return s;

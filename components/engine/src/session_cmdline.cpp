@@ -115,27 +115,24 @@ VoidResult Session::start_entry(const CatalogEntry& entry, bool transparent) {
   if (auto reason = entry.available(*this)) return std::unexpected(CommandError::not_available(entry.id, *reason));
   if (auto reason = block_editor_check(*this, entry.id))
     return std::unexpected(CommandError::not_available(entry.id, *reason));
-  if (transparent) {
-    print(">>" + upper_az(entry.id));
-  } else {
-    last_command = entry.id;
-    print("Command: " + upper_az(entry.id));
-  }
+  print((transparent ? ">>" : "Command: ") + upper_az(entry.id));
+  // Only a command that started becomes the one Enter repeats.
+  auto started = [&] {
+    if (!transparent) last_command = entry.id;
+  };
   if (entry.make_command) {
-    CmdResult<std::unique_ptr<Command>> made = std::unexpected(CommandError::internal(entry.id, "panic"));
-    try {
-      made = entry.make_command(*this);
-    } catch (...) {
-      made = std::unexpected(CommandError::internal(entry.id, fault_message_text(std::current_exception())));
-    }
+    auto made = GuardedCommand::construct(entry.id, entry.make_command, *this);
     if (!made) return std::unexpected(made.error());
     OpenDocument* d = current();
     if (!d) return std::unexpected(CommandError::no_document());
+    started();
     if (transparent) suspended_command = std::move(active_command);
     active_command = ActiveCommand{entry.id, d->selection, std::move(*made), d->drawing};
     window_corner.reset();
     return step_command(std::nullopt);
   }
+  if (!entry.built) return std::unexpected(catalog::not_built_error(entry.id));
+  started();
   auto r = run_command(entry.id, nullptr);
   if (!r) return std::unexpected(r.error());
   if (r->is_string()) {

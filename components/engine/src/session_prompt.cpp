@@ -10,9 +10,10 @@ std::optional<Prompt> Session::current_prompt() const {
     return Prompt::from_request(lisp_eval->request, ucs);
   }
   if (!active_command) return std::nullopt;
-  // A selection gesture under way (window, fence, group...) would show its own prompt here; picking
-  // at selection prompts is not part of the session yet.
-  return active_command->command->prompt(*this);
+  Prompt p = active_command->command->prompt(*this);
+  // A selection gesture under way shows its own prompt.
+  if (selection_gesture && p.picks_objects) return selection_gesture->prompt();
+  return p;
 }
 
 std::string Session::prompt_text() const {
@@ -26,7 +27,7 @@ std::string Session::prompt_text() const {
   std::string out = suspended_command ? ">>" : "";
   out += name;
   out += " ";
-  out += active_command->command->prompt(*this).display_text();
+  out += current_prompt()->display_text();
   return out;
 }
 

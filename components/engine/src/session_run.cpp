@@ -144,9 +144,5 @@ VoidResult Session::guard_finite_result(std::optional<std::uint64_t> doc_id, con
                          bad->to_hex())));
 }
 
-void Session::record_lisp_step(UndoStep step) {
-  lisp_redo.clear();
-  lisp_undo.push_back(std::move(step));
-}
 
 }  // namespace engine

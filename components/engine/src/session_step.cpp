@@ -5,24 +5,12 @@
 #include <fmt/format.h>
 
 #include "engine/catalog.hpp"
+#include "engine/prompt_value.hpp"
 #include "engine/session.hpp"
 
 namespace engine {
 
 namespace {
-
-constexpr const char* kSnapModeNames[] = {
-    "Endpoint",     "Midpoint", "Center",  "Node",     "Quadrant",           "Intersection",           "Insertion",
-    "Perpendicular", "Tangent", "Nearest", "Geometric Center", "Apparent Intersection", "Extension", "Parallel",
-};
-
-std::string snap_mode_name(std::uint32_t modes) {
-  if (modes != 0 && (modes & (modes - 1)) == 0) {
-    const int bit = std::countr_zero(modes);
-    if (bit < 14) return kSnapModeNames[bit];
-  }
-  return "None";
-}
 
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
@@ -40,26 +28,10 @@ std::optional<Prompt> safe_prompt(const Command& c, const Session& s) {
   }
 }
 
-// The answer a pending LISP request gets from an input. Reading typed values against the request's
-// kind is the prompt-value parser's work; until it joins, inputs are handed over as they come.
-std::optional<lisp::LispValue> lisp_answer(const PromptInput& in) {
-  return std::visit(
-      [](const auto& v) -> std::optional<lisp::LispValue> {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, input::Point>) {
-          return lisp::list_from_vec({v.p.x, v.p.y, 0.0});
-        } else if constexpr (std::is_same_v<T, input::SnappedPoint>) {
-          return lisp::list_from_vec({v.snap.point.x, v.snap.point.y, 0.0});
-        } else if constexpr (std::is_same_v<T, input::Keyword> || std::is_same_v<T, input::Text>) {
-          return lisp::LispValue{v.text};
-        } else if constexpr (std::is_same_v<T, input::Handles>) {
-          if (v.handles.empty()) return std::nullopt;
-          return lisp::LispValue{lisp::EntityName{v.handles.front()}};
-        } else {
-          return std::nullopt;
-        }
-      },
-      in);
+bool input_point_is_finite(const PromptInput& in) {
+  if (auto* p = std::get_if<input::Point>(&in)) return p->p.is_finite();
+  if (auto* sp = std::get_if<input::SnappedPoint>(&in)) return sp->snap.point.is_finite();
+  return true;
 }
 
 }  // namespace
@@ -72,7 +44,17 @@ VoidResult Session::input_line(const PromptInput& in) {
       if (lisp_eval) lisp::lisp_report_error(*this, "Function cancelled");
       return {};
     }
-    lisp_eval->answer = lisp_answer(in);
+    const RequestAnswer answer = parse_prompt_distance_angle(*this, lisp_eval->request, in);
+    if (auto* first = std::get_if<RequestFirstPoint>(&answer)) {
+      lisp_eval->request.first_point_taken = true;
+      lisp_eval->request.first_point = first->point;
+      return {};
+    }
+    if (auto* m = std::get_if<RequestMessage>(&answer)) {
+      print(m->text);
+      return {};
+    }
+    lisp_eval->answer = std::get<RequestValue>(answer).value;
     lisp_eval->answered = true;
     lisp_eval->request.state = InputRequest::State::None;
     lisp::lisp_run(*this);
@@ -115,12 +97,21 @@ VoidResult Session::input_line(const PromptInput& in) {
       print("Invalid point.");
     }
   } else {
+    if (!input_point_is_finite(in)) {
+      // Refused here, before the command sees it: what the command drew so far stays.
+      print("Invalid point.");
+      return {};
+    }
     PromptInput delivered = in;
     const std::optional<Prompt> prompt = safe_prompt(*active_command->command, *this);
     if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !(prompt && prompt->wants_snap_details))
       delivered = input::Point{sp->snap.point};
-    // Object picking at selection prompts (clicks, windows, selection words) hands on the input
-    // unchanged until the session's picking joins.
+    if (prompt && prompt->picks_objects) {
+      // Clicks, windows and selection words become the handles the command receives.
+      auto picked = pick_objects_input(delivered, *prompt);
+      if (!picked) return {};
+      delivered = std::move(*picked);
+    }
     const auto* handles = std::get_if<input::Handles>(&delivered);
     const bool single = single_pick && handles && !handles->handles.empty();
     result = step_command(delivered);
@@ -148,13 +139,14 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
   active_command.reset();
 
   StepResult r = Step::Continue;
-  bool faulted = false;
+  // The guard keeps faults inside the command; this only backs it up.
+  std::exception_ptr fault;
   if (!in) {
     point_modifiers.clear();
     try {
       r = cmd.command->start(*this);
     } catch (...) {
-      faulted = true;
+      fault = std::current_exception();
     }
   } else {
     if (auto* p = std::get_if<input::Point>(&*in)) {
@@ -167,20 +159,23 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
       temporary_track_points.clear();
     }
     if (std::holds_alternative<input::Cancel>(*in)) {
-      try {
-        cmd.command->cancel(*this);
-      } catch (...) {
+      cmd.command->cancel(*this);
+      if (auto err = cmd.command->take_cancel_fault()) {
+        // The guard printed the fault; what the command left half done is not kept.
+        restore_command_start(cmd);
+        resume_suspended();
+        return std::unexpected(std::move(*err));
       }
       r = Step::Cancelled;
     } else {
       try {
         r = cmd.command->input(*this, *in);
       } catch (...) {
-        faulted = true;
+        fault = std::current_exception();
       }
     }
   }
-  if (faulted) r = std::unexpected(CommandError::internal(cmd.name, "panic"));
+  if (fault) r = std::unexpected(CommandError::internal(cmd.name, fault_message_text(fault)));
 
   OpenDocument* d = current();
   if (d && d->drawing != cmd.snapshot) ++d->revision;
@@ -215,7 +210,7 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
     active_command = std::move(cmd);
     return {};
   }
-  if (d) d->drawing = cmd.snapshot;
+  restore_command_start(cmd);
   print(fmt::format("Internal error in {}: {}", cmd.name, brand_text(err.text)));
   resume_suspended();
   return std::unexpected(std::move(err));
@@ -309,6 +304,14 @@ VoidResult Session::pick_point(double x, double y) {
   return step_command(PromptInput{input::Point{p}});
 }
 
+void Session::restore_command_start(const ActiveCommand& ended) {
+  OpenDocument* d = current();
+  if (!d || !ended.snapshot) return;
+  if (d->drawing != ended.snapshot) ++d->revision;
+  d->drawing = ended.snapshot;
+  d->selection = ended.selection;
+}
+
 void Session::resume_suspended() {
   if (!suspended_command) return;
   print(fmt::format("Resuming {} command.", upper_ascii(suspended_command->name)));
@@ -348,11 +351,11 @@ void Session::cancel_command() {
     ActiveCommand transparent = std::move(*active_command);
     active_command = std::move(suspended_command);
     suspended_command.reset();
-    try {
-      transparent.command->cancel(*this);
-    } catch (...) {
-    }
-    finish_command(std::move(transparent));
+    transparent.command->cancel(*this);
+    if (transparent.command->take_cancel_fault())
+      restore_command_start(transparent);
+    else
+      finish_command(std::move(transparent));
   }
   (void)step_command(PromptInput{input::Cancel{}});
 }

@@ -101,7 +101,7 @@ TEST(CommandLine, SystemVariableNameStartsSetvar) {
   EXPECT_EQ(s.history.back(), "Command: SETVAR");
   EXPECT_EQ(s.prompt_text(), "SETVAR Enter new value for OSMODE <4133>:");
   ASSERT_TRUE(s.input_line(input::Text{"40000"}));
-  EXPECT_EQ(s.history.back(), "invalid parameters for `setvar`: OSMODE must be an integer between 0 and 32767");
+  EXPECT_EQ(s.history.back(), "invalid parameters for `setvar`: invalid value for OSMODE");
   EXPECT_EQ(s.prompt_text(), "SETVAR Enter new value for OSMODE <4133>:");
   const auto rev = s.current()->revision;
   ASSERT_TRUE(s.input_line(input::Text{"37"}));

@@ -125,8 +125,8 @@ TEST(CommandSteps, AFaultEndsTheCommandAndRestoresTheDrawing) {
   EXPECT_EQ(d.drawing->model.count(), 1u);
   auto r = point(s, 1, 1);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().fmt(), "internal error in `faulty` (the drawing was kept as it was): panic");
-  EXPECT_EQ(s.history.back(), "Internal error in faulty: panic");
+  EXPECT_EQ(r.error().fmt(), "internal error in `faulty` (the drawing was kept as it was): broken");
+  EXPECT_EQ(s.history.back(), "Internal error in faulty: broken");
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(d.drawing, before);
   EXPECT_TRUE(d.undo.empty());

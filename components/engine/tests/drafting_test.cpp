@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/drafting.hpp"
@@ -82,7 +84,7 @@ TEST(Drafting, GetvarAndSetvar) {
   EXPECT_EQ(error_of(s, "setvar", R"({"value": 1})"), "invalid parameters for `setvar`: `name` is required");
   EXPECT_EQ(run(s, "setvar", R"({"name": "orthomode", "value": 1})"), Json::parse(R"({"name": "ORTHOMODE", "value": 1})"));
   EXPECT_TRUE(s.settings.orthomode);
-  EXPECT_EQ(error_of(s, "setvar", R"({"name": "autosnap", "value": 1})"), "invalid parameters for `setvar`: AUTOSNAP is read-only");
+  EXPECT_EQ(error_of(s, "setvar", R"({"name": "dwgname", "value": 1})"), "invalid parameters for `setvar`: DWGNAME is read-only");
 }
 
 TEST(Drafting, SetvarCommandRefusals) {
@@ -92,14 +94,14 @@ TEST(Drafting, SetvarCommandRefusals) {
   EXPECT_EQ(s.history.back(), "Unknown variable NOSUCH. Type SETVAR ? to list variables.");
   EXPECT_FALSE(s.active_command);
   ASSERT_TRUE(s.submit_line("setvar"));
-  ASSERT_TRUE(s.input_line(input::Text{" autosnap "}));
-  EXPECT_EQ(s.history.back(), "AUTOSNAP = 61 (read only)");
+  ASSERT_TRUE(s.input_line(input::Text{" dwgname "}));
+  EXPECT_EQ(s.history.back(), "DWGNAME = Drawing1 (read only)");
   ASSERT_TRUE(s.submit_line("set"));
   const std::size_t mark = s.history.size();
   ASSERT_TRUE(s.input_line(input::Keyword{"?"}));
   const auto listed = test::printed_since(s, mark);
   ASSERT_EQ(listed.size(), sysvars::list_all(s).size());
-  EXPECT_EQ(listed.front(), "APERTURE     10.0");
+  EXPECT_EQ(listed.front(), "ACADLSPASDOC 0");
 }
 
 TEST(Drafting, JsonValueText) {
@@ -133,4 +135,57 @@ TEST(Drafting, AnnotationVisibility) {
   EXPECT_EQ(run(s, "annovisible.all", "{}")["annoallvisible"], 1);
   EXPECT_EQ(test::drawing(s).header.int_or("ANNOALLVISIBLE", -1), 1);
   EXPECT_EQ(s.current()->undo.back().label, "All Scales");
+}
+
+TEST(Drafting, DsettingsAppliesWhatPassesItsChecks) {
+  Session s = test::session_with_drawing();
+  struct Case {
+    const char* args;
+    double polarang_deg;
+    std::uint32_t gridmajor;
+  };
+  const Case cases[] = {
+      {R"({"polarang": 45})", 45, 5},  {R"({"polarang": 0})", 45, 5},   {R"({"polarang": -10})", 45, 5},
+      {R"({"gridmajor": 0})", 45, 1},  {R"({"gridmajor": 250})", 45, 100}, {R"({"gridmajor": 7.5})", 45, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_TRUE(s.run_command("dsettings", Json::parse(c.args)));
+    EXPECT_NEAR(s.settings.polarang, c.polarang_deg * std::numbers::pi / 180, 1e-12);
+    EXPECT_EQ(s.settings.gridmajor, c.gridmajor);
+  }
+  auto r = s.run_command("dsettings", Json::parse(R"({"snapunit": [0, 1], "gridunit": [2, 0]})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["snapunit"], Json::parse(R"({"x": 0.5, "y": 0.5})"));
+  EXPECT_EQ((*r)["gridunit"], Json::parse(R"({"x": 2.0, "y": 0.0})"));
+
+  Session none;
+  EXPECT_EQ(none.run_command("dsettings", Json::parse(R"({"snapunit": [1, 1], "polarang": 30})")).error(),
+            CommandError::no_document());
+  EXPECT_NEAR(none.settings.polarang, std::numbers::pi / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(none.units_per_pixel(), 0.0125);
+  EXPECT_TRUE(none.run_command("sysvars", nullptr)->contains("OSMODE"));
+}
+
+TEST(Drafting, UcsAngleOfTheSnapshot) {
+  Session s = test::session_with_drawing();
+  auto& h = (*s.active_document_mut())->header;
+  struct Case {
+    geom::Vec3 x, y;
+    double angle;
+  };
+  const double c = std::cos(std::numbers::pi / 6), sn = std::sin(std::numbers::pi / 6);
+  const Case cases[] = {
+      {{c, sn, 0}, {-sn, c, 0}, std::numbers::pi / 6},
+      {{c, -sn, 0}, {sn, c, 0}, 11 * std::numbers::pi / 6},
+      {{1, 0, 0}, {0, -1, 0}, 0.0},   // mirrored
+      {{1, 0, 0.5}, {0, 1, 0}, 0.0},  // tilted
+      {{1, -0.0, 0}, {0.0, 1, 0}, 0.0},
+  };
+  for (const Case& k : cases) {
+    h.set("UCSXDIR", k.x);
+    h.set("UCSYDIR", k.y);
+    EXPECT_NEAR(s.drafting().ucs_angle, k.angle, 1e-12);
+    EXPECT_LT(s.drafting().ucs_angle, 2 * std::numbers::pi);
+  }
 }

@@ -30,7 +30,7 @@ void kw(Session& s, const char* k) { in(s, input::Keyword{k}); }
 void text(Session& s, const char* t) { in(s, input::Text{t}); }
 void enter(Session& s) { in(s, input::Enter{}); }
 
-GripCommand& grip(Session& s) { return static_cast<GripCommand&>(*s.active_command->command); }
+GripCommand& grip(Session& s) { return static_cast<GripCommand&>(s.active_command->command->inner()); }
 
 // Two lines meeting at (10, 10), both selected, GRIP started from the catalogue and the shared end picked.
 Session two_lines_hot(doc::Handle& a, doc::Handle& b) {

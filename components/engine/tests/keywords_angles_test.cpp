@@ -31,8 +31,8 @@ TEST(AngleSettings, HeaderAndUcs) {
   d.header.set_text("ANGBASE", "0.5");
   d.header.set("ANGDIR", 2);
   const AngleSettings a = s.angle_settings();
-  EXPECT_EQ(a.units, 3);
-  EXPECT_EQ(a.base, 0.5);
+  EXPECT_EQ(a.aunits, 3);
+  EXPECT_EQ(a.angbase, 0.5);
   EXPECT_TRUE(a.clockwise);
   EXPECT_EQ(a.ucs_angle, 0.0);
 }

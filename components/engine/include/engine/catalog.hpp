@@ -32,6 +32,7 @@ struct CatalogEntry {
   JsonOp run;
   bool mutates = true;
   bool transparent = false;
+  bool built = false;  // some command family serves the operation
 };
 
 // What a command family contributes to a row that the catalogue lists: its operation, its
@@ -54,6 +55,8 @@ const CatalogEntry* find(std::string_view name);
 const CatalogEntry* find_shortcut(std::string_view key);
 // The command a typed name runs: id, user alias, built-in alias, else the lowered name.
 std::string resolve_alias(std::string_view typed);
+// The answer of a row that no command family serves yet.
+CommandError not_built_error(std::string_view id);
 // The common check: "no drawing open" without a current drawing.
 std::optional<std::string> needs_drawing(const Session& session);
 std::optional<std::string> clipboard_available(const Session& session);

@@ -78,6 +78,7 @@ struct OpenDocument {
   std::uint64_t revision = 1;
   std::uint64_t id = 0;
   std::optional<BlockEditState> block_editor;
+  bool tilted_ucs_warned = false;  // the tilted-UCS note was shown for this drawing
 
   // A fresh document around the drawing: not dirty, empty stacks, revision 1, a new id, model space.
   static OpenDocument make(doc::Drawing drawing, std::string title, std::optional<std::string> path);
@@ -99,6 +100,7 @@ struct OpenDocument {
   std::vector<doc::Handle> filter_to_active_viewport() const;
   // Shown by the drawing and not hidden by the active floating viewport's frozen layers.
   bool entity_visible(const doc::Entity& entity) const;
+  std::vector<doc::Handle> filter_to_active_viewport(const std::vector<doc::Handle>& handles) const;
   // Entities in model space plus every layout's paper space.
   std::uint64_t entity_count() const;
   nlohmann::ordered_json summary_json(std::size_t index, bool active) const;

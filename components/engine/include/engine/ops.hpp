@@ -1,6 +1,7 @@
 #pragma once
 // Reading the arguments of JSON operations and writing their results.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +17,27 @@ class Session;
 
 namespace engine::ops {
 
-// A point given as "x,y" text, [x, y] or {x, y}; finite values only.
+// A point given as command-line text ("3,4", "10<90", "5'6,0"), [x, y] or {x, y}; finite values only.
 std::optional<geom::Vec2> json_point(const nlohmann::ordered_json& v);
+std::optional<geom::Vec2> arg_point(const nlohmann::ordered_json& args, std::string_view key);
+CmdResult<geom::Vec2> required_point(std::string_view op, const nlohmann::ordered_json& args, std::string_view key);
+// A finite number, else the default.
+double arg_number(const nlohmann::ordered_json& args, std::string_view key, double def);
+CmdResult<double> required_number(std::string_view op, const nlohmann::ordered_json& args, std::string_view key);
+// None for a missing or null key; a number above 0 (or 0 when allowed); else an error.
+CmdResult<std::optional<double>> arg_positive(std::string_view op, const nlohmann::ordered_json& args,
+                                              std::string_view key, bool zero_allowed);
+bool arg_bool(const nlohmann::ordered_json& args, std::string_view key, bool def);
+std::optional<std::string> arg_str(const nlohmann::ordered_json& args, std::string_view key);
+// Definition text given inline under `text_key` (preferred) or read from the file under `path_key`:
+// the text and where it came from; none when neither is given.
+struct SourcedText {
+  std::string text;
+  std::string source;
+};
+CmdResult<std::optional<SourcedText>> text_or_file(std::string_view op, const nlohmann::ordered_json& args,
+                                                   std::string_view path_key, std::string_view text_key);
+inline constexpr std::size_t kMaxDefinitionBytes = 8u * 1024u * 1024u;
 // The points of an array member; none when the member is missing, not an array, or holds a non-point.
 std::optional<std::vector<geom::Vec2>> arg_points(const nlohmann::ordered_json& args, std::string_view key);
 // Drops every point within 1e-12 of the last point kept.

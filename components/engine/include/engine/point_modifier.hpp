@@ -2,6 +2,7 @@
 // Pending modifications of the next point, collected before a point is picked.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "geom/types.hpp"
@@ -21,6 +22,7 @@ struct MidBetween {
 struct Filter {
   bool x = false;
   bool y = false;
+  bool z = false;  // shown in prompts; points are planar
   std::optional<geom::Vec2> stored;
 };
 // The point is projected onto a direction line through a base point.
@@ -41,5 +43,9 @@ using PointModifier = std::variant<modifier::From, modifier::MidBetween, modifie
                                    modifier::TempTrackPoint, modifier::Tracking, modifier::SnapOverride>;
 
 inline constexpr std::size_t kMaxPointModifiers = 32;
+
+// The display name of one object-snap mode bit ("Endpoint", "Midpoint"...); "None" for no bit, several
+// bits or a bit without a mode.
+std::string_view snap_mode_name(std::uint32_t modes);
 
 }  // namespace engine

@@ -34,6 +34,8 @@ struct InputRequest {
   bool first_point_taken = false;
   geom::Vec3 first_point;  // current UCS
   bool arbitrary_input = false;
+  std::uint32_t control_bits = 0;  // INITGET: 1 no Enter, 2 no zero, 4 no negative, 64 2-D distance, 128 any text
+  bool kind_flag = false;          // orient for angles, spaces allowed for strings
 };
 
 struct Prompt {

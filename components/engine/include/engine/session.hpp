@@ -18,6 +18,7 @@
 #include "engine/command.hpp"
 #include "engine/command_error.hpp"
 #include "engine/document.hpp"
+#include "engine/guarded_command.hpp"
 #include "engine/lisp/evaluation.hpp"
 #include "engine/pick.hpp"
 #include "engine/point_modifier.hpp"
@@ -25,6 +26,7 @@
 #include "engine/settings.hpp"
 #include "engine/snap/tracking.hpp"
 #include "engine/ucs.hpp"
+#include "engine/units.hpp"
 
 namespace engine {
 
@@ -34,7 +36,7 @@ struct CatalogEntry;
 struct ActiveCommand {
   std::string name;  // catalogue id as started
   std::vector<doc::Handle> selection;
-  std::unique_ptr<Command> command;
+  GuardedPtr command;
   DrawingPtr snapshot;
 };
 
@@ -52,22 +54,27 @@ struct CanvasClick {
   geom::Vec2 raw;
 };
 
-// The angle conventions of the current drawing: AUNITS, ANGBASE (radians), the current UCS's X-axis
-// angle in [0, 2π) and ANGDIR.
-struct AngleSettings {
-  std::int64_t units = 0;
-  double base = 0.0;
-  double ucs_angle = 0.0;
-  bool clockwise = false;
-  friend bool operator==(const AngleSettings&, const AngleSettings&) = default;
-};
-
 struct LispBaseline {
   DrawingPtr drawing;
   std::vector<doc::Handle> selection;
 };
 
 using VoidResult = CmdResult<void>;
+
+// An explicit selection gesture typed at a selection prompt: a window, a crossing window, a fence,
+// a window or crossing polygon, or a group by name.
+struct SelectionGesture {
+  enum class Kind : std::uint8_t { Window, Crossing, Fence, WPolygon, CPolygon, Group };
+  Kind kind = Kind::Window;
+  std::vector<geom::Vec2> points;
+
+  // "w"/"window", "c"/"crossing", "f"/"fence", "wp"/"wpolygon", "cp"/"cpolygon", "g"/"group" (any
+  // case); none for other words.
+  static std::optional<SelectionGesture> parse(std::string_view word);
+  Prompt prompt() const;
+  // Adds a point; true when the gesture is complete (windows after two corners).
+  bool add_point(geom::Vec2 p);
+};
 
 class Session {
  public:
@@ -96,6 +103,7 @@ class Session {
   std::optional<ClickContext> click_context;
   bool single_pick = false;
   std::optional<geom::Vec2> window_corner;
+  std::optional<SelectionGesture> selection_gesture;
   std::vector<geom::Vec2> temporary_track_points;
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
@@ -116,6 +124,9 @@ class Session {
   std::optional<Hover> hover;
   // Acquired tracking points and the last tracking result, kept between cursor frames.
   TrackingState tracking;
+  // Where the pointer is, in world coordinates (kept up to date by the drawing area).
+  geom::Vec2 cursor;
+  bool script_running = false;
 
   // Drawing area size in pixels
   double viewport_width_px = 1200.0;
@@ -153,8 +164,6 @@ class Session {
   // Properties for new entities from the current drawing's header.
   doc::Common new_entity_props() const;
 
-  AngleSettings angle_settings() const;
-
   // --- entity lookup, edit guards, grips and picking ---
   // A copy of the entity from model space or a layout; "no such object" when none holds it.
   CmdResult<doc::Entity> entity_snapshot(doc::Handle handle) const;
@@ -170,6 +179,10 @@ class Session {
   std::vector<std::string> recent_commands(std::size_t count) const;
   nlohmann::ordered_json state_json() const;
   Settings drafting() const;
+  // The size of one screen pixel in drawing units.
+  double units_per_pixel() const;
+  // AUNITS, ANGBASE and ANGDIR of the current drawing with the current UCS's X-axis angle.
+  AngleSettings angle_settings() const;
 
   // --- coordinate systems and spaces ---
   Ucs current_ucs() const;
@@ -190,7 +203,17 @@ class Session {
   void after_operation(const DrawingPtr& before, bool snapshot_taken, std::uint64_t doc_id, bool success_mutates);
   VoidResult guard_finite_result(std::optional<std::uint64_t> doc_id, const DrawingPtr& before,
                                  const std::vector<doc::Handle>& selection_before, std::string_view op_id);
+
+  // --- undo and redo ---
+  // The label of the step undone (redone), none when there was nothing to undo (redo).
+  CmdResult<std::optional<std::string>> undo_one();
+  CmdResult<std::optional<std::string>> redo_one();
+  // Records a step made while a LISP routine runs; dropped when no routine runs on the current drawing.
   void record_lisp_step(UndoStep step);
+  // After the drawing's own stacks moved during a routine: the routine starts over from here.
+  void rebase_lisp_run();
+  // One step of the running routine's own queues, or none when they do not apply.
+  std::optional<std::string> lisp_undo_redo(bool undo);
 
   // --- command steps and prompt input ---
   VoidResult input_line(const PromptInput& in);
@@ -199,7 +222,34 @@ class Session {
   VoidResult pick_point(double x, double y);
   void resume_suspended();
   void finish_command(ActiveCommand&& ended);
+  // Puts the drawing and the selection back as they were when the command started.
+  void restore_command_start(const ActiveCommand& ended);
   void cancel_command();
+
+  // --- picking objects ---
+  // The answer a selection prompt's command receives for an input: a replacement, the input itself,
+  // or none when the session used it up (a window corner, a gesture word...).
+  std::optional<PromptInput> pick_objects_input(const PromptInput& in, const Prompt& prompt);
+  // A click on an object the canvas found.
+  VoidResult pick_handle(doc::Handle handle, bool shift);
+  // Pick-first selection by clicking an object.
+  void click_select(doc::Handle handle, bool shift);
+  // Pick-first selection by clicking in the drawing: an object, or the corners of a window.
+  VoidResult click_at(geom::Vec2 point, bool shift);
+  // The handles followed by the other members of their selectable groups (PICKSTYLE 1).
+  std::vector<doc::Handle> expand_groups(const std::vector<doc::Handle>& handles) const;
+  void set_previous_selection(const std::vector<doc::Handle>& handles);
+  // The object under the point within the pick aperture, in the current space.
+  std::optional<doc::Handle> pick_under_cursor(geom::Vec2 point) const;
+  std::optional<doc::Handle> pick_under_cursor_within(geom::Vec2 point, double half) const;
+
+  // --- typed lines and scripts ---
+  // One line of the command-line panel: a command and its answers, separated by blanks.
+  VoidResult submit_typed_line(std::string_view text);
+  // Several answers in one text; in script mode text after an ended command goes on running.
+  VoidResult submit_text(std::string_view text, bool script_mode);
+  // A script: its lines in order, ";" lines skipped; the first error stops it.
+  VoidResult run_script(std::string_view text);
 
   // --- command line ---
   VoidResult submit_line(std::string_view text);

@@ -1,6 +1,10 @@
 #include "engine/cmd/annoscale.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "doc/annoscale.hpp"
+#include "doc/text_util.hpp"
 
 #include "engine/cmd/bindings.hpp"
 #include "engine/session.hpp"
@@ -18,6 +22,23 @@ CmdResult<nlohmann::ordered_json> set_all_visible(Session& session, int mode) {
   }
   h.set("ANNOALLVISIBLE", value);
   return nlohmann::ordered_json{{"annoallvisible", value}};
+}
+
+CmdResult<void> set_current(Session& session, std::string_view name) {
+  const OpenDocument* open = session.current();
+  if (!open) return std::unexpected(CommandError::no_document());
+  const std::string_view wanted = doc::trim(name);
+  const auto& listed = open->drawing->anno_scales;
+  const std::vector<doc::AnnoScale> defaults = listed.empty() ? doc::default_anno_scales() : std::vector<doc::AnnoScale>{};
+  for (const auto& scale : listed.empty() ? defaults : listed) {
+    if (!doc::iequals(scale.name, wanted)) continue;
+    auto d = session.active_document_mut();
+    if (!d) return std::unexpected(d.error());
+    (*d)->header.set_text("CANNOSCALE", scale.name);
+    return {};
+  }
+  return std::unexpected(CommandError::invalid_params_owned(
+      "setvar", fmt::format("`{}` is not an annotation scale of this drawing", wanted)));
 }
 
 }  // namespace engine::annoscale

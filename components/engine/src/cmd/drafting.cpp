@@ -1,12 +1,16 @@
 #include "engine/cmd/drafting.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
+#include "engine/ops.hpp"
 #include "engine/session.hpp"
 #include "engine/sysvars.hpp"
 
@@ -210,6 +214,24 @@ CmdResult<nlohmann::ordered_json> setvar_op(Session& session, const nlohmann::or
   return nlohmann::ordered_json{{"name", doc::ascii_upper(*name)}, {"value", value ? *value : nlohmann::ordered_json(nullptr)}};
 }
 
+CmdResult<nlohmann::ordered_json> dsettings_op(Session& session, const nlohmann::ordered_json& args) {
+  if (args.is_object()) {
+    for (const auto& [key, name, zero_ok] : {std::tuple{"snapunit", "SNAPUNIT", false}, std::tuple{"gridunit", "GRIDUNIT", true}}) {
+      auto p = ops::arg_point(args, key);
+      if (!p || (zero_ok ? (p->x < 0 || p->y < 0) : (p->x <= 0 || p->y <= 0))) continue;
+      if (auto r = sysvars::setvar(session, name, nlohmann::ordered_json::array({p->x, p->y})); !r)
+        return std::unexpected(r.error());
+    }
+    if (auto it = args.find("polarang"); it != args.end() && it->is_number() && it->get<double>() > 0 &&
+                                          std::isfinite(it->get<double>()))
+      session.settings.polarang = it->get<double>() * 0.017453292519943295;
+    if (auto it = args.find("gridmajor"); it != args.end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+      session.settings.gridmajor = static_cast<std::uint32_t>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 1, 100));
+  }
+  bump_revision(session);
+  return session.drafting().to_json();
+}
+
 std::string json_value_to_text(const nlohmann::ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_array()) {
@@ -322,6 +344,11 @@ std::vector<RowBinding> drafting_bindings() {
                   },
                   "{name, value}", {}});
   rows.push_back({"getvar", getvar_op, {}, "{name}", {}});
+  rows.push_back({"dsettings", dsettings_op, {}, "{snapunit?: [x,y], gridunit?: [x,y], polarang? (degrees), gridmajor?}", {}});
+  rows.push_back({"sysvars", [](Session& s, const nlohmann::ordered_json&) -> CmdResult<nlohmann::ordered_json> {
+                    return sysvars::list_all(s);
+                  },
+                  {}, "", {}});
   return rows;
 }
 

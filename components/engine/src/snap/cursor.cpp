@@ -195,7 +195,7 @@ CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInp
     if ((*in.base_point - b).length() <= (b.length() + 1) * 1e-9)
       relative = geom::normalize_angle(std::atan2(b.y - a.y, b.x - a.x));
   }
-  const TrackingSetup setup = tracking_setup(s, angles.base, angles.ucs_angle, relative);
+  const TrackingSetup setup = tracking_setup(s, angles.angbase, angles.ucs_angle, relative);
 
   std::uint32_t modes = s.osmode;
   if (s.osnaphatch) modes |= SnapKind::Hatches;

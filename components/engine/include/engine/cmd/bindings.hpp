@@ -22,4 +22,7 @@ std::vector<RowBinding> grip_bindings();
 // A 2D point as JSON [x, y], null for a coordinate that is not finite.
 nlohmann::ordered_json json_point(geom::Vec2 p);
 
+// Undo and redo of the current drawing's steps.
+std::vector<RowBinding> undo_bindings();
+
 }  // namespace engine::cmd

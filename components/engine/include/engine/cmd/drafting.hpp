@@ -26,6 +26,8 @@ CmdResult<nlohmann::ordered_json> isoplane_op(Session& session, const nlohmann::
 CmdResult<nlohmann::ordered_json> osnap_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> setvar_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> getvar_op(Session& session, const nlohmann::ordered_json& args);
+// Snap and grid spacing, polar angle (degrees) and grid major lines; answers the settings in force.
+CmdResult<nlohmann::ordered_json> dsettings_op(Session& session, const nlohmann::ordered_json& args);
 
 // Text of a JSON value for printing: strings bare, arrays joined by ",", anything else compact JSON.
 std::string json_value_to_text(const nlohmann::ordered_json& value);

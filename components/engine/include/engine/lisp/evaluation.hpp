@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/command_error.hpp"
 #include "engine/lisp/value.hpp"
 #include "engine/prompt.hpp"
 
@@ -27,6 +28,11 @@ struct LispEvaluation {
   bool answered = false;
   std::optional<std::string> error;  // set when the evaluation ended with an error
 };
+
+// Evaluates typed LISP text. `command_line` marks text typed at the command line; with
+// `allow_requests` the expression may ask for input and suspend.
+CmdResult<std::optional<LispValue>> eval_text(Session& session, std::string_view text, bool command_line,
+                                              bool allow_requests);
 
 // Ends the suspended evaluation with an error, printing "; error: " and the text.
 void lisp_report_error(Session& session, std::string_view text);
