@@ -120,11 +120,11 @@ std::vector<Handle> Drawing::dimension_handles(std::span<const Handle> handles) 
 
 Handle Drawing::next_handle() const {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  // Every holder is asked through its index, whatever the seed says: a stale seed (from a file, or
+  // after entities were put into a store directly) must never hand out a handle in use.
   auto is_free = [&](std::uint64_t v) {
     const Handle h{v};
-    if (raw->directory.contains(h)) return false;
-    if (v < kWrapRegion) return true;
-    if (reserved_handles.contains(h) || model.contains(h)) return false;
+    if (raw->directory.contains(h) || reserved_handles.contains(h) || model.contains(h)) return false;
     for (const auto& l : layouts) {
       if (l.entities.contains(h)) return false;
     }
