@@ -158,11 +158,12 @@ bool Drawing::ensure_layer(std::string_view name) {
 
 std::expected<Handle, DocError> Drawing::add_entity(std::optional<std::string_view> layout_name, Common props,
                                                     EntityKind kind) {
+  // The space is checked first: a failed add leaves the drawing exactly as it was.
+  EntityStore* store = space_mut(layout_name);
+  if (!store) return std::unexpected(DocError::message("no such space " + std::string(*layout_name)));
   const Handle h = next_handle();
   handle_seed = h.value == std::numeric_limits<std::uint64_t>::max() ? kWrapRegion : h.value + 1;
   ensure_layer(props.layer);
-  EntityStore* store = space_mut(layout_name);
-  if (!store) return std::unexpected(DocError::message("no such space " + std::string(*layout_name)));
   store->insert(Entity{h, std::move(props), std::move(kind)});
   return h;
 }

@@ -199,13 +199,15 @@ TEST(Drawing, AddEntityNeverReplacesALiveEntity) {
   EXPECT_TRUE(std::holds_alternative<Circle>(d.model.get(Handle{256})->kind));
 }
 
-TEST(Drawing, AddEntityToUnknownSpaceFailsButKeepsLayerAndSeed) {
+TEST(Drawing, AddEntityToUnknownSpaceLeavesTheDrawingAsItWas) {
   Drawing d = Drawing::new_();
+  const std::size_t layers = d.layers.size();
   auto r = d.add_entity("layout1", on_layer("NEW"), a_line());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "no such space layout1");
-  EXPECT_NE(d.layer("NEW"), nullptr);
-  EXPECT_EQ(d.handle_seed, 257u);
+  EXPECT_EQ(d.layer("NEW"), nullptr);
+  EXPECT_EQ(d.layers.size(), layers);
+  EXPECT_EQ(d.handle_seed, 256u);
   EXPECT_TRUE(d.model.empty());
   EXPECT_TRUE(d.layouts[0].entities.empty());
 }

@@ -97,10 +97,14 @@ TEST(Session, AddEntityAllocatesHandlesCreatesLayersAndChecksTheSpace) {
   auto paper = s.add_entity_in_space(std::string("Layout1"), {}, line(0, 0, 1, 0));
   ASSERT_TRUE(paper);
   EXPECT_TRUE(test::drawing(s).layouts.front().entities.contains(*paper));
-  auto bad = s.add_entity_in_space(std::string("layout1"), {}, line(0, 0, 1, 0));
+  doc::Common other;
+  other.layer = "Doors";
+  auto bad = s.add_entity_in_space(std::string("layout1"), other, line(0, 0, 1, 0));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().fmt(), "no such space");
-  EXPECT_EQ(test::drawing(s).handle_seed, 259u);  // advanced all the same
+  // A failed add changes nothing: no seed advance, no layer.
+  EXPECT_EQ(test::drawing(s).handle_seed, 258u);
+  EXPECT_EQ(test::drawing(s).layer("doors"), nullptr);
 }
 
 TEST(Session, ReplaceEntity) {

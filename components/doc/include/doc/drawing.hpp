@@ -108,8 +108,8 @@ struct Drawing {
   // The given handles, in order, that name a dimension in model space or a layout.
   std::vector<Handle> dimension_handles(std::span<const Handle> handles) const;
 
-  // Gives the entity a fresh handle and stores it in the space. An unknown layout fails with
-  // "no such space <name>"; the layer is created and the seed advanced all the same.
+  // Gives the entity a fresh handle and stores it in the space, creating its layer when missing.
+  // An unknown layout fails with "no such space <name>" and changes nothing.
   std::expected<Handle, DocError> add_entity(std::optional<std::string_view> layout_name, Common props,
                                              EntityKind kind);
   EntityPtr remove_entity(Handle h);
