@@ -8,7 +8,8 @@
 
 namespace geom::nurbs {
 
-// Span index k (p ≤ k ≤ n − 1) of a parameter already clamped into the domain.
+// Span index k (p ≤ k ≤ n − 1) of a parameter already clamped into the domain; at the end of the
+// domain, the last span that is not empty.
 std::size_t find_span(double t, std::size_t p, std::size_t n, const std::vector<double>& U);
 // N[0..p] of span k at t; `lower`, when given, receives the p values of degree p − 1.
 void basis_functions(std::size_t k, double t, std::size_t p, const std::vector<double>& U, double* N,
