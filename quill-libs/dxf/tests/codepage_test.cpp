@@ -126,6 +126,18 @@ TEST(CodePage, UnknownNameWarns) {
   EXPECT_EQ(codepage::unknown_name_label(std::string(70, 'a')), std::string(64, 'a') + "\xE2\x80\xA6");
 }
 
+TEST(CodePage, WarningGoesToStandardError) {
+  // A console program prints its results on standard output; warnings must not mix with them.
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  codepage::warn_unknown("ANSI_9998");
+  spdlog::get("quill_dxf::codepage")->flush();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("DXF: unknown code page ANSI_9998; reading"), std::string::npos) << err;
+}
+
 TEST(Escapes, Decode) {
   struct Case {
     const char* in;
