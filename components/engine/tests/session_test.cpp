@@ -3,8 +3,10 @@
 #include <numbers>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include "engine/cmd/file_settings.hpp"
+#include "engine/log.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
 
@@ -57,6 +59,23 @@ TEST(Session, HistoryKeepsItsNewestLinesAndTheEditionName) {
   ASSERT_EQ(s.history.size(), 4001u);
   EXPECT_EQ(s.history.front(), "line 1000");
   EXPECT_EQ(s.history.back(), "Quenlor says vellmore");
+}
+
+TEST(Session, LogLinesGoToStandardErrorWithControlsEscaped) {
+  Session s;
+  auto log = logger("vellmore_engine");
+  const auto level = log->level();
+  log->set_level(spdlog::level::debug);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  s.print("Layer \x1b[31mRED\x1b[0m\r\nCommand: ERASE");  // text taken from a drawing
+  log->flush();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  log->set_level(level);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("Layer \\u{1b}[31mRED\\u{1b}[0m\\r\\nCommand: ERASE"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
 }
 
 TEST(Session, SelectionKeepsFirstOccurrences) {

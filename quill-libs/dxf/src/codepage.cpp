@@ -347,7 +347,7 @@ std::string unknown_name_label(std::string_view name) {
     utf8::next(t, i);
     ++chars;
   }
-  std::string out = utf8_lossy(t.substr(0, i));
+  std::string out = utf8::escape_controls(utf8_lossy(t.substr(0, i)));
   if (i < t.size()) out += "\u2026";
   return out;
 }
