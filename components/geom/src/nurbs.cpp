@@ -171,8 +171,12 @@ Vec2 Spline::derivative_at(const Spline& s, double t) {
   } else {
     t = std::fmin(std::fmax(t, d.lo), d.hi);
   }
+  return nurbs::derivative_in_span(s, nurbs::find_span(t, p, n, s.knots), t);
+}
+
+Vec2 nurbs::derivative_in_span(const Spline& s, std::size_t k, double t) {
+  const std::size_t p = s.degree, n = s.control.size();
   const auto& U = s.knots;
-  const std::size_t k = nurbs::find_span(t, p, n, U);
   nurbs::Scratch sc(p);
   nurbs::basis_into(k, t, p, U, sc.N, sc.left, sc.right, sc.lower);
   const double* M = sc.lower;
