@@ -1,12 +1,11 @@
 #include "fonts/catalog.hpp"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <system_error>
+
+#include "freetype.hpp"
 
 namespace fonts {
 
@@ -36,26 +35,6 @@ bool is_font_file(const std::string& name) {
 std::uint32_t be32(const FontBytes& b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
          std::uint32_t{b[at + 3]};
-}
-
-struct FreeType {
-  FT_Library lib = nullptr;
-  FreeType() {
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-  }
-  ~FreeType() {
-    if (lib) FT_Done_FreeType(lib);
-  }
-  FreeType(const FreeType&) = delete;
-  FreeType& operator=(const FreeType&) = delete;
-};
-
-bool face_opens(FT_Library lib, const FontBytes& bytes, std::uint32_t index) {
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index), &face) != 0)
-    return false;
-  FT_Done_Face(face);
-  return true;
 }
 
 }  // namespace
@@ -111,11 +90,10 @@ std::vector<FaceRef> collection_faces(const FontData& data) {
   if (tag != 0x74746366u /* ttcf */) return out;
   const std::uint64_t declared = be32(b, 8);
   if (b.size() < 12 + 4 * declared) return out;
-  FreeType ft;
-  if (!ft.lib) return out;
+  const ft::Library lib;
   const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(declared, 32));
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (face_opens(ft.lib, b, i)) out.push_back({data, i});
+    if (ft::Face(lib, b, i).face) out.push_back({data, i});
   }
   return out;
 }
