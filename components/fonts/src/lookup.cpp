@@ -12,6 +12,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "blanks.hpp"
 #include "freetype.hpp"
 
 namespace fonts {
@@ -25,14 +26,6 @@ constexpr std::size_t kNamesPerId = 64;
 constexpr std::array<std::string_view, 11> kStyleTokens = {"thin",   "light",  "medium",  "semibold",
                                                            "bold",   "black",  "heavy",   "italic",
                                                            "oblique", "mono",  "condensed"};
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Names that belong to the built-in stroke font or to SHX files, never to an outline face.
 bool never_outline(const std::string& prepared) {
@@ -168,7 +161,7 @@ std::optional<FaceRef> search(FontCatalog& catalog, const std::string& prepared)
 }  // namespace
 
 std::string prepare_font_name(std::string_view name) {
-  std::string s(trim(name));
+  std::string s(trim_blanks(name));
   for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"}) {
     while (s.ends_with(suffix)) s.resize(s.size() - suffix.size());

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "blanks.hpp"
+
 namespace fonts {
 
 namespace {
@@ -26,14 +28,6 @@ FontSettings& settings() {
   return s;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The first `n` characters of UTF-8 text (continuation bytes stay with their character).
 std::string first_chars(std::string_view s, std::size_t n) {
   std::size_t chars = 0, i = 0;
@@ -48,7 +42,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
 }  // namespace
 
 void set_font_alt(std::string_view value) {
-  const std::string_view t = trim(value);
+  const std::string_view t = trim_blanks(value);
   std::string v = t == "." ? std::string() : first_chars(t, kMaxChars);
   std::lock_guard g(settings_lock());
   settings().font_alt = std::move(v);
@@ -64,7 +58,7 @@ void set_font_fallback(std::string_view value) {
   std::size_t start = 0;
   while (start <= value.size() && names.size() < kMaxFallbackNames) {
     const std::size_t end = value.find_first_of(",;", start);
-    const std::string_view piece = trim(value.substr(start, end == std::string_view::npos ? end : end - start));
+    const std::string_view piece = trim_blanks(value.substr(start, end == std::string_view::npos ? end : end - start));
     if (!piece.empty() && piece != ".") names.push_back(first_chars(piece, kMaxChars));
     if (end == std::string_view::npos) break;
     start = end + 1;
