@@ -36,6 +36,14 @@ void push_missing_box(TextLayout& layout, double pen_x, double height, double un
 // glyph outlines are built, come before the box).
 double advance(char32_t c, double height, double width_factor);
 
+// A line laid out in the stroke font: height (not positive or not finite: 1), width factor (not
+// finite or near 0: 1), oblique angle in radians. Underline and overline run at −0.2 and 1.2 times
+// the height; the width leaves out the letter spacing after the last character.
+TextLayout layout_text(std::string_view text, double height, double width_factor, double oblique,
+                       Direction direction);
+// The width layout_text would give, without building the line.
+double text_width(std::string_view text, double height, double width_factor);
+
 // Bidirectional and zero-width format characters: no advance, nothing drawn.
 bool is_zero_width(char32_t c);
 

@@ -2,6 +2,7 @@
 // One laid-out line of text in text space: x along the baseline from the start of the text, y up,
 // baseline at y = 0, in drawing units. Every single-line layout (stroke, outline, SHX) gives one.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "fonts/catalog.hpp"
@@ -27,5 +28,20 @@ struct TextLayout {
   std::vector<GlyphPlacement> glyphs;
   double width = 0.0;  // advance width of the line
 };
+
+// One decoded character with the underline and overline state it is drawn in.
+struct TextChar {
+  char32_t code_point = 0;
+  bool underline = false;
+  bool overline = false;
+  friend bool operator==(const TextChar&, const TextChar&) = default;
+};
+
+// The characters of a single-line text with its inline codes applied: "%%c", "%%d", "%%p" (diameter,
+// degree, plus-minus), "%%%" (a percent sign), "%%nnn" (a code of up to three digits), "%%u" and
+// "%%o" (underline and overline on or off), and "\U+XXXX". Anything else is kept as typed.
+std::vector<TextChar> decode_text(std::string_view text);
+
+enum class Direction : std::uint8_t { LeftToRight, RightToLeft, Automatic };
 
 }  // namespace fonts
