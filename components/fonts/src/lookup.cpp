@@ -11,6 +11,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "blanks.hpp"
 #include "freetype.hpp"
@@ -45,14 +46,12 @@ std::string without_blanks(std::string_view s) {
   return out;
 }
 
-// Code point at s[i], advancing i (a stray byte counts as one character).
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  char32_t c = len == 1 ? b : (b & (0x3F >> (len - 1)));
-  std::size_t k = 1;
-  for (; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += k;
+// Code point at s[i], advancing i (a byte that starts no valid sequence counts as one character).
+std::int32_t next_char(std::string_view s, std::size_t& i) {
+  std::int32_t at = static_cast<std::int32_t>(i);
+  UChar32 c = 0;
+  U8_NEXT(s.data(), at, static_cast<std::int32_t>(s.size()), c);
+  i = static_cast<std::size_t>(at);
   return c;
 }
 

@@ -1,28 +1,18 @@
 #include "fonts/text_layout.hpp"
 
+#include <unicode/utf8.h>
+
 namespace fonts {
 
 namespace {
 
 // The code point at text[i], advancing i; a byte that starts no valid sequence gives U+FFFD.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = len == 1 ? b : b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto t = static_cast<unsigned char>(text[i + k]);
-    if ((t & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (t & 0x3F);
-  }
-  i += len;
-  return c;
+  std::int32_t at = static_cast<std::int32_t>(i);
+  UChar32 c = 0;
+  U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
+  i = static_cast<std::size_t>(at);
+  return c < 0 ? 0xFFFD : static_cast<char32_t>(c);
 }
 
 bool is_scalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
