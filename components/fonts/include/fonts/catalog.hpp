@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fonts {
@@ -61,6 +62,17 @@ class FontCatalog {
 
   // Face lookup by name keeps its answers here, found or not (at most 4,096 before a clear).
   std::map<std::string, std::optional<FaceRef>, std::less<>> name_cache;
+
+  // The faces found for characters other faces lack, and how far the scan of installed fonts got.
+  struct FallbackState {
+    std::vector<FaceRef> faces;  // positions never change
+    std::unordered_map<char32_t, std::optional<std::size_t>> by_char;  // a position, or none found
+    std::optional<std::vector<std::string>> scan_list;                // keys, best candidates first
+    std::size_t next_scan = 0;
+    std::size_t scan_files = 0;
+    std::uint64_t scan_bytes = 0;
+  };
+  FallbackState fallback;
 
  private:
   std::map<std::string, std::filesystem::path> files_;
