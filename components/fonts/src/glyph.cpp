@@ -34,25 +34,34 @@ GlyphCache& cache() {
   return c;
 }
 
-// A face sized so that one em is 1000 units of 26.6 fixed point.
-bool size_to_em(FT_Face face) { return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(kEm * 64), 72, 72) == 0; }
-
-geom::Vec2 point_of(const FT_Vector* v) { return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0}; }
+// The collector and the factor from font units to the design scale of 1000 per em: outlines are
+// read unscaled, so that no rounding to the font reader's fixed point creeps in.
+struct Sink {
+  OutlineCollector* collect;
+  double scale;
+  geom::Vec2 point(const FT_Vector* v) const {
+    return {static_cast<double>(v->x) * scale, static_cast<double>(v->y) * scale};
+  }
+};
 
 int on_move(const FT_Vector* to, void* user) {
-  static_cast<OutlineCollector*>(user)->move_to(point_of(to));
+  const auto& s = *static_cast<Sink*>(user);
+  s.collect->move_to(s.point(to));
   return 0;
 }
 int on_line(const FT_Vector* to, void* user) {
-  static_cast<OutlineCollector*>(user)->line_to(point_of(to));
+  const auto& s = *static_cast<Sink*>(user);
+  s.collect->line_to(s.point(to));
   return 0;
 }
 int on_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
-  static_cast<OutlineCollector*>(user)->quad_to(point_of(c), point_of(to));
+  const auto& s = *static_cast<Sink*>(user);
+  s.collect->quad_to(s.point(c), s.point(to));
   return 0;
 }
 int on_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  static_cast<OutlineCollector*>(user)->curve_to(point_of(c1), point_of(c2), point_of(to));
+  const auto& s = *static_cast<Sink*>(user);
+  s.collect->curve_to(s.point(c1), s.point(c2), s.point(to));
   return 0;
 }
 
@@ -89,15 +98,15 @@ GlyphOutline build(const FaceRef& ref, bool by_glyph_id, std::uint32_t value) {
     g.found = g.glyph_id != 0;
   }
   g.advance = 500.0;
-  if (size_to_em(f.face) &&
-      FT_Load_Glyph(f.face, g.glyph_id, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_LINEAR_DESIGN) == 0) {
-    // The advance in font units, scaled to the em of 1000.
-    if (f.face->glyph->linearHoriAdvance > 0 && f.face->units_per_EM > 0)
-      g.advance = static_cast<double>(f.face->glyph->linearHoriAdvance) * kEm / f.face->units_per_EM;
+  const double per_unit = f.face->units_per_EM > 0 ? kEm / f.face->units_per_EM : 1.0;
+  if (FT_Load_Glyph(f.face, g.glyph_id, FT_LOAD_NO_SCALE) == 0) {
+    if (f.face->glyph->metrics.horiAdvance > 0)
+      g.advance = static_cast<double>(f.face->glyph->metrics.horiAdvance) * per_unit;
     if (f.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
       OutlineCollector collect;
+      Sink sink{&collect, per_unit};
       const FT_Outline_Funcs funcs{on_move, on_line, on_conic, on_cubic, 0, 0};
-      FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &collect);
+      FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &sink);
       collect.close();
       g.contours = collect.take_contours();
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fonts/glyph.hpp"
+#include "fonts/outline_text.hpp"
 #include "stroke_glyphs.hpp"
 
 namespace fonts {
@@ -60,6 +62,8 @@ double advance(char32_t c, double height, double width_factor) {
   if (is_zero_width(c)) return 0.0;
   if (auto g = glyph(c)) return (g->advance + kLetterSpacing) / kGlyphsPerHeight * height * width_factor;
   if (is_white_space(c)) return kWhiteSpaceAdvance * height * width_factor;
+  if (auto outline = fallback_glyph(c))
+    return width_factor * (height / wide_glyph_scale(c, **outline)) * (*outline)->advance;
   return kMissingBoxAdvance * height * width_factor;
 }
 

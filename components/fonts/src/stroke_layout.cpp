@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "fonts/glyph.hpp"
+#include "fonts/outline_text.hpp"
 #include "fonts/stroke_font.hpp"
 
 namespace fonts::stroke_font {
@@ -12,6 +14,8 @@ namespace {
 constexpr double kUnderlineY = -0.2;  // times the height
 constexpr double kOverlineY = 1.2;
 constexpr double kTrailingGap = 1.6 / 6.0;  // letter spacing after the last glyph, per height unit
+constexpr double kWideLift = 0.12;          // wide East-Asian fallback glyphs sit this much higher
+constexpr std::uint64_t kOutlineBudget = 8'000'000;
 
 double sane_height(double h) { return h > 0.0 && std::isfinite(h) ? h : 1.0; }
 double sane_width_factor(double w) { return std::isfinite(w) && std::fabs(w) > 1e-6 ? w : 1.0; }
@@ -32,9 +36,8 @@ struct Run {
 
 }  // namespace
 
-// Right-to-left and Thai lines are shaped in outline faces, and characters the stroke font lacks
-// are drawn from fallback outline glyphs; both join when the glyph outlines are built. Until then
-// every line takes this path and such characters are drawn as the missing box.
+// Right-to-left and Thai lines are shaped in outline faces once the shaped layout is built; until
+// then they take this path, which is what a refused shaping gives.
 TextLayout layout_text(std::string_view text, double height, double width_factor, double oblique,
                        Direction /*direction*/) {
   const double h = sane_height(height), w = sane_width_factor(width_factor);
@@ -43,17 +46,36 @@ TextLayout layout_text(std::string_view text, double height, double width_factor
   const double slant = std::isnan(t) ? 0.0 : std::clamp(t, -10.0, 10.0);
   TextLayout out;
   double pen = 0.0, trailing = gap;
+  std::uint64_t budget = kOutlineBudget;
   Run under{{}, kUnderlineY * h}, over{{}, kOverlineY * h};
   for (const TextChar& tc : decode_text(text)) {
     const char32_t c = tc.code_point;
     if (is_zero_width(c)) continue;
-    const double a = advance(c, h, 1.0);
+    double a = 0.0;
     if (auto g = glyph(c)) {
       place_glyph_strokes(out, *g, pen, unit, w, slant);
-    } else if (!is_white_space(c)) {
+      a = (g->advance + 1.6) / 6.0 * h;  // glyph advance and letter spacing
+      trailing = gap;
+    } else if (is_white_space(c)) {
+      a = 2.0 / 3.0 * h;
+      trailing = gap;
+    } else if (auto outline = fallback_glyph(c)) {
+      const GlyphOutline& o = **outline;
+      const double lift = is_wide_cjk(c) ? kWideLift * h : 0.0;
+      const double k = h / wide_glyph_scale(c, o);
+      if (o.point_count <= budget) {
+        budget -= o.point_count;
+        auto contours = place_glyph_contours(o, pen, lift, k, w, slant);
+        if (!contours.empty())
+          out.push_glyph(std::move(contours), GlyphPlacement::new_(o, c, {pen + slant * lift, lift}, k, w, slant));
+      }
+      a = k * o.advance;
+      trailing = 0.0;
+    } else {
       push_missing_box(out, pen, h, unit * w);
+      a = (4.0 + 1.6) / 6.0 * h;
+      trailing = gap;
     }
-    trailing = gap;
     under.step(out, tc.underline, pen);
     over.step(out, tc.overline, pen);
     pen += a * w;
@@ -66,9 +88,14 @@ TextLayout layout_text(std::string_view text, double height, double width_factor
 
 double text_width(std::string_view text, double height, double width_factor) {
   double sum = 0.0;
-  for (const TextChar& tc : decode_text(text)) sum += advance(tc.code_point, height, width_factor);
-  // The last visible character is a stroke glyph, white space or the box: its letter spacing is
-  // not part of the width.
+  std::optional<char32_t> last;
+  for (const TextChar& tc : decode_text(text)) {
+    sum += advance(tc.code_point, height, width_factor);
+    if (!is_zero_width(tc.code_point)) last = tc.code_point;
+  }
+  // A last character drawn from a fallback outline glyph has no letter spacing to leave out.
+  const bool outline_last = last && !glyph(*last) && !is_white_space(*last) && fallback_glyph(*last);
+  if (outline_last) return std::max(sum, 0.0);
   return std::max(sum - kTrailingGap * height * width_factor, 0.0);
 }
 

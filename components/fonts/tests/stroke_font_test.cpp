@@ -114,7 +114,7 @@ TEST(StrokeFont, PlacingAndMeasuring) {
   };
   const Case cases[] = {
       {U' ', 4.0}, {0xA0, 2.0 / 3 * 6}, {0x3000, 2.0 / 3 * 6}, {0x200D, 0}, {0xFEFF, 0}, {0x061C, 0},
-      {0xD0, 0.9333333333333332 * 6}, {U'f', 4.6}, {U'!', 2.6}, {0x2022, 3.6},
+      {0xE000, 0.9333333333333332 * 6}, {U'f', 4.6}, {U'!', 2.6}, {0x2022, 3.6},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(fonts::stroke_font::advance(c.c, 3, 2), c.want, 1e-12) << std::hex << unsigned(c.c);

@@ -70,8 +70,8 @@ TEST(StrokeLayout, WidthsAndDecorations) {
   EXPECT_DOUBLE_EQ(o.strokes.back()[1].x, o.width);
   EXPECT_DOUBLE_EQ(o.strokes.back()[1].y, 7.2);
 
-  // A character no font has: the box, 0.9333 h w wide.
-  const auto box = layout_text("\u00D0", 3, 2, 0, ltr);
+  // A character no font has (private use never comes from a fallback face): the box, 0.9333 h w wide.
+  const auto box = layout_text("\uE000", 3, 2, 0, ltr);
   ASSERT_EQ(box.strokes.size(), 1u);
   EXPECT_DOUBLE_EQ(box.strokes[0][1].x, 4.0);
   EXPECT_NEAR(box.width, (0.9333333333333332 - 1.6 / 6) * 6, 1e-12);

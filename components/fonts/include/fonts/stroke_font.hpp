@@ -32,8 +32,8 @@ void place_glyph_strokes(TextLayout& layout, const StrokeGlyph& g, double pen_x,
 // text height tall.
 void push_missing_box(TextLayout& layout, double pen_x, double height, double unit_w);
 // Advance of one character at a height and width factor, the letter spacing included. A character
-// the font lacks advances as white space or as the missing box (outline fallback glyphs, once the
-// glyph outlines are built, come before the box).
+// the font lacks advances as white space, as an outline glyph of a fallback face, or as the
+// missing box.
 double advance(char32_t c, double height, double width_factor);
 
 // A line laid out in the stroke font: height (not positive or not finite: 1), width factor (not

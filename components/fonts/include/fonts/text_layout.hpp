@@ -2,6 +2,7 @@
 // One laid-out line of text in text space: x along the baseline from the start of the text, y up,
 // baseline at y = 0, in drawing units. Every single-line layout (stroke, outline, SHX) gives one.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "geom/types.hpp"
 
 namespace fonts {
+
+struct GlyphOutline;
 
 // Where one outline glyph of `fills` came from and how its em square lies in text space.
 struct GlyphPlacement {
@@ -20,6 +23,12 @@ struct GlyphPlacement {
   geom::Vec2 y_axis;     // (slant × size, size); size is the glyph scale × 1000
   std::uint32_t code_point = 0;
   std::uint16_t glyph_id = 0;
+
+  // The placement of a found glyph of a face drawn at the origin with scale s (drawing units per
+  // design unit), width factor w and shear t; none for a glyph id past 16 bits or a scale that is
+  // not a positive number.
+  static std::optional<GlyphPlacement> new_(const GlyphOutline& g, char32_t c, geom::Vec2 origin, double s, double w,
+                                            double t);
 };
 
 struct TextLayout {
@@ -27,7 +36,23 @@ struct TextLayout {
   std::vector<std::vector<std::vector<geom::Vec2>>> fills;  // filled glyphs: closed contours each
   std::vector<GlyphPlacement> glyphs;
   double width = 0.0;  // advance width of the line
+
+  // Appends the placement (pointing at the new fill) when there is one, then the outline; an empty
+  // outline without a placement adds nothing.
+  void push_glyph(std::vector<std::vector<geom::Vec2>> outline, std::optional<GlyphPlacement> placement);
+  // Appends another layout's placements, fills and strokes (the width is left as it is).
+  void append(const TextLayout& other);
 };
+
+// One laid-out character: where it starts and ends along the baseline and its decorations.
+struct CharExtent {
+  double start = 0.0;
+  double end = 0.0;
+  bool underline = false;
+  bool overline = false;
+};
+// Underline segments (runs of underlined characters, at −0.2 × height), then overline ones (1.2 ×).
+std::vector<std::vector<geom::Vec2>> text_decorations(const std::vector<CharExtent>& extents, double height);
 
 // One decoded character with the underline and overline state it is drawn in.
 struct TextChar {
