@@ -5,6 +5,7 @@
 
 #include "fonts/stroke_font.hpp"
 #include "freetype.hpp"
+#include "text_params.hpp"
 
 namespace fonts {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint64_t kPointBudget = 8'000'000;
 
-double sane_width_factor(double w) { return std::isfinite(w) && std::fabs(w) > 1e-6 ? w : 1.0; }
 
 bool face_opens(const FaceRef& face) {
   if (!face.data) return false;
@@ -110,10 +110,9 @@ std::optional<double> text_width(const FaceRef& face, std::string_view text, dou
 std::optional<TextLayout> layout_outline_text(const FaceRef& face, std::string_view text, double height,
                                               double width_factor, double oblique, Direction /*direction*/) {
   if (!face_opens(face)) return std::nullopt;
-  const double h = std::isfinite(height) && height > 0.0 ? height : 1.0;
+  const double h = sane_height(height);
   const double w = sane_width_factor(width_factor);
-  const double tan_t = std::tan(oblique);
-  const double t = std::isnan(tan_t) ? 0.0 : std::clamp(tan_t, -10.0, 10.0);
+  const double t = slant_of(oblique);
   TextLayout out;
   std::vector<CharExtent> extents;
   double pen = 0.0;

@@ -6,6 +6,7 @@
 #include "fonts/glyph.hpp"
 #include "fonts/outline_text.hpp"
 #include "fonts/stroke_font.hpp"
+#include "text_params.hpp"
 
 namespace fonts::stroke_font {
 
@@ -17,8 +18,6 @@ constexpr double kTrailingGap = 1.6 / 6.0;  // letter spacing after the last gly
 constexpr double kWideLift = 0.12;          // wide East-Asian fallback glyphs sit this much higher
 constexpr std::uint64_t kOutlineBudget = 8'000'000;
 
-double sane_height(double h) { return h > 0.0 && std::isfinite(h) ? h : 1.0; }
-double sane_width_factor(double w) { return std::isfinite(w) && std::fabs(w) > 1e-6 ? w : 1.0; }
 
 // A decoration (underline or overline) run: open from its start x until a character without it.
 struct Run {
@@ -42,8 +41,7 @@ TextLayout layout_text(std::string_view text, double height, double width_factor
                        Direction /*direction*/) {
   const double h = sane_height(height), w = sane_width_factor(width_factor);
   const double unit = h / 6.0, gap = 1.6 * unit * w;
-  const double t = std::tan(oblique);
-  const double slant = std::isnan(t) ? 0.0 : std::clamp(t, -10.0, 10.0);
+  const double slant = slant_of(oblique);
   TextLayout out;
   double pen = 0.0, trailing = gap;
   std::uint64_t budget = kOutlineBudget;
