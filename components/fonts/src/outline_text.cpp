@@ -37,25 +37,6 @@ std::optional<GlyphPlacement> GlyphPlacement::new_(const GlyphOutline& g, char32
   return p;
 }
 
-void TextLayout::push_glyph(std::vector<std::vector<geom::Vec2>> outline, std::optional<GlyphPlacement> placement) {
-  if (outline.empty() && !placement) return;
-  if (placement) {
-    placement->fill = fills.size();
-    glyphs.push_back(std::move(*placement));
-  }
-  fills.push_back(std::move(outline));
-}
-
-void TextLayout::append(const TextLayout& other) {
-  const std::size_t base = fills.size();
-  for (GlyphPlacement g : other.glyphs) {
-    g.fill += base;
-    glyphs.push_back(std::move(g));
-  }
-  fills.insert(fills.end(), other.fills.begin(), other.fills.end());
-  strokes.insert(strokes.end(), other.strokes.begin(), other.strokes.end());
-}
-
 std::vector<std::vector<geom::Vec2>> text_decorations(const std::vector<CharExtent>& extents, double height) {
   std::vector<std::vector<geom::Vec2>> out;
   auto runs = [&](bool CharExtent::*flag, double y) {

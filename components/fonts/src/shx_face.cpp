@@ -118,14 +118,6 @@ std::string utf8_of(char32_t c) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-void translate(TextLayout& l, geom::Vec2 by) {
-  for (auto& line : l.strokes)
-    for (auto& p : line) p = p + by;
-  for (auto& fill : l.fills)
-    for (auto& contour : fill)
-      for (auto& p : contour) p = p + by;
-  for (auto& g : l.glyphs) g.origin = g.origin + by;
-}
 
 }  // namespace
 
@@ -228,7 +220,7 @@ TextLayout layout_text(const ShxFace& face, std::string_view text, double height
     } else {
       // Neither font has it: the stroke font draws it alone, moved to the pen.
       TextLayout alone = stroke_font::layout_text(utf8_of(c), h, w, oblique, Direction::Automatic);
-      translate(alone, {x, y});
+      alone.translate({x, y});
       right = std::max(right, x + alone.width);
       out.append(alone);
       if (face.vertical) {

@@ -42,6 +42,10 @@ struct TextLayout {
   void push_glyph(std::vector<std::vector<geom::Vec2>> outline, std::optional<GlyphPlacement> placement);
   // Appends another layout's placements, fills and strokes (the width is left as it is).
   void append(const TextLayout& other);
+  // Moves every stroke and fill point and every glyph origin (glyph axes unchanged).
+  void translate(geom::Vec2 offset);
+  // Maps every point and glyph origin p to R(angle)·(p + offset) + centre; glyph axes rotate.
+  void rotate_about(geom::Vec2 centre, double angle, geom::Vec2 offset);
 };
 
 // One laid-out character: where it starts and ends along the baseline and its decorations.
