@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
   libtbb-dev libboost-dev libicu-dev zlib1g-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

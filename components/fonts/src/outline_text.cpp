@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fonts/shaped.hpp"
 #include "fonts/stroke_font.hpp"
 #include "freetype.hpp"
 #include "text_params.hpp"
@@ -74,10 +75,13 @@ std::vector<std::vector<geom::Vec2>> place_glyph_contours(const GlyphOutline& g,
 
 double wide_glyph_scale(char32_t c, const GlyphOutline& g) { return is_wide_cjk(c) ? 1000.0 : g.cap_height; }
 
-// Right-to-left and Thai lines are shaped once the shaped layout is built; until then every line
-// is measured and laid out left to right in logical order, which is what a refused shaping gives.
+// Right-to-left and Thai lines are shaped with this face as the primary one; a line the shaper
+// refuses is laid out left to right in logical order.
 std::optional<double> text_width(const FaceRef& face, std::string_view text, double height, double width_factor) {
   if (!face_opens(face)) return std::nullopt;
+  if (needs_shaping(text)) {
+    if (auto shaped = layout_shaped(face, text, height, width_factor, 0.0, Direction::Automatic)) return shaped->width;
+  }
   const double w = sane_width_factor(width_factor);
   double sum = 0.0;
   for (const TextChar& tc : decode_text(text)) {
@@ -89,8 +93,11 @@ std::optional<double> text_width(const FaceRef& face, std::string_view text, dou
 }
 
 std::optional<TextLayout> layout_outline_text(const FaceRef& face, std::string_view text, double height,
-                                              double width_factor, double oblique, Direction /*direction*/) {
+                                              double width_factor, double oblique, Direction direction) {
   if (!face_opens(face)) return std::nullopt;
+  if (direction == Direction::RightToLeft || needs_shaping(text)) {
+    if (auto shaped = layout_shaped(face, text, height, width_factor, oblique, direction)) return shaped;
+  }
   const double h = sane_height(height);
   const double w = sane_width_factor(width_factor);
   const double t = slant_of(oblique);

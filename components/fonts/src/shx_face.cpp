@@ -12,6 +12,7 @@
 
 #include "fonts/bidi.hpp"
 #include "fonts/stroke_font.hpp"
+#include "brackets.hpp"
 #include "text_params.hpp"
 
 namespace fonts::shx {
@@ -97,16 +98,6 @@ std::optional<ShapeRef> find_shape(const ShxFace& face, char32_t c) {
   }
   if (auto s = find_shape_big(face, c)) return s;
   return find_shape_main(face, c);
-}
-
-char32_t mirrored(char32_t c) {
-  constexpr std::pair<char32_t, char32_t> kPairs[] = {{U'(', U')'}, {U'<', U'>'}, {U'[', U']'}, {U'{', U'}'},
-                                                      {0xAB, 0xBB},  {0x2039, 0x203A}, {0x2264, 0x2265}};
-  for (const auto& [a, b] : kPairs) {
-    if (c == a) return b;
-    if (c == b) return a;
-  }
-  return c;
 }
 
 double above_of(const ShxFont* f) { return f->above() > 0 ? f->above() : 1.0; }
@@ -199,7 +190,7 @@ TextLayout layout_text(const ShxFace& face, std::string_view text, double height
     const TextChar& tc = chars[index];
     char32_t c = tc.code_point;
     if (stroke_font::is_zero_width(c)) continue;
-    if (rtl) c = mirrored(c);
+    if (rtl) c = mirrored_bracket(c);
     double next_x = x;
     std::optional<DecodedShapePtr> shape;
     const auto ref = find_shape(face, c);

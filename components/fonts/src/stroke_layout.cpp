@@ -5,6 +5,7 @@
 
 #include "fonts/glyph.hpp"
 #include "fonts/outline_text.hpp"
+#include "fonts/shaped.hpp"
 #include "fonts/stroke_font.hpp"
 #include "text_params.hpp"
 
@@ -35,11 +36,13 @@ struct Run {
 
 }  // namespace
 
-// Right-to-left and Thai lines are shaped in outline faces once the shaped layout is built; until
-// then they take this path, which is what a refused shaping gives.
 TextLayout layout_text(std::string_view text, double height, double width_factor, double oblique,
-                       Direction /*direction*/) {
+                       Direction direction) {
   const double h = sane_height(height), w = sane_width_factor(width_factor);
+  // Right-to-left and Thai lines are shaped; a line the shaper refuses is laid out here.
+  if (direction == Direction::RightToLeft || needs_shaping(text)) {
+    if (auto shaped = layout_shaped(std::nullopt, text, h, w, oblique, direction)) return std::move(*shaped);
+  }
   const double unit = h / 6.0, gap = 1.6 * unit * w;
   const double slant = slant_of(oblique);
   TextLayout out;
@@ -85,6 +88,11 @@ TextLayout layout_text(std::string_view text, double height, double width_factor
 }
 
 double text_width(std::string_view text, double height, double width_factor) {
+  if (needs_shaping(text)) {
+    if (auto shaped = layout_shaped(std::nullopt, text, sane_height(height), sane_width_factor(width_factor), 0.0,
+                                    Direction::Automatic))
+      return shaped->width;
+  }
   double sum = 0.0;
   std::optional<char32_t> last;
   for (const TextChar& tc : decode_text(text)) {
