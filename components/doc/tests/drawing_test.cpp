@@ -158,6 +158,18 @@ TEST(Drawing, NextHandleSkipsReservedLayoutAndBlockHandles) {
     d.layouts[1].entities.insert(Entity{Handle{w + 2}, Common{}, Line{}});
     EXPECT_EQ(d.next_handle(), Handle{w + 3}) << w;
   }
+  // Blocks whose handle ranges overlap, and a walk that wraps around past the largest handle.
+  Drawing overlap = Drawing::new_();
+  overlap.handle_seed = 300;
+  overlap.blocks["A"] = block_with("A", {300, 305});
+  overlap.blocks["B"] = block_with("B", {301, 302});
+  overlap.layouts[0].entities.insert(Entity{Handle{303}, Common{}, Line{}});
+  overlap.model.insert(Entity{Handle{304}, Common{}, Line{}});
+  EXPECT_EQ(overlap.next_handle(), Handle{306});
+  Drawing wrap = Drawing::new_();
+  wrap.handle_seed = kMax;
+  wrap.blocks["W"] = block_with("W", {Drawing::kWrapRegion, kMax});
+  EXPECT_EQ(wrap.next_handle(), Handle{Drawing::kWrapRegion + 1});
   // A run of taken handles is skipped as a whole.
   Drawing run = Drawing::new_();
   run.handle_seed = 10;
