@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
   libtbb-dev libboost-dev libicu-dev zlib1g-dev
   python3-ezdxf
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

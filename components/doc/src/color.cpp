@@ -7,6 +7,7 @@
 
 #include "doc/text_util.hpp"
 #include "json_msg.hpp"
+#include "json_text.hpp"
 
 namespace doc {
 
@@ -266,6 +267,13 @@ std::expected<Color, std::string> color_from_json(const nlohmann::json& j) {
     return read_payload(*kind, &j[1]);
   }
   return std::unexpected(json_msg::invalid_type(j, "adjacently tagged enum Color"));
+}
+
+std::expected<Color, std::string> color_from_json_text(std::string_view text) {
+  auto parsed = json_text::parse(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (parsed->duplicate_key) return std::unexpected(json_msg::duplicate_field(*parsed->duplicate_key));
+  return color_from_json(parsed->root);
 }
 
 void to_json(nlohmann::json& j, const Color& c) { j = color_to_json(c); }

@@ -120,18 +120,50 @@ std::vector<Handle> Drawing::dimension_handles(std::span<const Handle> handles) 
 
 Handle Drawing::next_handle() const {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  // Block definitions can be many: those whose handle range reaches the seed are gathered once, by
+  // lowest handle, and a candidate asks only the ones whose range holds it.
+  struct Range {
+    std::uint64_t lo, hi;
+    const EntityStore* store;
+  };
+  std::vector<Range> ranges;
+  const std::uint64_t from = std::min(handle_seed, kWrapRegion);
+  for (const auto& [name, b] : blocks) {
+    const EntityStore& s = b->entities;
+    if (!s.empty() && s.handle_bound() >= from) ranges.push_back({s.handle_floor(), s.handle_bound(), &s});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
+  std::size_t next_range = 0;
+  std::vector<std::size_t> open;  // ranges begun at or before the last candidate
+  std::uint64_t last = 0;
+  auto in_blocks = [&](std::uint64_t v) {
+    if (v < last) {  // wrapped around: start the sweep again
+      next_range = 0;
+      open.clear();
+    }
+    last = v;
+    while (next_range < ranges.size() && ranges[next_range].lo <= v) open.push_back(next_range++);
+    for (std::size_t i = 0; i < open.size();) {
+      const Range& r = ranges[open[i]];
+      if (r.hi < v) {
+        open[i] = open.back();
+        open.pop_back();
+        continue;
+      }
+      if (r.store->contains(Handle{v})) return true;
+      ++i;
+    }
+    return false;
+  };
+  // Every holder is asked through its index, whatever the seed says: a stale seed (from a file, or
+  // after entities were put into a store directly) must never hand out a handle in use.
   auto is_free = [&](std::uint64_t v) {
     const Handle h{v};
-    if (raw->directory.contains(h)) return false;
-    if (v < kWrapRegion) return true;
-    if (reserved_handles.contains(h) || model.contains(h)) return false;
+    if (raw->directory.contains(h) || reserved_handles.contains(h) || model.contains(h)) return false;
     for (const auto& l : layouts) {
       if (l.entities.contains(h)) return false;
     }
-    for (const auto& [name, b] : blocks) {
-      if (b->entities.contains(h)) return false;
-    }
-    return true;
+    return !in_blocks(v);
   };
   std::uint64_t h = handle_seed;
   if (h != 0 && is_free(h)) return Handle{h};
@@ -158,11 +190,12 @@ bool Drawing::ensure_layer(std::string_view name) {
 
 std::expected<Handle, DocError> Drawing::add_entity(std::optional<std::string_view> layout_name, Common props,
                                                     EntityKind kind) {
+  // The space is checked first: a failed add leaves the drawing exactly as it was.
+  EntityStore* store = space_mut(layout_name);
+  if (!store) return std::unexpected(DocError::message("no such space " + std::string(*layout_name)));
   const Handle h = next_handle();
   handle_seed = h.value == std::numeric_limits<std::uint64_t>::max() ? kWrapRegion : h.value + 1;
   ensure_layer(props.layer);
-  EntityStore* store = space_mut(layout_name);
-  if (!store) return std::unexpected(DocError::message("no such space " + std::string(*layout_name)));
   store->insert(Entity{h, std::move(props), std::move(kind)});
   return h;
 }

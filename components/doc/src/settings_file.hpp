@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_text.hpp"
+
 namespace doc::settings_file {
 
-struct Read {
-  nlohmann::json root;
-  std::optional<std::string> duplicate_key;  // the first key given twice in one object
-};
+// The parsed file with the first key given twice in one object, if any.
+using Read = json_text::Parsed;
 
 // `what` names the file kind in messages ("plot style table", "plotter configuration").
 std::expected<Read, std::string> read(std::string_view bytes, std::size_t max_bytes, std::string_view marker,

@@ -111,7 +111,9 @@ Entity* EntityStore::get_mut(Handle h) {
   return &make_mut(slot);
 }
 
-bool EntityStore::contains(Handle h) const { return shards_[shard_of(h)]->contains(h); }
+bool EntityStore::contains(Handle h) const {
+  return h.value >= handle_floor_ && h.value <= handle_bound_ && shards_[shard_of(h)]->contains(h);
+}
 
 void EntityStore::insert(Entity e) { insert(make_entity(std::move(e))); }
 
@@ -136,6 +138,8 @@ void EntityStore::insert(EntityPtr e) {
   chunk.handles.push_back(h);
   chunk.entities.push_back(std::move(e));
   ++count_;
+  handle_floor_ = std::min(handle_floor_, h.value);
+  handle_bound_ = std::max(handle_bound_, h.value);
 }
 
 bool EntityStore::replace(Entity e) { return replace(make_entity(std::move(e))); }
@@ -175,6 +179,8 @@ void EntityStore::push_front(EntityPtr e) {
   chunk.insert_at(0, std::move(e));
   index_set(h, chunk.id);
   ++count_;
+  handle_floor_ = std::min(handle_floor_, h.value);
+  handle_bound_ = std::max(handle_bound_, h.value);
 }
 
 bool EntityStore::move_to_front(Handle h) {

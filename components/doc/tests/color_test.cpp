@@ -157,9 +157,14 @@ TEST(Color, JsonRead) {
       {R"("red")", std::nullopt, "expected adjacently tagged enum Color"},
       {R"(7)", std::nullopt, "expected adjacently tagged enum Color"},
       {R"(null)", std::nullopt, "expected adjacently tagged enum Color"},
+      // A key given twice is refused, not merged into one.
+      {R"({"kind":"index","value":1,"kind":"index"})", std::nullopt, "duplicate field `kind`"},
+      {R"({"kind":"index","value":1,"value":2})", std::nullopt, "duplicate field `value`"},
+      {R"({"kind":{"index":null,"index":null},"value":1})", std::nullopt, "duplicate field `index`"},
+      {R"({"kind":"index",)", std::nullopt, "syntax error"},
   };
   for (const auto& c : cases) {
-    auto got = color_from_json(json::parse(c.text));
+    auto got = color_from_json_text(c.text);
     if (c.want) {
       ASSERT_TRUE(got) << c.text << ": " << got.error();
       EXPECT_EQ(*got, *c.want) << c.text;

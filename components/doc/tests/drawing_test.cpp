@@ -131,8 +131,9 @@ TEST(Drawing, NextHandle) {
       {"seed free", 256, {}, {}, 256},
       {"seed in kept records", 256, {256, 257}, {}, 258},
       {"zero is never given", 0, {}, {}, 1},
-      // Below the wrap region the stores are not consulted.
-      {"store below wrap region", 300, {}, {300}, 300},
+      // A stale seed never hands out a handle an entity already holds.
+      {"store below wrap region", 300, {}, {300}, 301},
+      {"run in store and kept records", 300, {301}, {300, 302}, 303},
       {"largest value", kMax, {}, {}, kMax},
       {"wraps past the largest value", kMax, {kMax}, {}, Drawing::kWrapRegion},
       {"store in wrap region", Drawing::kWrapRegion, {}, {Drawing::kWrapRegion}, Drawing::kWrapRegion + 1},
@@ -147,14 +148,28 @@ TEST(Drawing, NextHandle) {
   }
 }
 
-TEST(Drawing, NextHandleChecksReservedAndBlocksOnlyInWrapRegion) {
-  Drawing d = Drawing::new_();
-  const std::uint64_t w = Drawing::kWrapRegion;
-  d.handle_seed = w;
-  d.reserved_handles.insert(Handle{w});
-  d.blocks["B"] = block_with("B", {w + 1});
-  d.layouts[1].entities.insert(Entity{Handle{w + 2}, Common{}, Line{}});
-  EXPECT_EQ(d.next_handle(), Handle{w + 3});
+TEST(Drawing, NextHandleSkipsReservedLayoutAndBlockHandles) {
+  for (const std::uint64_t w : {std::uint64_t{300}, Drawing::kWrapRegion}) {
+    Drawing d = Drawing::new_();
+    d.handle_seed = w;
+    d.reserved_handles.insert(Handle{w});
+    d.blocks["A"] = block_with("A");
+    d.blocks["B"] = block_with("B", {w + 1});
+    d.layouts[1].entities.insert(Entity{Handle{w + 2}, Common{}, Line{}});
+    EXPECT_EQ(d.next_handle(), Handle{w + 3}) << w;
+  }
+  // Blocks whose handle ranges overlap, and a walk that wraps around past the largest handle.
+  Drawing overlap = Drawing::new_();
+  overlap.handle_seed = 300;
+  overlap.blocks["A"] = block_with("A", {300, 305});
+  overlap.blocks["B"] = block_with("B", {301, 302});
+  overlap.layouts[0].entities.insert(Entity{Handle{303}, Common{}, Line{}});
+  overlap.model.insert(Entity{Handle{304}, Common{}, Line{}});
+  EXPECT_EQ(overlap.next_handle(), Handle{306});
+  Drawing wrap = Drawing::new_();
+  wrap.handle_seed = kMax;
+  wrap.blocks["W"] = block_with("W", {Drawing::kWrapRegion, kMax});
+  EXPECT_EQ(wrap.next_handle(), Handle{Drawing::kWrapRegion + 1});
   // A run of taken handles is skipped as a whole.
   Drawing run = Drawing::new_();
   run.handle_seed = 10;
@@ -183,13 +198,28 @@ TEST(Drawing, AddEntityAllocatesAndAdvancesSeed) {
   EXPECT_EQ(d.handle_seed, Drawing::kWrapRegion);
 }
 
-TEST(Drawing, AddEntityToUnknownSpaceFailsButKeepsLayerAndSeed) {
+TEST(Drawing, AddEntityNeverReplacesALiveEntity) {
+  // An entity put into a store directly, at the handle the seed names.
   Drawing d = Drawing::new_();
+  d.model.insert(Entity{Handle{256}, Common{}, Circle{{0, 0, 0}, 1}});
+  d.blocks["B"] = block_with("B", {257});
+  auto h = d.add_entity(std::nullopt, Common{}, a_line());
+  ASSERT_TRUE(h);
+  EXPECT_EQ(*h, Handle{258});
+  EXPECT_EQ(d.handle_seed, 259u);
+  EXPECT_EQ(d.model.count(), 2u);
+  EXPECT_TRUE(std::holds_alternative<Circle>(d.model.get(Handle{256})->kind));
+}
+
+TEST(Drawing, AddEntityToUnknownSpaceLeavesTheDrawingAsItWas) {
+  Drawing d = Drawing::new_();
+  const std::size_t layers = d.layers.size();
   auto r = d.add_entity("layout1", on_layer("NEW"), a_line());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "no such space layout1");
-  EXPECT_NE(d.layer("NEW"), nullptr);
-  EXPECT_EQ(d.handle_seed, 257u);
+  EXPECT_EQ(d.layer("NEW"), nullptr);
+  EXPECT_EQ(d.layers.size(), layers);
+  EXPECT_EQ(d.handle_seed, 256u);
   EXPECT_TRUE(d.model.empty());
   EXPECT_TRUE(d.layouts[0].entities.empty());
 }

@@ -118,21 +118,17 @@ void Session::print_owned(std::string text) {
 
 CmdResult<doc::Handle> Session::add_entity_in_space(const std::optional<std::string>& space, doc::Common props,
                                                     doc::EntityKind kind) {
+  // The space is checked before the drawing is taken for editing: a failed add must leave the
+  // document as it was (no copy, so no dirty flag, undo step or revision).
+  const OpenDocument* cur = current();
+  if (!cur) return std::unexpected(CommandError::no_document());
+  const std::optional<std::string_view> where = space ? std::optional<std::string_view>(*space) : std::nullopt;
+  if (!cur->drawing->space(where)) return std::unexpected(CommandError::message("no such space"));
   auto dr = active_document_mut();
   if (!dr) return std::unexpected(dr.error());
-  doc::Drawing& d = **dr;
-  d.ensure_layer(props.layer);
-  const doc::Handle h = d.next_handle();
-  d.handle_seed = h.value + 1;
-  doc::EntityStore* store = &d.model;
-  if (space) {
-    store = nullptr;
-    for (auto& l : d.layouts)
-      if (l.name == *space) store = &l.entities;
-    if (!store) return std::unexpected(CommandError::message("no such space"));
-  }
-  store->insert(doc::Entity{h, std::move(props), std::move(kind)});
-  return h;
+  auto h = (*dr)->add_entity(where, std::move(props), std::move(kind));
+  if (!h) return std::unexpected(CommandError::message("no such space"));
+  return *h;
 }
 
 VoidResult Session::replace_entity(doc::Handle handle, doc::EntityKind kind) {

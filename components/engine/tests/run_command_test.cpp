@@ -42,6 +42,22 @@ TEST(RunCommand, UnknownAndUnavailableNamesChangeNothing) {
   EXPECT_EQ(closed.error().fmt(), "command `line` is not available right now: no drawing open");
 }
 
+TEST(RunCommand, AnAddToAMissingLayoutLeavesTheDocumentAsItWas) {
+  Session s = test::session_with_drawing();
+  OpenDocument& d = *s.current();
+  d.layout = "Gone";  // the current layout no longer exists
+  const DrawingPtr before = d.drawing;
+  const std::uint64_t revision = d.revision;
+  auto r = s.run_command("line", kTwoPoints);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().fmt(), "no such space");
+  EXPECT_EQ(d.drawing, before);
+  EXPECT_FALSE(d.dirty());
+  EXPECT_TRUE(d.undo.empty());
+  EXPECT_EQ(d.revision, revision);
+  EXPECT_EQ(d.drawing->handle_seed, 256u);
+}
+
 TEST(RunCommand, AChangeRecordsOneUndoStepHoldingTheDrawingBefore) {
   Session s = test::session_with_drawing();
   OpenDocument& d = *s.current();

@@ -3,8 +3,10 @@
 #include <numbers>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include "engine/cmd/file_settings.hpp"
+#include "engine/log.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
 
@@ -59,6 +61,23 @@ TEST(Session, HistoryKeepsItsNewestLinesAndTheEditionName) {
   EXPECT_EQ(s.history.back(), "Quenlor says vellmore");
 }
 
+TEST(Session, LogLinesGoToStandardErrorWithControlsEscaped) {
+  Session s;
+  auto log = logger("vellmore_engine");
+  const auto level = log->level();
+  log->set_level(spdlog::level::debug);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  s.print("Layer \x1b[31mRED\x1b[0m\r\nCommand: ERASE");  // text taken from a drawing
+  log->flush();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  log->set_level(level);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("Layer \\u{1b}[31mRED\\u{1b}[0m\\r\\nCommand: ERASE"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
 TEST(Session, SelectionKeepsFirstOccurrences) {
   Session s = test::session_with_drawing();
   using doc::Handle;
@@ -97,10 +116,14 @@ TEST(Session, AddEntityAllocatesHandlesCreatesLayersAndChecksTheSpace) {
   auto paper = s.add_entity_in_space(std::string("Layout1"), {}, line(0, 0, 1, 0));
   ASSERT_TRUE(paper);
   EXPECT_TRUE(test::drawing(s).layouts.front().entities.contains(*paper));
-  auto bad = s.add_entity_in_space(std::string("layout1"), {}, line(0, 0, 1, 0));
+  doc::Common other;
+  other.layer = "Doors";
+  auto bad = s.add_entity_in_space(std::string("layout1"), other, line(0, 0, 1, 0));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().fmt(), "no such space");
-  EXPECT_EQ(test::drawing(s).handle_seed, 259u);  // advanced all the same
+  // A failed add changes nothing: no seed advance, no layer.
+  EXPECT_EQ(test::drawing(s).handle_seed, 258u);
+  EXPECT_EQ(test::drawing(s).layer("doors"), nullptr);
 }
 
 TEST(Session, ReplaceEntity) {

@@ -1,6 +1,7 @@
 // Basis functions and the rational evaluation of splines.
 #include "geom/nurbs.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -9,7 +10,14 @@ namespace geom {
 namespace nurbs {
 
 std::size_t find_span(double t, std::size_t p, std::size_t n, const std::vector<double>& U) {
-  if (t >= U[n]) return n - 1;
+  if (t >= U[n]) {
+    // The end of the domain belongs to the last span that is not empty: an end knot repeated more
+    // than p + 1 times leaves empty spans before U[n], whose basis functions are all zero there.
+    const auto first_end = std::lower_bound(U.begin() + static_cast<std::ptrdiff_t>(p),
+                                            U.begin() + static_cast<std::ptrdiff_t>(n), U[n]);
+    const auto k = static_cast<std::size_t>(first_end - U.begin());
+    return k > p ? k - 1 : p;
+  }
   std::size_t low = p, high = n;
   std::size_t mid = low + (high - low) / 2;
   for (int step = 0; step < 200; ++step) {
@@ -163,8 +171,12 @@ Vec2 Spline::derivative_at(const Spline& s, double t) {
   } else {
     t = std::fmin(std::fmax(t, d.lo), d.hi);
   }
+  return nurbs::derivative_in_span(s, nurbs::find_span(t, p, n, s.knots), t);
+}
+
+Vec2 nurbs::derivative_in_span(const Spline& s, std::size_t k, double t) {
+  const std::size_t p = s.degree, n = s.control.size();
   const auto& U = s.knots;
-  const std::size_t k = nurbs::find_span(t, p, n, U);
   nurbs::Scratch sc(p);
   nurbs::basis_into(k, t, p, U, sc.N, sc.left, sc.right, sc.lower);
   const double* M = sc.lower;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geom/angle.hpp"
+#include "geom/nurbs.hpp"
 
 namespace geom::quad {
 
@@ -31,17 +32,26 @@ double adaptive_length(double a, double b, double whole, int depth, Speed speed)
   return adaptive_length(a, m, left, depth - 1, speed) + adaptive_length(m, b, right, depth - 1, speed);
 }
 
-Speed spline_speed(const Spline& s) {
+void SplineSpanSpeed::enter(double t0, double t1) {
+  k = nurbs::find_span(mid_real(t0, t1), s->degree, s->control.size(), s->knots);
+}
+
+Speed SplineSpanSpeed::speed() const {
   return Speed{[](const void* ctx, double t) {
-                 const Vec2 d = Spline::derivative_at(*static_cast<const Spline*>(ctx), t);
-                 return std::hypot(d.x, d.y);
+                 const auto& in = *static_cast<const SplineSpanSpeed*>(ctx);
+                 const Vec2 d = nurbs::derivative_in_span(*in.s, in.k, t);
+                 return in.finite_only && !d.is_finite() ? 0.0 : std::hypot(d.x, d.y);
                },
-               &s};
+               this};
 }
 
 double length_over_spans(const Spline& s, const std::vector<Spline::Interval>& spans, double sum) {
-  const Speed speed = spline_speed(s);
-  for (const auto& iv : spans) sum += adaptive_length(iv.t0, iv.t1, gauss5(iv.t0, iv.t1, speed), 10, speed);
+  SplineSpanSpeed in{&s};
+  const Speed speed = in.speed();
+  for (const auto& iv : spans) {
+    in.enter(iv.t0, iv.t1);
+    sum += adaptive_length(iv.t0, iv.t1, gauss5(iv.t0, iv.t1, speed), 10, speed);
+  }
   return sum;
 }
 

@@ -219,17 +219,15 @@ double Spline::param_at_length(const Spline& s, double t0, double dist) {
   if (!is_well_formed(s)) return std::isfinite(t0) ? t0 : d.lo;
   const double t = std::isfinite(t0) ? std::clamp(t0, d.lo, d.hi) : d.lo;
   if (dist == 0.0 || !std::isfinite(dist)) return t;
-  const quad::Speed speed{[](const void* ctx, double u) {
-                            const Vec2 v = Spline::derivative_at(*static_cast<const Spline*>(ctx), u);
-                            return v.is_finite() ? std::hypot(v.x, v.y) : 0.0;
-                          },
-                          &s};
+  quad::SplineSpanSpeed in{&s, true};
+  const quad::Speed speed = in.speed();
   auto measure = [&](double a, double b) { return quad::adaptive_length(a, b, quad::gauss5(a, b, speed), 10, speed); };
   std::vector<Interval> pieces = dist > 0.0 ? length_pieces(s, t, d.hi) : length_pieces(s, d.lo, t);
   if (dist < 0.0) std::reverse(pieces.begin(), pieces.end());
   const double target = std::fabs(dist);
   double L = 0.0;
   for (const Interval& iv : pieces) {
+    in.enter(iv.t0, iv.t1);  // the search below stays inside this piece
     const double l = measure(iv.t0, iv.t1);
     if (l > 0.0 && L + l >= target) {
       const double alpha = dist > 0.0 ? iv.t0 : iv.t1;

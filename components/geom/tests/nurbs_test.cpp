@@ -107,6 +107,28 @@ TEST(Nurbs, SpanAndBasis) {
   EXPECT_DOUBLE_EQ(N[2], 0.125);
 }
 
+TEST(Nurbs, EndKnotRepeatedPastDegreePlusOneEvaluatesTheLastSpan) {
+  // Knot insertion at the end of the domain leaves the end knot five times in a cubic: the span
+  // that ends the domain is empty, so evaluation there uses the last span that is not.
+  Spline s;
+  s.degree = 3;
+  s.control = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {9, 9}};
+  s.knots = {0, 0, 0, 0, 1, 1, 1, 1, 1};
+  EXPECT_EQ(nurbs::find_span(1.0, 3, 5, s.knots), 3u);
+  expect_near(Spline::point_at(s, 1.0), {4, 0});
+  expect_near(Spline::point_at(s, 1.0 - 1e-12), {4, 0}, 1e-9);
+  expect_near(Spline::derivative_at(s, 1.0), {3, -6});
+  // Repeated past the end at both ends of a longer knot vector.
+  s.knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  s.control = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}};
+  const Vec2 end = Spline::point_at(s, 1.0);
+  Spline padded = s;
+  padded.control.push_back({7, 7});
+  padded.knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1, 1};
+  expect_near(Spline::point_at(padded, 1.0), end);
+  expect_near(Spline::derivative_at(padded, 1.0), Spline::derivative_at(s, 1.0));
+}
+
 TEST(Nurbs, HighDegreeMatchesElevatedLowDegree) {
   // A degree-10 curve raised to 11 evaluates the same: fixed and heap storage agree.
   std::vector<Vec2> pts;

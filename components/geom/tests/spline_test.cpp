@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "geom/angle.hpp"
+#include "geom/nurbs.hpp"
 #include "test_util.hpp"
 
 namespace geom {
@@ -97,6 +98,24 @@ TEST(SplineLength, ParamAtLength) {
   Spline bad = seg;
   bad.knots.clear();
   EXPECT_EQ(Spline::param_at_length(bad, 0.25, 1.0), 0.25);
+}
+
+TEST(SplineLength, ManySpansWithCorners) {
+  // A zigzag polyline as a degree-1 spline of 2,000 spans, each a 3-4-5 triangle's hypotenuse:
+  // every corner is a knot where the derivative jumps, so each piece must be measured in its own span.
+  std::vector<Vec2> pts;
+  for (int i = 0; i <= 2000; ++i) pts.push_back({3.0 * i, i % 2 == 0 ? 0.0 : 4.0});
+  const Spline zig = Spline::clamped_uniform(pts, 1);
+  const auto d = Spline::domain(zig);
+  EXPECT_NEAR(*Spline::length(zig), 10000.0, 1e-6);
+  const double t = Spline::param_at_length(zig, d.lo, 2502.5);  // half way along span 500
+  expect_near(Spline::point_at(zig, t), {1501.5, 2.0}, 1e-6);
+  const double back = Spline::param_at_length(zig, d.hi, -2.5);
+  expect_near(Spline::point_at(zig, back), {5998.5, 2.0}, 1e-6);
+  // The derivative in a known span is the one found by searching.
+  const double u = (d.lo + d.hi) / 3;
+  const std::size_t k = nurbs::find_span(u, 1, zig.control.size(), zig.knots);
+  expect_near(nurbs::derivative_in_span(zig, k, u), Spline::derivative_at(zig, u));
 }
 
 TEST(SplineLength, PiecesMergeRepeatedKnots) {

@@ -82,6 +82,28 @@ TEST(ReadDocument, TwoHeadersAndUnsectionedRecords) {
   EXPECT_EQ(d.skip_counts.size(), 1u);
 }
 
+TEST(ReadDocument, ContentAfterEofIsIgnored) {
+  const std::string clean = dxf_file({{"HEADER", {{9, "$ACADVER"}, {1, "AC1015"}}}, {"ENTITIES", lines({"2A"})}});
+  const std::string marker = "0\nEOF\n";
+  ASSERT_TRUE(clean.ends_with(marker));
+  const std::string body = clean.substr(0, clean.size() - marker.size());
+  const std::string cases[] = {
+      clean + std::string(512, '\0'),                      // padding
+      clean + "\x1A",                                       // an end-of-file character
+      clean + clean,                                        // a second copy
+      clean + "0\nLINE\n8\n0\n",                           // stray records
+      body + "0\nEOF      \n",                              // trailing blanks on the marker
+      body + "0\nEOF                      \r\n" + clean,     // ... with a copy after
+  };
+  const doc::Drawing want = read_ok(clean);
+  for (const auto& text : cases) {
+    const doc::Drawing d = read_ok(text);
+    EXPECT_EQ(d.model.count(), 1u);
+    EXPECT_EQ(d.skip_counts, want.skip_counts);
+    EXPECT_EQ(d.notes, want.notes);
+  }
+}
+
 TEST(ReadDocument, CountUnsectionedRecords) {
   auto t = io_test::tags({{0, "LINE"},
                           {0, "SECTION"},

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <unicode/ucnv.h>
 
@@ -346,22 +347,22 @@ std::string unknown_name_label(std::string_view name) {
     utf8::next(t, i);
     ++chars;
   }
-  std::string out = utf8_lossy(t.substr(0, i));
+  std::string out = utf8::escape_controls(utf8_lossy(t.substr(0, i)));
   if (i < t.size()) out += "\u2026";
   return out;
 }
 
 void warn_unknown(std::string_view name) {
+  // Standard error, never standard output: a console program prints its results there.
   static const std::shared_ptr<spdlog::logger> logger = [] {
     const char* target = "quill_dxf::codepage";
     if (auto l = spdlog::get(target)) return l;
-    auto l = spdlog::default_logger()->clone(target);
     try {
-      spdlog::register_logger(l);
+      return spdlog::stderr_color_mt(target);
     } catch (const spdlog::spdlog_ex&) {
       if (auto existing = spdlog::get(target)) return existing;
+      return std::make_shared<spdlog::logger>(target, std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
     }
-    return l;
   }();
   logger->warn("DXF: unknown code page {}; reading the text as ANSI_1252", unknown_name_label(name));
 }

@@ -177,18 +177,37 @@ std::uint64_t tag_limit() {
   return v == 0 ? kDefaultTagLimit : v;
 }
 
-std::uint64_t count_tags(std::string_view bytes) {
-  std::uint64_t n = 0;
+namespace {
+
+// The code/value line pairs of ASCII DXF bytes up to and including 0/EOF, and where they end:
+// whatever follows the marker (padding, a second copy, stray lines) is not part of the file.
+struct TextExtent {
+  std::uint64_t tags = 0;
+  std::size_t end = 0;
+};
+
+TextExtent text_extent(std::string_view bytes) {
+  TextExtent out;
   std::string_view rest = bytes, code, value;
   while (next_line(rest, code)) {
     std::string_view c = trim_ascii(code);
     if (c.empty()) continue;
     if (!next_line(rest, value)) break;
-    ++n;
-    if (c == "0" && value.size() < 16 && trim_ascii(value) == "EOF") break;
+    ++out.tags;
+    if (c == "0" && is_eof_marker(value)) {
+      out.end = bytes.size() - rest.size();
+      return out;
+    }
   }
-  return n;
+  out.end = bytes.size();
+  return out;
 }
+
+}  // namespace
+
+bool is_eof_marker(std::string_view value) { return trim_end_ws(value) == "EOF"; }
+
+std::uint64_t count_tags(std::string_view bytes) { return text_extent(bytes).tags; }
 
 namespace {
 
@@ -221,8 +240,10 @@ std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uin
     tags.push_back(DxfTag{code, value_from_line(code, line)});
     if (tags.size() > limit) return std::unexpected(DxfReadError::too_many_tags(tags.size(), limit));
     if (code == 0) {
-      if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && trim_end_ws(t->value) == "EOF")
+      if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && is_eof_marker(t->value)) {
+        t->value = "EOF";  // blanks after the marker are padding
         return tags;
+      }
     }
   }
 }
@@ -245,7 +266,9 @@ std::expected<DxfTags, DxfReadError> read_tags(std::string_view bytes, std::uint
   if (bytes.size() >= kBinarySentinel.size() && bytes.starts_with(kBinarySentinel))
     return read_binary(bytes.substr(kBinarySentinel.size()), limit);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::uint64_t count = count_tags(bytes);
+  const TextExtent extent = text_extent(bytes);
+  bytes = bytes.substr(0, extent.end);
+  const std::uint64_t count = extent.tags;
   if (count > limit) return std::unexpected(DxfReadError::too_many_tags(count, limit));
   std::optional<std::string> decoded = codepage::decode_document_if_needed(bytes);
   return parse_text(decoded ? std::string_view(*decoded) : bytes, limit, count);

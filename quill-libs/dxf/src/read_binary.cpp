@@ -134,9 +134,12 @@ std::optional<DxfValue> read_value(Cursor& c, std::int32_t code, BinaryTextState
   return DxfValue::Text{std::move(text)};
 }
 
-bool is_eof(const DxfTag& t) {
-  const auto* text = std::get_if<DxfValue::Text>(&t.value.v);
-  return t.code == 0 && text && trim_end_ws(text->value) == "EOF";
+// The end marker, its padding blanks dropped.
+bool take_eof(DxfTag& t) {
+  auto* text = std::get_if<DxfValue::Text>(&t.value.v);
+  if (t.code != 0 || !text || !is_eof_marker(text->value)) return false;
+  text->value = "EOF";
+  return true;
 }
 
 }  // namespace
@@ -198,7 +201,7 @@ std::expected<DxfTags, DxfReadError> parse_binary(std::string_view bytes, std::u
       return std::unexpected(DxfReadError::out_of_memory(tags.size() + 1));
     }
     if (tags.size() > limit) return std::unexpected(DxfReadError::too_many_tags(tags.size(), limit));
-    if (is_eof(tags.back())) break;
+    if (take_eof(tags.back())) break;
   }
   if (tags.empty()) return std::unexpected(DxfReadError::not_dxf());
   return tags;

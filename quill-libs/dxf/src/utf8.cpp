@@ -85,4 +85,29 @@ char32_t next(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+std::string escape_controls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t start = i;
+    const char32_t c = next(s, i);
+    if (c >= 0x20 && (c < 0x7F || c > 0x9F)) {
+      out.append(s.substr(start, i - start));
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u{";
+      if (c >= 0x10) out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+      out += '}';
+    }
+  }
+  return out;
+}
+
 }  // namespace quill_dxf::utf8

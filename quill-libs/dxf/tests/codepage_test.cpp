@@ -126,6 +126,20 @@ TEST(CodePage, UnknownNameWarns) {
   EXPECT_EQ(codepage::unknown_name_label(std::string(70, 'a')), std::string(64, 'a') + "\xE2\x80\xA6");
 }
 
+TEST(CodePage, WarningGoesToStandardErrorWithControlsEscaped) {
+  // A crafted file must not reach the terminal with escape sequences, nor corrupt standard output.
+  EXPECT_EQ(codepage::unknown_name_label(" A\x1b[2J\tB\x7f\xc2\x9b "), "A\\u{1b}[2J\\tB\\u{7f}\\u{9b}");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  codepage::warn_unknown("ANSI\x1b]0;owned\x07");
+  spdlog::get("quill_dxf::codepage")->flush();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("DXF: unknown code page ANSI\\u{1b}]0;owned\\u{7}; reading"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+}
+
 TEST(Escapes, Decode) {
   struct Case {
     const char* in;

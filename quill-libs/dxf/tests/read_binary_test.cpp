@@ -47,6 +47,9 @@ TEST(ReadBinary, BothCodeLayouts) {
   EXPECT_EQ(must_read(one), kFourTags);
   // Nothing after the end-of-file tag is read; a body without one keeps what it has.
   EXPECT_EQ(must_read(Body(two).raw("\x01\x02garbage")), kFourTags);
+  Body padded;
+  padded.code2(0).z("SECTION").code2(2).z("HEADER").code2(0).z("ENDSEC").code2(0).z("EOF   ");
+  EXPECT_EQ(must_read(Body(padded).raw(two.b)), kFourTags);  // blanks on the marker, then a copy
   EXPECT_EQ(must_read(Body().code2(0).z("SECTION")), (DxfTags{kFourTags[0]}));
 
   // One-byte layout: 255 escapes a two-byte code; code 70 is followed by a two-byte integer.

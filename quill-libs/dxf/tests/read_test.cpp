@@ -39,6 +39,29 @@ TEST(ReadTags, LineEndingsAndBlankLines) {
   EXPECT_EQ(must_read("0\nSECTION\n2\nHEADER"), (DxfTags{want[0], want[1]}));  // no EOF, no final line end
 }
 
+TEST(ReadTags, NothingAfterTheEofMarkerCounts) {
+  const std::string body = join({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0"}, "\n");
+  const DxfTags want = must_read(body + "EOF\n");
+  ASSERT_EQ(want.size(), 4u);
+  std::string copies;
+  for (int i = 0; i < 10; ++i) copies += body + "EOF\n";
+  // Trailing blanks on the marker, padding, another copy, stray lines: read and counted as the file
+  // without them, also under a tag limit that the stray content would exceed.
+  const std::string tails[][2] = {
+      {"EOF                              \n", ""},
+      {"EOF\t \r\n", "garbage"},
+      {"EOF\n", std::string(4096, '\0')},
+      {"EOF\n", "\x1A"},
+      {"EOF\n", copies},
+      {"EOF                    \n", copies + "1\n"},
+  };
+  for (const auto& [marker, after] : tails) {
+    const std::string bytes = body + marker + after;
+    EXPECT_EQ(count_tags(bytes), 4u) << marker;
+    EXPECT_EQ(must_read(bytes, 4), want) << marker;
+  }
+}
+
 TEST(ReadTags, Errors) {
   struct Case {
     std::string bytes;

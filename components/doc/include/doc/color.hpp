@@ -50,6 +50,8 @@ Rgb color_to_rgb(Color c, Color layer_color, Color block_color);
 // JSON forms: {"kind":"index","value":7}, [r,g,b]. Reading reports the first problem as text.
 nlohmann::json color_to_json(Color c);
 std::expected<Color, std::string> color_from_json(const nlohmann::json& j);
+// The same from JSON text, refusing a key given twice in one object ("duplicate field `kind`").
+std::expected<Color, std::string> color_from_json_text(std::string_view text);
 nlohmann::json rgb_to_json(Rgb c);
 std::expected<Rgb, std::string> rgb_from_json(const nlohmann::json& j);
 void to_json(nlohmann::json& j, const Color& c);

@@ -49,7 +49,7 @@ struct AnnoVisibility {
 };
 
 struct Drawing {
-  // Handles from here up are the wrap-around region, where allocation checks every store.
+  // Allocation continues here after the largest handle.
   static constexpr std::uint64_t kWrapRegion = 0xFFFFFFFF00000000ULL;
 
   HeaderVars header;
@@ -108,12 +108,13 @@ struct Drawing {
   // The given handles, in order, that name a dimension in model space or a layout.
   std::vector<Handle> dimension_handles(std::span<const Handle> handles) const;
 
-  // Gives the entity a fresh handle and stores it in the space. An unknown layout fails with
-  // "no such space <name>"; the layer is created and the seed advanced all the same.
+  // Gives the entity a fresh handle and stores it in the space, creating its layer when missing.
+  // An unknown layout fails with "no such space <name>" and changes nothing.
   std::expected<Handle, DocError> add_entity(std::optional<std::string_view> layout_name, Common props,
                                              EntityKind kind);
   EntityPtr remove_entity(Handle h);
-  // A free handle at or after the seed; the seed itself is not changed.
+  // A free handle at or after the seed: held by no store (model space, layouts, blocks), kept
+  // record or reserved set, each asked through its index. The seed itself is not changed.
   Handle next_handle() const;
   // Appends a default layer of that name unless one exists; whether it did.
   bool ensure_layer(std::string_view name);

@@ -58,6 +58,9 @@ class EntityStore {
   void apply_sort_handles(const std::unordered_map<Handle, Handle>& sort_handles);
 
   std::uint64_t count() const { return count_; }
+  // Every stored handle lies in [handle_floor(), handle_bound()]; the range never shrinks.
+  std::uint64_t handle_floor() const { return handle_floor_; }
+  std::uint64_t handle_bound() const { return handle_bound_; }
   std::size_t size() const { return static_cast<std::size_t>(count_); }
   bool empty() const { return count_ == 0; }
   std::size_t chunk_count() const { return chunks_.size(); }
@@ -119,6 +122,10 @@ class EntityStore {
   std::vector<std::uint32_t> chunk_ids_;
   std::array<std::shared_ptr<const ShardMap>, kShards> shards_;
   std::uint64_t count_ = 0;
+  // No stored handle lies outside [floor, bound]; the range never shrinks. Handing out a handle asks
+  // every store of a drawing, and a handle outside the range is answered without the index.
+  std::uint64_t handle_floor_ = ~std::uint64_t{0};
+  std::uint64_t handle_bound_ = 0;
   std::uint32_t next_chunk_id_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace spdlog {
@@ -9,6 +10,11 @@ class logger;
 namespace engine {
 
 // The logger of a target ("vellmore_engine", "vellmore_engine::cmd::file"), created on first use.
+// It writes to standard error with the control characters of every line escaped (`log_safe`).
 std::shared_ptr<spdlog::logger> logger(std::string_view target);
+
+// The text with its control characters (U+0000 to U+001F, U+007F to U+009F) written as "\t",
+// "\n", "\r" or "\u{hex}".
+std::string log_safe(std::string_view text);
 
 }  // namespace engine

@@ -15,9 +15,18 @@ struct Speed {
 
 double gauss5(double a, double b, Speed speed);
 double adaptive_length(double a, double b, double whole, int depth, Speed speed);
-// Starting sum plus the adaptive length of every interval, in order.
+// Speed of a well-formed spline, |C'(t)|, inside one knot span: the span is found once per piece
+// of an arc-length sum, not at every sample, so a sum costs the same for every span of a long curve.
+struct SplineSpanSpeed {
+  const Spline* s = nullptr;
+  bool finite_only = false;  // a derivative with a non-finite coordinate counts as (0, 0)
+  std::size_t k = 0;
+  // Points at the span holding the piece [t0, t1] (a piece never crosses a knot).
+  void enter(double t0, double t1);
+  // Valid while this value lives and is not moved.
+  Speed speed() const;
+};
+// Starting sum plus the adaptive length of every interval, in order; the spline is well-formed.
 double length_over_spans(const Spline& s, const std::vector<Spline::Interval>& spans, double sum);
-// Speed of a spline: |Spline::derivative_at(t)|.
-Speed spline_speed(const Spline& s);
 
 }  // namespace geom::quad

@@ -60,6 +60,10 @@ std::expected<DxfTags, DxfReadError> read_tags(std::string_view bytes, std::uint
 // The number of code/value line pairs of undecoded ASCII DXF bytes, up to and including 0/EOF.
 std::uint64_t count_tags(std::string_view bytes);
 
+// Whether a code 0 value is the end-of-file marker ("EOF", blanks after it allowed). Nothing after
+// the marker is read.
+bool is_eof_marker(std::string_view value);
+
 // The ASCII parser over decoded text; `count` is the pre-counted number of tags (for reserving).
 std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint64_t limit, std::uint64_t count);
 
