@@ -1,0 +1,178 @@
+#include "corvenna/io/dxf/entity_reader.hpp"
+
+#include <memory>
+
+#include "corvenna/io/dxf/record_split.hpp"
+
+namespace corvenna::entity_reader {
+
+using namespace dxf_records;
+
+namespace {
+
+RawRecordPtr keep_raw(const DxfTags& rest, bool subclassed) {
+  auto r = std::make_shared<RawRecord>();
+  r->tags = rest;
+  r->subclassed = subclassed;
+  return r;
+}
+
+LwPolylineEntity read_lwpolyline(const DxfTags& t) {
+  LwPolylineEntity p;
+  for (const auto& g : t) {
+    switch (g.code) {
+      case 70: p.flags = static_cast<std::int16_t>(g.value.as_int()); break;
+      case 43: p.constant_width = g.value.as_f64(); break;
+      case 38: p.elevation = g.value.as_f64(); break;
+      case 39: p.thickness = g.value.as_f64(); break;
+      case 210: p.extrusion[0] = g.value.as_f64(); break;
+      case 220: p.extrusion[1] = g.value.as_f64(); break;
+      case 230: p.extrusion[2] = g.value.as_f64(); break;
+      case 10: p.vertices.push_back({g.value.as_f64(), 0, 0, 0, 0}); break;
+      case 20: if (!p.vertices.empty()) p.vertices.back().y = g.value.as_f64(); break;
+      case 40: if (!p.vertices.empty()) p.vertices.back().start_width = g.value.as_f64(); break;
+      case 41: if (!p.vertices.empty()) p.vertices.back().end_width = g.value.as_f64(); break;
+      case 42: if (!p.vertices.empty()) p.vertices.back().bulge = g.value.as_f64(); break;
+      default: break;
+    }
+  }
+  return p;
+}
+
+ModelerEntity read_modeler(ModelerKind kind, DxfTags rest) {
+  ModelerEntity m;
+  m.kind = kind;
+  DxfTags keep;
+  std::string line;
+  bool continuing = false;
+  for (auto& g : rest) {
+    if (g.code == 70 && m.acis.sat_lines.empty() && !continuing) {
+      m.acis.format_version = static_cast<std::int16_t>(g.value.as_int());
+    } else if (g.code == 1) {
+      if (continuing) m.acis.sat_lines.push_back(std::move(line));
+      line = g.value.to_text();
+      continuing = true;
+    } else if (g.code == 3 && continuing) {
+      line += g.value.to_text();  // a long line goes on in group 3
+    } else {
+      keep.push_back(std::move(g));
+    }
+  }
+  if (continuing) m.acis.sat_lines.push_back(std::move(line));
+  m.tags = std::move(keep);
+  return m;
+}
+
+}  // namespace
+
+DwgEntity build_entity(std::string_view type, DwgEntityCommon common, DxfTags rest, bool subclassed) {
+  DwgEntity e;
+  e.common = std::move(common);
+  const DxfTags& t = rest;
+  auto extrusion = [&] { return point_of(t, 210, {0, 0, 1}); };
+  if (type == "POINT") {
+    e.kind = PointEntity{point_of(t, 10), real_of(t, 39), extrusion(), real_of(t, 50)};
+  } else if (type == "LINE") {
+    e.kind = LineEntity{point_of(t, 10), point_of(t, 11), real_of(t, 39), extrusion()};
+  } else if (type == "CIRCLE") {
+    e.kind = CircleEntity{point_of(t, 10), real_of(t, 40), real_of(t, 39), extrusion()};
+  } else if (type == "ARC") {
+    e.kind = ArcEntity{point_of(t, 10), real_of(t, 40), real_of(t, 50), real_of(t, 51), real_of(t, 39), extrusion()};
+  } else if (type == "LWPOLYLINE") {
+    e.kind = read_lwpolyline(t);
+  } else if (type == "TEXT") {
+    e.kind = TextEntity{point_of(t, 10), real_of(t, 40), text_of(t, 1), std::move(rest)};
+    return e;
+  } else if (type == "INSERT") {
+    InsertEntity ins;
+    ins.block_name = text_of(t, 2);
+    ins.insertion = point_of(t, 10);
+    ins.scale = {real_of(t, 41, 1), real_of(t, 42, 1), real_of(t, 43, 1)};
+    ins.rotation = real_of(t, 50);
+    ins.column_count = static_cast<std::uint16_t>(int_of(t, 70, 1));
+    ins.row_count = static_cast<std::uint16_t>(int_of(t, 71, 1));
+    ins.tags = std::move(rest);
+    e.kind = std::move(ins);
+    return e;
+  } else if (type == "POLYLINE") {
+    PolylineEntity p;
+    p.flags = static_cast<std::int16_t>(int_of(t, 70));
+    p.kind = (p.flags & 64) ? PolylineKind::PolyfaceMesh
+             : (p.flags & 16) ? PolylineKind::PolygonMesh
+             : (p.flags & 8)  ? PolylineKind::Polyline3d
+                              : PolylineKind::Polyline2d;
+    p.tags = std::move(rest);
+    e.kind = std::move(p);
+    return e;
+  } else if (type == "BLOCK") {
+    BlockEntity b{text_of(t, 2), static_cast<std::int16_t>(int_of(t, 70)), point_of(t, 10), text_of(t, 1),
+                  text_of(t, 4)};
+    if (b.name.empty()) b.name = text_of(t, 3);
+    e.kind = std::move(b);
+  } else if (type == "ENDBLK") {
+    e.kind = EndBlockEntity{};
+  } else if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION") {
+    DimensionEntity d;
+    static constexpr std::uint8_t kByType[7] = {1, 0, 4, 3, 2, 5, 6};  // group 70 low bits to kind
+    auto low = static_cast<std::size_t>(int_of(t, 70) & 7);
+    d.dim_kind = type == "ARC_DIMENSION" ? 7 : type == "LARGE_RADIAL_DIMENSION" ? 8 : low < 7 ? kByType[low] : 1;
+    d.block_name = text_of(t, 2);
+    d.tags = std::move(rest);
+    e.kind = std::move(d);
+    return e;
+  } else if (type == "3DSOLID" || type == "REGION" || type == "BODY") {
+    auto k = type == "3DSOLID" ? ModelerKind::Solid3d : type == "REGION" ? ModelerKind::Region : ModelerKind::Body;
+    e.kind = read_modeler(k, std::move(rest));
+    return e;
+  } else {
+    e.kind = UnknownEntity{std::string(type), std::move(rest)};
+    return e;
+  }
+  e.common.raw_record = keep_raw(rest, subclassed);
+  return e;
+}
+
+namespace {
+
+SubRecord read_sub(std::string type, DxfPairStream& stream) {
+  SplitRecord rec = split_head(read_body(stream));
+  SubRecord s;
+  s.type_name = std::move(type);
+  take_entity_common(rec, s.common);
+  s.tags = std::move(rec.rest);
+  return s;
+}
+
+// Reads the VERTEX or ATTRIB records and the SEQEND that follow a POLYLINE or INSERT.
+void read_sequence(DxfPairStream& stream, std::string_view member, std::vector<SubRecord>& out,
+                   std::optional<SubRecord>& seqend) {
+  while (const DxfTag* t = stream.next()) {
+    if (t->code != 0) continue;
+    std::string type(t->value.str());
+    if (type == member) {
+      out.push_back(read_sub(std::move(type), stream));
+    } else if (type == "SEQEND") {
+      seqend = read_sub(std::move(type), stream);
+      return;
+    } else {
+      stream.push_back();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<std::optional<DwgEntity>, CadError> read_entity(std::string_view type, DxfPairStream& stream) {
+  SplitRecord rec = split_head(read_body(stream));
+  if (type == "VERTEX" || type == "ATTRIB" || type == "SEQEND") return std::nullopt;
+  DwgEntityCommon common;
+  take_entity_common(rec, common);
+  bool has_attribs = type == "INSERT" && int_of(rec.rest, 66) != 0;
+  DwgEntity e = build_entity(type, std::move(common), std::move(rec.rest), rec.subclassed);
+  if (auto* p = std::get_if<PolylineEntity>(&e.kind)) read_sequence(stream, "VERTEX", p->vertices, p->seqend);
+  if (auto* i = std::get_if<InsertEntity>(&e.kind); i && has_attribs) read_sequence(stream, "ATTRIB", i->attribs, i->seqend);
+  return std::optional<DwgEntity>(std::move(e));
+}
+
+}  // namespace corvenna::entity_reader
