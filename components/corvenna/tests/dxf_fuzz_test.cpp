@@ -7,6 +7,8 @@
 #include <random>
 
 #include "corpus_util.hpp"
+#include "corvenna/acis/sab.hpp"
+#include "corvenna/acis/sat.hpp"
 #include "corvenna/io/dxf/dxf_reader.hpp"
 #include "corvenna/io/dxf/dxf_writer.hpp"
 
@@ -121,6 +123,41 @@ TEST(DxfFuzz, MutatedCorpusNeverCrashes) {
       std::string m = f;
       for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) m = mutate(std::move(m), rng);
       read_and_write(m, round % 5 == 0 ? 64 : 100'000'000);
+    }
+  }
+}
+
+TEST(AcisFuzz, MutatedSolidsNeverCrash) {
+  std::vector<std::string> sab, sat;
+  for (const auto& f : test::corpus_dxf_files()) {
+    if (std::filesystem::file_size(f) > 2'000'000) continue;
+    auto doc = dxf_reader::read_document(test::read_file(f));
+    if (!doc) continue;
+    for (const auto& e : doc->entities())
+      if (const auto* m = std::get_if<ModelerEntity>(&e->kind)) {
+        if (!m->acis.sab_bytes.empty()) sab.push_back(m->acis.sab_bytes);
+        if (!m->acis.sat_lines.empty()) sat.push_back(acis::decode_dxf_sat(m->acis.sat_lines));
+      }
+  }
+  if (sab.empty() && sat.empty()) GTEST_SKIP() << "no corpus";
+  std::mt19937_64 rng(0xACE5);
+  for (int round = 0; round < 400; ++round) {
+    const bool binary = !sab.empty() && (sat.empty() || round % 2 == 0);
+    std::string s = binary ? sab[rng() % sab.size()] : sat[rng() % sat.size()];
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 8); k < n && !s.empty(); ++k) {
+      switch (rng() % 3) {
+        case 0: s[rng() % s.size()] = static_cast<char>(rng()); break;
+        case 1: s.resize(rng() % s.size()); break;
+        default: s.insert(rng() % s.size(), s.substr(rng() % s.size(), 16)); break;
+      }
+    }
+    if (binary) {
+      if (auto m = acis::parse_sab(s)) {
+        EXPECT_LE(m->consumed, s.size());
+        (void)acis::parse_sab(acis::write_sab(m->model));
+      }
+    } else if (auto m = acis::parse_sat(s)) {
+      (void)acis::parse_sab(acis::write_sab(*m));
     }
   }
 }

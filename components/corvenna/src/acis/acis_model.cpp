@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <quill_dxf/utf8.hpp>
+
 namespace corvenna::acis {
 
 bool operator==(const Real& a, const Real& b) {
@@ -24,19 +26,6 @@ std::optional<std::int64_t> integral(double d) {
   if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9223372036854775808.0) return std::nullopt;
   if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(d);
-}
-
-bool utf8_valid(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
 }
 
 }  // namespace
@@ -99,7 +88,7 @@ std::optional<std::string> AcisValue::as_str() const {
     }
     if (raw->bytes.size() < prefix) return std::nullopt;
     std::string text = raw->bytes.substr(prefix);
-    if (!utf8_valid(text)) return std::nullopt;
+    if (!quill_dxf::utf8::valid(text)) return std::nullopt;
     return text;
   }
   return std::nullopt;

@@ -2,20 +2,11 @@
 
 #include <cstring>
 
+#include <quill_dxf/utf8.hpp>
+
 namespace corvenna::acis::sab_words {
 
-bool utf8_valid(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
+bool utf8_valid(std::string_view s) { return quill_dxf::utf8::valid(s); }
 
 std::optional<std::string> text_of(const AcisValue& v) { return v.as_str(); }
 

@@ -1,0 +1,223 @@
+// The library's document: symbol tables, handles, notes and copy on write.
+#include <gtest/gtest.h>
+
+#include "corvenna/document/dwg_document.hpp"
+#include "corvenna/io/dxf/dxf_reader.hpp"
+#include "corvenna/io/dxf/dxf_writer.hpp"
+
+using namespace corvenna;
+
+namespace {
+
+LayerRecord layer(std::string name, Handle h = 0) {
+  LayerRecord r;
+  r.name = std::move(name);
+  r.handle = h;
+  return r;
+}
+
+DwgEntity line(Handle h = 0) {
+  DwgEntity e;
+  e.common.handle = h;
+  e.kind = LineEntity{{0, 0, 0}, {1, 1, 0}, 0, {0, 0, 1}};
+  return e;
+}
+
+}  // namespace
+
+TEST(SymbolTable, AddFindsByUpperCasedNameAndRefusesDuplicates) {
+  SymbolTable<LayerRecord> t;
+  EXPECT_FALSE(t.add(layer("Walls")));
+  EXPECT_EQ(t.add(layer("WALLS")), "Entry 'WALLS' already exists in table");
+  ASSERT_NE(t.get("walls"), nullptr);
+  EXPECT_EQ(t.get("walls")->name, "Walls");
+  // Full Unicode mapping: ß becomes SS.
+  EXPECT_FALSE(t.add(layer("Straße")));
+  EXPECT_TRUE(t.contains("STRASSE"));
+  t.insert(layer("walls", 7));
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_EQ(t.get("Walls")->handle, 7u);
+  EXPECT_TRUE(t.remove("straße"));
+  EXPECT_EQ(t.size(), 1u);
+}
+
+TEST(SymbolTable, DisambiguatedKeysAndRenames) {
+  SymbolTable<VPortRecord> t;
+  VPortRecord a, b, c;
+  a.name = b.name = c.name = "*Active";
+  a.handle = 0x10;
+  b.handle = 0x2A;
+  c.handle = 0x2A;
+  t.add_disambiguated(a);
+  t.add_disambiguated(b);
+  t.add_disambiguated(c);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t.entries()[1].first, std::string("*ACTIVE\0" "2A", 10));
+  EXPECT_EQ(t.entries()[2].first, std::string("*ACTIVE\0" "42-1", 12));
+  EXPECT_FALSE(t.keys_stale());
+  t.get_mut("*active")->name = "Main";
+  EXPECT_TRUE(t.keys_stale());
+  auto renames = t.sync_keys();
+  ASSERT_EQ(renames.size(), 1u);
+  EXPECT_EQ(renames[0].old_key, "*ACTIVE");
+  EXPECT_EQ(renames[0].name, "Main");
+  EXPECT_TRUE(t.contains("main"));
+  EXPECT_FALSE(t.keys_stale());
+}
+
+TEST(DwgDocument, NewDocumentDefaultsAndFirstHandle) {
+  DwgDocument d;
+  EXPECT_EQ(d.version, CadVersion::AC1032);
+  EXPECT_FALSE(d.source_version);
+  EXPECT_EQ(d.layers.handle, 2u);
+  EXPECT_EQ(d.block_records.handle, 1u);
+  EXPECT_EQ(d.layers.get("0")->handle, 16u);  // the first handle given out
+  EXPECT_TRUE(d.line_types.contains("ByLayer") && d.line_types.contains("ByBlock") && d.line_types.contains("Continuous"));
+  EXPECT_TRUE(d.block_records.contains("*Model_Space") && d.block_records.contains("*Paper_Space"));
+  EXPECT_EQ(d.next_handle, d.header.handseed);
+  ASSERT_NE(d.object(d.root_dictionary), nullptr);
+  EXPECT_TRUE(d.object(d.root_dictionary)->is_dictionary());
+  EXPECT_TRUE(d.notes.messages.empty());
+}
+
+TEST(DwgDocument, HandleSeedRules) {
+  DwgDocument d;
+  Handle seed = d.next_handle;
+  EXPECT_EQ(d.take_handle(), seed);
+  EXPECT_EQ(d.next_handle, seed + 1);
+  EXPECT_EQ(d.header.handseed, seed + 1);
+  // A seed above every handle stays; the counter follows the largest handle.
+  d.header.handseed = 0x5000;
+  d.add_entity(line(0x2A0));
+  EXPECT_EQ(d.update_handle_seed(), 0x5000u);
+  EXPECT_EQ(d.take_handle(), 0x5000u);
+  // The largest handle saturates instead of wrapping.
+  DwgDocument e;
+  e.add_entity(line(0xFFFFFFFFFFFFFFFFull));
+  EXPECT_EQ(e.update_handle_seed(), 0xFFFFFFFFFFFFFFFFull);
+}
+
+TEST(DwgDocument, MissingTableHandlesInTableOrder) {
+  DwgDocument d;
+  d.header.handseed = d.next_handle = 0x30;
+  (void)d.block_records.add([] {
+    BlockRecord b;
+    b.name = "B";
+    return b;
+  }());
+  (void)d.layers.add(layer("L1"));
+  (void)d.layers.add(layer("L2"));
+  ASSERT_TRUE(d.has_unassigned_table_handles());
+  d.assign_missing_table_handles();
+  EXPECT_FALSE(d.has_unassigned_table_handles());
+  EXPECT_EQ(d.layers.get("L1")->handle, 0x30u);
+  EXPECT_EQ(d.layers.get("L2")->handle, 0x31u);
+  EXPECT_EQ(d.block_records.get("B")->handle, 0x32u);
+}
+
+TEST(DwgDocument, EntitiesJoinTheirBlockAndCopiesStayApart) {
+  DwgDocument d;
+  Handle h = d.add_entity(line());
+  EXPECT_NE(h, 0u);
+  const BlockRecord* ms = d.block_records.get("*Model_Space");
+  ASSERT_EQ(ms->entity_handles.size(), 1u);
+  EXPECT_EQ(d.entity(h)->common.owner_handle, ms->handle);
+  EXPECT_EQ(d.entity(0), nullptr);
+  // A clashing handle gets a new one rather than hiding the first entity.
+  Handle again = d.add_entity(line(h));
+  EXPECT_NE(again, h);
+  DwgDocument copy = d;
+  std::get<LineEntity>(copy.entity_mut(h)->kind).end = {5, 5, 0};
+  EXPECT_EQ(std::get<LineEntity>(d.entity(h)->kind).end[0], 1.0);
+  EXPECT_EQ(std::get<LineEntity>(copy.entity(h)->kind).end[0], 5.0);
+  auto taken = copy.take_entity(h);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(copy.entity(h), nullptr);
+  EXPECT_NE(copy.entity(again), nullptr);
+  EXPECT_EQ(copy.block_records.get("*Model_Space")->entity_handles.size(), 1u);
+}
+
+TEST(ReaderNotes, BoundedAndCut) {
+  ReaderNotes n;
+  for (int i = 0; i < 1000; ++i) n.push_counted("note", 0);
+  n.push_counted("one more", 0);
+  n.push_counted("an error", 3);
+  EXPECT_EQ(n.messages.size(), 1000u);
+  EXPECT_EQ(n.dropped, 2u);
+  EXPECT_EQ(n.dropped_errors, 1u);
+  EXPECT_EQ(cut_message(std::string(2000, 'a')).size(), 2000u);
+  std::string cut = cut_message(std::string(2001, 'a'));
+  EXPECT_EQ(cut, std::string(2000, 'a') + "\xE2\x80\xA6 [message truncated]");
+  // Characters, not bytes, are counted.
+  std::string wide;
+  for (int i = 0; i < 2000; ++i) wide += "\xE0\xB8\x81";
+  EXPECT_EQ(cut_message(wide), wide);
+}
+
+TEST(DxfReader, SectionLoopErrorsAndRecovery) {
+  struct Case {
+    const char* text;
+    bool strict_ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0\nEOF\n", true, ""},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n0\nENDSEC\n", false, "drawing stream ended before the EOF marker"},
+      {"0\nSECTION\n", false, "drawing stream ended before the section name"},
+      {"0\nSECTION\n9\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nEOF\n", true, ""},
+      {"0\nSECTION\n2\nentities\n0\nLINE\n0\nENDSEC\n0\nEOF\n", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto d = dxf_reader::read_document(c.text);
+    ASSERT_EQ(d.has_value(), c.strict_ok);
+    if (!c.strict_ok) {
+      EXPECT_EQ(d.error(), CadError::parse(c.error));
+      ReadOptions recover;
+      recover.recover = true;
+      auto r = dxf_reader::read_document(c.text, recover);
+      ASSERT_TRUE(r);
+      ASSERT_FALSE(r->notes.messages.empty());
+      EXPECT_EQ(r->notes.messages.back().level, 3);
+    } else {
+      // Section names are matched exactly: "entities" is skipped.
+      EXPECT_TRUE(d->entities().empty());
+    }
+  }
+  auto thumb = dxf_reader::read_document("0\nSECTION\n2\nTHUMBNAILIMAGE\n90\n0\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->notes.messages.front().message, "THUMBNAILIMAGE section skipped");
+}
+
+TEST(DxfReader, Acdsdata) {
+  const char* text =
+      "0\nSECTION\n2\nENTITIES\n0\n3DSOLID\n5\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbModelerGeometry\n290\n1\n"
+      "0\nENDSEC\n0\nSECTION\n2\nACDSDATA\n0\nACDSRECORD\n2\nASM_Data\n320\n+1F\n310\n0A0B\n0\nENDSEC\n0\nEOF\n";
+  auto d = dxf_reader::read_document(text);
+  ASSERT_TRUE(d);
+  const DwgEntity* e = d->entity(0x1F);
+  ASSERT_NE(e, nullptr);
+  const auto& acis = std::get<ModelerEntity>(e->kind).acis;
+  EXPECT_TRUE(acis.binary);
+  EXPECT_EQ(acis.data_kind, 2);
+  EXPECT_EQ(acis.sab_bytes, std::string("\x0A\x0B"));
+}
+
+TEST(DxfWriter, VersionsAndEncodings) {
+  DwgDocument d;
+  d.add_entity(line());
+  auto r12 = dxf_writer::write_document(d, {CadVersion::AC1009, true});
+  ASSERT_FALSE(r12);
+  EXPECT_EQ(r12.error().display(), "Unsupported CAD version: binary DXF R12 (AC1009); write R12 as ASCII DXF");
+  auto bin = dxf_writer::write_document(d, {CadVersion::AC1015, true});
+  ASSERT_TRUE(bin);
+  EXPECT_TRUE(bin->starts_with(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)));
+  EXPECT_TRUE(bin->ends_with(std::string("\0\0EOF\0", 6)));
+  auto back = dxf_reader::read_document(*bin);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->version, CadVersion::AC1024);  // binary below AC1021 is written as AC1024
+  EXPECT_EQ(back->block_records.get("*Model_Space")->entity_handles.size(), 1u);
+  auto ascii = dxf_writer::write_document(d);
+  ASSERT_TRUE(ascii);
+  EXPECT_TRUE(ascii->ends_with("  0\r\nEOF\r\n"));
+}
