@@ -221,3 +221,47 @@ TEST(DxfWriter, VersionsAndEncodings) {
   ASSERT_TRUE(ascii);
   EXPECT_TRUE(ascii->ends_with("  0\r\nEOF\r\n"));
 }
+
+TEST(DxfReader, LayoutsGetBlockRecords) {
+  // Two paper layouts with dangling block records and tab orders 2 and 1 take the unclaimed
+  // "*Paper_Space" and "*Paper_Space0" in that order; a Model layout takes model space.
+  std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n"
+      "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n"
+      "0\nBLOCK_RECORD\n5\n20\n2\n*Paper_Space\n"
+      "0\nBLOCK_RECORD\n5\n21\n2\n*Paper_Space0\n"
+      "0\nBLOCK_RECORD\n5\n22\n2\n*Paper_Space-1\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n"
+      "0\nLAYOUT\n5\n30\n100\nAcDbLayout\n1\nTwo\n71\n2\n330\nFFF0\n"
+      "0\nLAYOUT\n5\n31\n100\nAcDbLayout\n1\nOne\n71\n1\n330\nFFF1\n"
+      "0\nLAYOUT\n5\n32\n100\nAcDbLayout\n1\nMODEL\n71\n0\n330\nFFF2\n0\nENDSEC\n0\nEOF\n";
+  auto d = dxf_reader::read_document(text);
+  ASSERT_TRUE(d);
+  auto block_of = [&](Handle layout) { return std::get<LayoutObject>(d->object(layout)->kind).block_record; };
+  EXPECT_EQ(block_of(0x31), 0x20u);
+  EXPECT_EQ(block_of(0x30), 0x21u);
+  EXPECT_EQ(block_of(0x32), 0x1Fu);
+  EXPECT_EQ(d->block_records.get("*Paper_Space")->layout_handle, 0x31u);
+  // The kept groups say the same, so the written file links them too.
+  auto out = dxf_writer::write_document(*d);
+  ASSERT_TRUE(out);
+  auto again = dxf_reader::read_document(*out);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::get<LayoutObject>(again->object(0x30)->kind).block_record, 0x21u);
+}
+
+TEST(DxfReader, DimensionStyleTextStyleByName) {
+  std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n5\n3\n0\nSTYLE\n5\n40\n2\nNotes\n70\n0\n0\nENDTAB\n"
+      "0\nTABLE\n2\nDIMSTYLE\n5\nA\n0\nDIMSTYLE\n105\n41\n2\nNotes\n70\n0\n340\n999\n"
+      "0\nDIMSTYLE\n105\n42\n2\nOther\n70\n0\n340\n998\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+  auto d = dxf_reader::read_document(text);
+  ASSERT_TRUE(d);
+  auto ref = [&](const char* name) {
+    for (const auto& t : d->dim_styles.get(name)->raw_record->tags)
+      if (t.code == 340) return t.value.to_text();
+    return std::string();
+  };
+  EXPECT_EQ(ref("Notes"), "40");
+  EXPECT_EQ(ref("Other"), "998");  // no text style of that name: the reference stays
+}

@@ -155,6 +155,28 @@ void DwgDocument::finish_dxf_read() {
   index_block_records();
 }
 
+void DwgDocument::set_layout_block_record(Handle layout_handle, Handle target) {
+  auto it = objects.find(layout_handle);
+  if (it == objects.end()) return;
+  DwgObject& o = it->second;
+  auto* layout = std::get_if<LayoutObject>(&o.kind);
+  if (!layout) return;
+  layout->block_record = target;
+  if (BlockRecord* b = block_record_by_handle(target)) b->layout_handle = layout_handle;
+  if (!o.raw_record) return;
+  auto raw = std::make_shared<RawRecord>(*o.raw_record);
+  bool in_layout = false, done = false;
+  for (auto& t : raw->tags) {
+    if (t.code == 100) in_layout = t.value.str() == "AcDbLayout";
+    if (in_layout && !done && t.code == 330) {
+      t.value = quill_dxf::DxfValue::text(handle_text(target));
+      done = true;
+    }
+  }
+  if (!done) raw->tags.push_back(DxfTag::text(330, handle_text(target)));
+  o.raw_record = std::move(raw);
+}
+
 void DwgDocument::link_layouts() {
   std::map<Handle, Handle> layout_of;  // block record -> layout naming it
   std::set<Handle> layouts;
@@ -198,24 +220,8 @@ void DwgDocument::link_layouts() {
       block_records.insert(std::move(b));
       index_block_records();
     }
-    Handle old = layout.block_record;
-    layout.block_record = target;
+    set_layout_block_record(lh, target);
     layout_of.emplace(target, lh);
-    if (BlockRecord* b = block_record_by_handle(target)) b->layout_handle = lh;
-    if (o.raw_record) {
-      auto raw = std::make_shared<RawRecord>(*o.raw_record);
-      bool in_layout = false, done = false;
-      for (auto& t : raw->tags) {
-        if (t.code == 100) in_layout = t.value.str() == "AcDbLayout";
-        if (in_layout && !done && t.code == 330) {
-          t.value = quill_dxf::DxfValue::text(handle_text(target));
-          done = true;
-        }
-      }
-      if (!done) raw->tags.push_back(DxfTag::text(330, handle_text(target)));
-      o.raw_record = std::move(raw);
-    }
-    (void)old;
   }
 }
 

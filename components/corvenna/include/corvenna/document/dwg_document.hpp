@@ -122,7 +122,10 @@ class DwgDocument {
   // After the sections of a DXF file are read: renumbers objects whose handles clash with table
   // entries or entities (every reference rewritten), settles the seed.
   void finish_dxf_read();
-  // Makes each block record's layout reference name a LAYOUT that names it back.
+  // Points a LAYOUT at a block record (its kept groups too) and the block record back at it.
+  void set_layout_block_record(Handle layout, Handle block_record);
+  // Makes each block record's layout reference name a LAYOUT that names it back; a LAYOUT whose
+  // block record is gone gets one of its own.
   void link_layouts();
   // The root dictionary and its named dictionaries, under handles taken from the seed.
   void add_default_objects();

@@ -46,6 +46,10 @@ std::expected<NextRecord, CadError> next_record(DxfPairStream& stream, std::stri
 // Reads and discards pairs up to and including the next 0/ENDSEC (or the end of the stream).
 void skip_section(DxfPairStream& stream);
 
+void repair_dimstyle_text_styles(DwgDocument& doc);
+void repair_mleaderstyle_text_styles(DwgDocument& doc);
+void assign_layout_block_records(DwgDocument& doc);
+
 std::expected<void, CadError> read_header(SectionContext& ctx, DwgDocument& doc);
 std::expected<void, CadError> read_classes(SectionContext& ctx, DwgDocument& doc);
 std::expected<void, CadError> read_tables(SectionContext& ctx, DwgDocument& doc);

@@ -278,6 +278,9 @@ std::expected<ReadResult, CadError> read_sections(DxfPairStream stream, const Re
     doc.add_default_objects();
   }
   doc.finish_dxf_read();
+  repair_dimstyle_text_styles(doc);
+  repair_mleaderstyle_text_styles(doc);
+  assign_layout_block_records(doc);
   doc.link_layouts();
   report.records_seen = report.records_read + report.errors;
   if (options.passthrough_text) doc.source_text = options.passthrough_text;
