@@ -85,6 +85,12 @@ TEST(DxfRoundTrip, CorpusReadsWritesAndReadsBack) {
     auto bytes2 = dxf_writer::write_document(*again);
     ASSERT_TRUE(bytes2);
     EXPECT_EQ(first_difference(*bytes, *bytes2), "") << "a second round trip changes the file";
+    // The same document as binary DXF reads back with the same entities.
+    auto binary = dxf_writer::write_document(*doc, {std::nullopt, true});
+    ASSERT_TRUE(binary) << binary.error().display();
+    auto from_binary = dxf_reader::read_document(*binary);
+    ASSERT_TRUE(from_binary) << from_binary.error().display();
+    EXPECT_EQ(keys, entity_keys(*from_binary));
     auto out = dir / (f.stem().string() + ".dxf");
     std::ofstream(out, std::ios::binary) << *bytes;
     written.push_back({f, out, std::move(keys)});
