@@ -265,3 +265,15 @@ TEST(DxfReader, DimensionStyleTextStyleByName) {
   EXPECT_EQ(ref("Notes"), "40");
   EXPECT_EQ(ref("Other"), "998");  // no text style of that name: the reference stays
 }
+
+TEST(DxfWriter, BinaryAcisRefusedBelowAc1027) {
+  DwgDocument d;
+  DwgEntity solid;
+  solid.kind = ModelerEntity{ModelerKind::Solid3d, {1, {}, "ACIS BinaryFile", true, 2}, {}};
+  Handle h = d.add_entity(std::move(solid));
+  auto old = dxf_writer::write_document(d, {CadVersion::AC1018, false});
+  ASSERT_FALSE(old);
+  EXPECT_EQ(old.error().display(),
+            "Not implemented: binary ACIS data of 3DSOLID " + handle_text(h) + " written as AC1018 SAT text");
+  EXPECT_TRUE(dxf_writer::write_document(d, {CadVersion::AC1032, false}));
+}

@@ -77,6 +77,16 @@ std::expected<std::string, CadError> write_document(const DwgDocument& document,
   if (options.binary && v < CadVersion::AC1021) v = CadVersion::AC1024;
   CadVersion section_version = v <= CadVersion::AC1009 ? CadVersion::AC1012 : v;
 
+  // Before AC1027 solids carry their ACIS data as text in the entity; binary data cannot go there
+  // yet, and dropping it would lose the solid.
+  if (section_version < CadVersion::AC1027)
+    for (const auto& e : document.entities())
+      if (const auto* m = std::get_if<ModelerEntity>(&e->kind); m && m->acis.binary && m->acis.sat_lines.empty())
+        return std::unexpected(CadError::not_implemented("binary ACIS data of " + e->entity_type() + " " +
+                                                         handle_text(e->common.handle) + " written as " +
+                                                         std::string(version_name(section_version)) +
+                                                         " SAT text"));
+
   // The working copy: the caller's document when nothing needs changing.
   std::optional<DwgDocument> owned;
   if (needs_preparation(document)) {
