@@ -277,3 +277,19 @@ TEST(DxfWriter, BinaryAcisRefusedBelowAc1027) {
             "Not implemented: binary ACIS data of 3DSOLID " + handle_text(h) + " written as AC1018 SAT text");
   EXPECT_TRUE(dxf_writer::write_document(d, {CadVersion::AC1032, false}));
 }
+
+TEST(DxfReader, LightweightPolylineVerticesFromTheirPairs) {
+  const char* text =
+      "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n5\n20\n100\nAcDbEntity\n8\nL\n100\nAcDbPolyline\n90\n3\n70\n129\n"
+      "20\n9.0\n10\n1.0\n10\n2.0\n20\n3.0\n42\n0.5\n91\n7\n10\n4.0\n20\n5.0\n210\n0.0\n220\n0.0\n0\nENDSEC\n0\nEOF\n";
+  auto d = dxf_reader::read_document(text);
+  ASSERT_TRUE(d);
+  const auto& p = std::get<LwPolylineEntity>(d->entity(0x20)->kind);
+  ASSERT_EQ(p.vertices.size(), 2u);  // the declared count of 3 is not trusted
+  EXPECT_EQ(p.vertices[0].x, 2.0);    // a second 10 replaces the waiting x
+  EXPECT_EQ(p.vertices[0].bulge, 0.5);
+  EXPECT_EQ(p.vertices[0].identifier, 7);
+  EXPECT_EQ(p.flags, 129);
+  EXPECT_EQ(p.extrusion[2], 0.0);  // x and y came, z did not
+  EXPECT_EQ(d->entity(0x20)->common.layer, "L");
+}

@@ -60,7 +60,7 @@ struct ArcEntity {
   Vec3 center{}; double radius = 0; double start_angle = 0; double end_angle = 0;
   double thickness = 0; Vec3 extrusion{0, 0, 1};
 };
-struct LwVertex { double x = 0, y = 0, start_width = 0, end_width = 0, bulge = 0; };
+struct LwVertex { double x = 0, y = 0, start_width = 0, end_width = 0, bulge = 0; std::int32_t identifier = 0; };
 struct LwPolylineEntity {
   std::int16_t flags = 0; double constant_width = 0; double elevation = 0; double thickness = 0;
   Vec3 extrusion{0, 0, 1}; std::vector<LwVertex> vertices;

@@ -17,25 +17,49 @@ RawRecordPtr keep_raw(const DxfTags& rest, bool subclassed) {
   return r;
 }
 
+// Vertices are built from the coordinate pairs themselves (an x waiting for its y); the declared
+// vertex count (group 90) is not trusted.
 LwPolylineEntity read_lwpolyline(const DxfTags& t) {
   LwPolylineEntity p;
+  bool x_waiting = false;
+  double pending_x = 0;
+  bool has_ex = false, has_ey = false;
+  double ex = 0, ey = 0, ez = 0;
+  auto last = [&]() -> LwVertex* { return p.vertices.empty() ? nullptr : &p.vertices.back(); };
   for (const auto& g : t) {
+    bool real = std::holds_alternative<quill_dxf::DxfValue::Real>(g.value.v);
     switch (g.code) {
+      case 10:
+        if (real) {
+          pending_x = g.value.as_f64();
+          x_waiting = true;
+        }
+        break;
+      case 20:
+        if (x_waiting && real) p.vertices.push_back({pending_x, g.value.as_f64(), 0, 0, 0, 0});
+        x_waiting = false;
+        break;
+      case 40: if (last() && real) last()->start_width = g.value.as_f64(); break;
+      case 41: if (last() && real) last()->end_width = g.value.as_f64(); break;
+      case 42: if (last() && real) last()->bulge = g.value.as_f64(); break;
+      case 91: if (last()) last()->identifier = static_cast<std::int32_t>(g.value.as_int()); break;
       case 70: p.flags = static_cast<std::int16_t>(g.value.as_int()); break;
       case 43: p.constant_width = g.value.as_f64(); break;
       case 38: p.elevation = g.value.as_f64(); break;
       case 39: p.thickness = g.value.as_f64(); break;
-      case 210: p.extrusion[0] = g.value.as_f64(); break;
-      case 220: p.extrusion[1] = g.value.as_f64(); break;
-      case 230: p.extrusion[2] = g.value.as_f64(); break;
-      case 10: p.vertices.push_back({g.value.as_f64(), 0, 0, 0, 0}); break;
-      case 20: if (!p.vertices.empty()) p.vertices.back().y = g.value.as_f64(); break;
-      case 40: if (!p.vertices.empty()) p.vertices.back().start_width = g.value.as_f64(); break;
-      case 41: if (!p.vertices.empty()) p.vertices.back().end_width = g.value.as_f64(); break;
-      case 42: if (!p.vertices.empty()) p.vertices.back().bulge = g.value.as_f64(); break;
+      case 210:
+        ex = g.value.as_f64();
+        has_ex = true;
+        break;
+      case 220:
+        ey = g.value.as_f64();
+        has_ey = true;
+        break;
+      case 230: ez = g.value.as_f64(); break;
       default: break;
     }
   }
+  if (has_ex && has_ey) p.extrusion = {ex, ey, ez};
   return p;
 }
 

@@ -239,6 +239,7 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
               if (v.start_width != 0) w.out.real(40, v.start_width);
               if (v.end_width != 0) w.out.real(41, v.end_width);
               if (v.bulge != 0) w.out.real(42, v.bulge);
+              if (v.identifier != 0) w.out.integer(91, v.identifier);
             }
             write_extrusion(w, p.extrusion);
           },
