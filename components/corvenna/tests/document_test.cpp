@@ -293,3 +293,35 @@ TEST(DxfReader, LightweightPolylineVerticesFromTheirPairs) {
   EXPECT_EQ(p.extrusion[2], 0.0);  // x and y came, z did not
   EXPECT_EQ(d->entity(0x20)->common.layer, "L");
 }
+
+TEST(DxfReader, PolylineSequences) {
+  struct Case {
+    int flags;
+    PolylineKind kind;
+  };
+  for (const Case& c : {Case{0, PolylineKind::Polyline2d}, Case{8, PolylineKind::Polyline3d},
+                        Case{16, PolylineKind::PolygonMesh}, Case{64 | 16, PolylineKind::PolyfaceMesh}}) {
+    std::string text = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\nP\n66\n1\n70\n" + std::to_string(c.flags) +
+                       "\n40\n0.5\n75\n7\n0\nVERTEX\n8\nP\n10\n1.0\n20\n2.0\n42\n0.25\n70\n192\n71\n1\n72\n-2\n"
+                       "0\nVERTEX\n8\nP\n10\n3.0\n20\n4.0\n0\nSEQEND\n8\nP\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    auto d = dxf_reader::read_document(text);
+    ASSERT_TRUE(d);
+    const auto& space = d->block_records.get("*Model_Space")->entity_handles;
+    ASSERT_EQ(space.size(), 2u);  // the polyline with its vertices, then the line
+    const auto& p = std::get<PolylineEntity>(d->entity(space[0])->kind);
+    EXPECT_EQ(p.kind, c.kind);
+    ASSERT_EQ(p.vertices.size(), 2u);
+    ASSERT_TRUE(p.seqend);
+    EXPECT_EQ(p.smooth_type, 0);            // 7 is no smooth type
+    EXPECT_EQ(p.default_start_width, 0.5);  // no vertex gives its own width
+    const VertexData& v = *p.vertices[0].vertex;
+    EXPECT_EQ(v.location[1], 2.0);
+    EXPECT_EQ(v.bulge, 0.25);
+    EXPECT_EQ(v.flags, 192);
+    EXPECT_EQ(v.face[1], -2);
+    // Every member got a handle of its own, owned by the polyline.
+    EXPECT_NE(p.vertices[1].common.handle, 0u);
+    EXPECT_EQ(p.seqend->common.owner_handle, space[0]);
+  }
+}

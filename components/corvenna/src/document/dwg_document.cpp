@@ -217,7 +217,7 @@ Handle DwgDocument::add_entity(DwgEntity e) {
       m.common.owner_handle = h;
     }
     if (!seqend && needs_end) {
-      seqend = SubRecord{"SEQEND", {}, {}};
+      seqend = SubRecord{"SEQEND", {}, {}, std::nullopt};
       seqend->common.layer = e.common.layer;
     }
     if (seqend) {

@@ -69,11 +69,22 @@ struct LwPolylineEntity {
 // fields beside them are read from those groups.
 struct TextEntity { Vec3 insertion{}; double height = 0; std::string text; DxfTags tags; };
 
+// What a VERTEX record says, read from its groups: a plain vertex, a polyface mesh vertex (flags
+// 128 and 64) or a face record (flags 128 alone, with its four vertex indices).
+struct VertexData {
+  Vec3 location{};
+  double start_width = 0, end_width = 0, bulge = 0, tangent = 0;
+  std::int16_t flags = 0;
+  std::array<std::int16_t, 4> face{};
+  bool start_width_given = false, end_width_given = false;
+};
+
 // A sub-record of a sequence (VERTEX, ATTRIB) or its SEQEND: common data and its own groups.
 struct SubRecord {
   std::string type_name;  // "VERTEX", "ATTRIB", "SEQEND"
   DwgEntityCommon common;
   DxfTags tags;
+  std::optional<VertexData> vertex;  // VERTEX records
 };
 struct InsertEntity {
   std::string block_name; Vec3 insertion{}; Vec3 scale{1, 1, 1}; double rotation = 0;
@@ -84,6 +95,10 @@ struct InsertEntity {
 enum class PolylineKind : std::uint8_t { Polyline2d, Polyline3d, PolyfaceMesh, PolygonMesh };
 struct PolylineEntity {
   PolylineKind kind = PolylineKind::Polyline2d; std::int16_t flags = 0;
+  double elevation = 0, thickness = 0, default_start_width = 0, default_end_width = 0;
+  std::int16_t mesh_m = 0, mesh_n = 0, density_m = 0, density_n = 0;
+  std::uint8_t smooth_type = 0;  // 5 quadratic, 6 cubic B-spline, 8 Bezier, 0 none
+  Vec3 normal{0, 0, 1};
   std::vector<SubRecord> vertices; std::optional<SubRecord> seqend; DxfTags tags;
 };
 struct BlockEntity {

@@ -121,6 +121,17 @@ DwgEntity build_entity(std::string_view type, DwgEntityCommon common, DxfTags re
   } else if (type == "POLYLINE") {
     PolylineEntity p;
     p.flags = static_cast<std::int16_t>(int_of(t, 70));
+    p.elevation = real_of(t, 30);
+    p.thickness = real_of(t, 39);
+    p.default_start_width = real_of(t, 40);
+    p.default_end_width = real_of(t, 41);
+    p.mesh_m = static_cast<std::int16_t>(int_of(t, 71));
+    p.mesh_n = static_cast<std::int16_t>(int_of(t, 72));
+    p.density_m = static_cast<std::int16_t>(int_of(t, 73));
+    p.density_n = static_cast<std::int16_t>(int_of(t, 74));
+    auto smooth = int_of(t, 75);
+    p.smooth_type = smooth == 5 || smooth == 6 || smooth == 8 ? static_cast<std::uint8_t>(smooth) : 0;
+    if (find_code(t, 210) && find_code(t, 220)) p.normal = {real_of(t, 210), real_of(t, 220), real_of(t, 230)};
     p.kind = (p.flags & 64) ? PolylineKind::PolyfaceMesh
              : (p.flags & 16) ? PolylineKind::PolygonMesh
              : (p.flags & 8)  ? PolylineKind::Polyline3d
@@ -158,11 +169,26 @@ DwgEntity build_entity(std::string_view type, DwgEntityCommon common, DxfTags re
 
 namespace {
 
+VertexData read_vertex(const DxfTags& t) {
+  VertexData v;
+  v.location = point_of(t, 10);
+  v.start_width = real_of(t, 40);
+  v.end_width = real_of(t, 41);
+  v.start_width_given = find_code(t, 40) != nullptr;
+  v.end_width_given = find_code(t, 41) != nullptr;
+  v.bulge = real_of(t, 42);
+  v.tangent = real_of(t, 50) * 3.14159265358979323846 / 180.0;
+  v.flags = static_cast<std::int16_t>(int_of(t, 70) & 0xFF);
+  for (int k = 0; k < 4; ++k) v.face[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(int_of(t, 71 + k));
+  return v;
+}
+
 SubRecord read_sub(std::string type, DxfPairStream& stream) {
   SplitRecord rec = split_head(read_body(stream));
   SubRecord s;
   s.type_name = std::move(type);
   take_entity_common(rec, s.common);
+  if (s.type_name == "VERTEX") s.vertex = read_vertex(rec.rest);
   s.tags = std::move(rec.rest);
   return s;
 }
@@ -194,7 +220,15 @@ std::expected<std::optional<DwgEntity>, CadError> read_entity(std::string_view t
   take_entity_common(rec, common);
   bool has_attribs = type == "INSERT" && int_of(rec.rest, 66) != 0;
   DwgEntity e = build_entity(type, std::move(common), std::move(rec.rest), rec.subclassed);
-  if (auto* p = std::get_if<PolylineEntity>(&e.kind)) read_sequence(stream, "VERTEX", p->vertices, p->seqend);
+  if (auto* p = std::get_if<PolylineEntity>(&e.kind)) {
+    read_sequence(stream, "VERTEX", p->vertices, p->seqend);
+    // Header widths stand for every vertex only when no vertex gives its own.
+    for (const auto& v : p->vertices)
+      if (v.vertex && (v.vertex->start_width_given || v.vertex->end_width_given)) {
+        p->default_start_width = p->default_end_width = 0;
+        break;
+      }
+  }
   if (auto* i = std::get_if<InsertEntity>(&e.kind); i && has_attribs) read_sequence(stream, "ATTRIB", i->attribs, i->seqend);
   return std::optional<DwgEntity>(std::move(e));
 }

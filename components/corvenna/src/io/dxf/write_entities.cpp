@@ -257,13 +257,13 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
   if (const auto* p = std::get_if<PolylineEntity>(&e.kind)) {
     bool sub = has_marker(p->tags);
     for (const auto& v : p->vertices) write_sub(w, v, c.handle, sub);
-    SubRecord end{"SEQEND", {}, {}};
+    SubRecord end{"SEQEND", {}, {}, std::nullopt};
     end.common.layer = c.layer;
     write_sub(w, p->seqend ? *p->seqend : end, c.handle, sub);
   } else if (const auto* i = std::get_if<InsertEntity>(&e.kind); i && !i->attribs.empty()) {
     bool sub = has_marker(i->tags);
     for (const auto& a : i->attribs) write_sub(w, a, c.handle, sub);
-    SubRecord end{"SEQEND", {}, {}};
+    SubRecord end{"SEQEND", {}, {}, std::nullopt};
     end.common.layer = c.layer;
     write_sub(w, i->seqend ? *i->seqend : end, c.handle, sub);
   }
