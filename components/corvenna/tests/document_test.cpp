@@ -325,3 +325,32 @@ TEST(DxfReader, PolylineSequences) {
     EXPECT_EQ(p.seqend->common.owner_handle, space[0]);
   }
 }
+
+TEST(DxfReader, DimensionKindsAndMeasurements) {
+  struct Case {
+    int flags;
+    const char* type;
+    double measurement;
+  };
+  // Points: 10 (0,0), 13 (3,4), 14 (6,8), 15 (0,2); horizontal direction 0.
+  const Case cases[] = {
+      {0, "DIMENSION_LINEAR", 5.0},   {1, "DIMENSION_ALIGNED", 5.0},        {3, "DIMENSION_DIAMETER", 2.0},
+      {4, "DIMENSION_RADIUS", 2.0},   {2, "DIMENSION_ANGULAR_2LINE", 0.0},  {9, "DIMENSION_LINEAR", 5.0},
+      {6, "DIMENSION_ORDINATE", 4.0}, {6 | 64, "DIMENSION_ORDINATE", 3.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    std::string text = "0\nSECTION\n2\nENTITIES\n0\nDIMENSION\n5\n30\n2\n*D1\n70\n" + std::to_string(c.flags) +
+                       "\n10\n0.0\n20\n0.0\n13\n3.0\n23\n4.0\n14\n6.0\n24\n8.0\n15\n0.0\n25\n2.0\n71\n12\n0\nENDSEC\n0\nEOF\n";
+    auto d = dxf_reader::read_document(text);
+    ASSERT_TRUE(d);
+    const DwgEntity* e = d->entity(0x30);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->entity_type(), c.type);
+    const auto& dim = std::get<DimensionEntity>(e->kind);
+    EXPECT_NEAR(dim.measurement, c.measurement, 1e-12);
+    EXPECT_EQ(dim.attachment_point, 5);  // 12 is no attachment point
+    EXPECT_EQ(dim.block_name, "*D1");
+    EXPECT_EQ(dim.ordinate_x_type, (c.flags & 64) != 0);
+  }
+}

@@ -107,7 +107,20 @@ struct BlockEntity {
 struct EndBlockEntity {};
 // Dimension kinds in their order: aligned, linear, radius, diameter, angular 2-line, angular
 // 3-point, ordinate, arc, large radial.
-struct DimensionEntity { std::uint8_t dim_kind = 1; std::string block_name; DxfTags tags; };
+// Points and values of a dimension as its groups give them; the kind decides what points 13 to 16
+// mean (extension lines, angle lines, chord points, feature location). Angles in radians.
+struct DimensionEntity {
+  std::uint8_t dim_kind = 1;
+  std::string block_name, text_override, style_name = "Standard";
+  Vec3 definition_point{}, text_middle{}, insertion{}, normal{0, 0, 1};
+  Vec3 point13{}, point14{}, point15{}, point16{};
+  double text_rotation = 0, horizontal_direction = 0, rotation = 0, oblique = 0, leader_length = 0;
+  double measurement = 0, line_spacing_factor = 1.0;
+  std::uint16_t line_spacing_style = 1;
+  std::uint8_t attachment_point = 5;
+  bool text_at_user_position = false, ordinate_x_type = false;
+  DxfTags tags;
+};
 enum class ModelerKind : std::uint8_t { Solid3d, Region, Body };
 // `tags` holds the groups other than the ACIS data (groups 1 and 3) and the format version.
 struct ModelerEntity { ModelerKind kind = ModelerKind::Solid3d; AcisModelerData acis; DxfTags tags; };

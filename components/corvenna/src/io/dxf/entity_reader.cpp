@@ -1,5 +1,6 @@
 #include "corvenna/io/dxf/entity_reader.hpp"
 
+#include <cmath>
 #include <memory>
 
 #include "corvenna/io/dxf/record_split.hpp"
@@ -61,6 +62,72 @@ LwPolylineEntity read_lwpolyline(const DxfTags& t) {
   }
   if (has_ex && has_ey) p.extrusion = {ex, ey, ez};
   return p;
+}
+
+// Ordinate measurement from the definition point to the feature location, in the object
+// coordinates of the normal (arbitrary-axis rule).
+double ordinate_measurement(const DimensionEntity& d) {
+  Vec3 n = d.normal;
+  double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (nl > 0) n = {n[0] / nl, n[1] / nl, n[2] / nl};
+  auto cross = [](const Vec3& a, const Vec3& b) {
+    return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  Vec3 ax = std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64 ? cross({0, 1, 0}, n) : cross({0, 0, 1}, n);
+  double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+  if (al > 0) ax = {ax[0] / al, ax[1] / al, ax[2] / al};
+  Vec3 ay = cross(n, ax);
+  Vec3 off{d.point13[0] - d.definition_point[0], d.point13[1] - d.definition_point[1],
+           d.point13[2] - d.definition_point[2]};
+  double f = off[0] * ax[0] + off[1] * ax[1] + off[2] * ax[2];
+  double h = off[0] * ay[0] + off[1] * ay[1] + off[2] * ay[2];
+  double a = d.horizontal_direction;
+  return d.ordinate_x_type ? std::fabs(std::cos(a) * f - std::sin(a) * h) : std::fabs(std::sin(a) * f + std::cos(a) * h);
+}
+
+DimensionEntity read_dimension(std::string_view type, DxfTags rest) {
+  const DxfTags& t = rest;
+  DimensionEntity d;
+  constexpr double kDeg = 0.017453292519943295;
+  // Group 70's low four bits to the kind order (aligned, linear, radius, diameter, angular 2-line,
+  // angular 3-point, ordinate); 7 to 15 count as linear.
+  static constexpr std::uint8_t kByType[7] = {1, 0, 4, 3, 2, 5, 6};
+  auto flags = int_of(t, 70);
+  auto low = static_cast<std::size_t>(flags & 15);
+  d.dim_kind = type == "ARC_DIMENSION" ? 7 : type == "LARGE_RADIAL_DIMENSION" ? 8 : low < 7 ? kByType[low] : 1;
+  d.text_at_user_position = (flags & 128) != 0;
+  d.ordinate_x_type = (flags & 64) != 0;
+  d.block_name = text_of(t, 2);
+  d.text_override = text_of(t, 1);
+  if (find_code(t, 3)) d.style_name = text_of(t, 3);
+  auto present = [&](int code) { return find_code(t, code) && find_code(t, code + 10); };
+  if (present(10)) d.definition_point = point_of(t, 10);
+  if (present(11)) d.text_middle = point_of(t, 11);
+  if (present(12)) d.insertion = point_of(t, 12);
+  if (present(13)) d.point13 = point_of(t, 13);
+  if (present(14)) d.point14 = point_of(t, 14);
+  if (present(15)) d.point15 = point_of(t, 15);
+  if (present(16) && d.dim_kind == 4) d.point16 = point_of(t, 16);
+  if (present(210)) d.normal = point_of(t, 210);
+  d.text_rotation = real_of(t, 53) * kDeg;
+  d.horizontal_direction = real_of(t, 51) * kDeg;
+  if (d.dim_kind == 1) d.rotation = real_of(t, 50) * kDeg;
+  if (d.dim_kind <= 1) d.oblique = real_of(t, 52) * kDeg;
+  if (d.dim_kind == 2 || d.dim_kind == 3) d.leader_length = real_of(t, 40);
+  d.line_spacing_factor = real_of(t, 41, 1.0);
+  auto style = int_of(t, 72, 1);
+  d.line_spacing_style = style >= 0 && style <= 0xFFFF ? static_cast<std::uint16_t>(style) : 1;
+  auto attach = int_of(t, 71, 5);
+  d.attachment_point = attach >= 1 && attach <= 9 ? static_cast<std::uint8_t>(attach) : 5;
+  auto dist = [](const Vec3& a, const Vec3& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  if (find_code(t, 42)) d.measurement = real_of(t, 42);
+  else if (d.dim_kind <= 1) d.measurement = dist(d.point13, d.point14);
+  else if (d.dim_kind == 2 || d.dim_kind == 3) d.measurement = dist(d.definition_point, d.point15);
+  else if (d.dim_kind == 6) d.measurement = ordinate_measurement(d);
+  d.tags = std::move(rest);
+  return d;
 }
 
 ModelerEntity read_modeler(ModelerKind kind, DxfTags rest) {
@@ -147,13 +214,7 @@ DwgEntity build_entity(std::string_view type, DwgEntityCommon common, DxfTags re
   } else if (type == "ENDBLK") {
     e.kind = EndBlockEntity{};
   } else if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION") {
-    DimensionEntity d;
-    static constexpr std::uint8_t kByType[7] = {1, 0, 4, 3, 2, 5, 6};  // group 70 low bits to kind
-    auto low = static_cast<std::size_t>(int_of(t, 70) & 7);
-    d.dim_kind = type == "ARC_DIMENSION" ? 7 : type == "LARGE_RADIAL_DIMENSION" ? 8 : low < 7 ? kByType[low] : 1;
-    d.block_name = text_of(t, 2);
-    d.tags = std::move(rest);
-    e.kind = std::move(d);
+    e.kind = read_dimension(type, std::move(rest));
     return e;
   } else if (type == "3DSOLID" || type == "REGION" || type == "BODY") {
     auto k = type == "3DSOLID" ? ModelerKind::Solid3d : type == "REGION" ? ModelerKind::Region : ModelerKind::Body;

@@ -53,7 +53,8 @@ std::vector<Marker> markers_for(std::string_view type, const DxfTags& tags) {
     return {{"AcDbVertex", -1}, {sub, -1}};
   }
   if (type == "DIMENSION") {
-    switch (flags() & 7) {
+    auto kind = flags() & 15;
+    switch (kind < 7 ? kind : 0) {
       case 0: return {{"AcDbDimension", -1}, {"AcDbAlignedDimension", 13}, {"AcDbRotatedDimension", 50}};
       case 1: return {{"AcDbDimension", -1}, {"AcDbAlignedDimension", 13}};
       case 2: return {{"AcDbDimension", -1}, {"AcDb2LineAngularDimension", 13}};
