@@ -107,3 +107,19 @@ TEST(Matrix4, PlanesAndAngles) {
   EXPECT_NEAR(*angle, -std::numbers::pi / 2, 1e-12);
   EXPECT_FALSE(geometry::signed_angle_about_axis({0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {1, 0, 0}));
 }
+
+TEST(CadEntity, PlanarAndConstructionKinds) {
+  DwgEntity face;
+  face.kind = Face3dEntity{{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 1}, Vector3{0, 1, 0}}, 0};
+  CadEntity f(face);
+  BoundingBox b = f.bounding_box();
+  expect_near(b.max, {1, 1, 1});
+  f.translate({1, 0, 0});
+  expect_near(std::get<Face3dEntity>(face.kind).corners[2], {2, 1, 1});
+  DwgEntity ray;
+  ray.kind = RayEntity{{1, 0, 0}, {1, 0, 0}};
+  CadEntity(ray).rotate_z({0, 0, 0}, std::numbers::pi / 2);
+  expect_near(std::get<RayEntity>(ray.kind).start, {0, 1, 0});
+  expect_near(std::get<RayEntity>(ray.kind).direction, {0, 1, 0});
+  EXPECT_EQ(CadEntity(ray).entity_type(), "RAY");
+}

@@ -115,6 +115,14 @@ BoundingBox CadEntity::bounding_box() const {
                  [&](const LwPolylineEntity& p) {
                    for (const auto& v : p.vertices) b.add({v.x, v.y, p.elevation});
                  },
+                 [&](const SolidEntity& so) {
+                   for (const auto& c : so.corners) b.add(c);
+                 },
+                 [&](const Face3dEntity& f) {
+                   for (const auto& c : f.corners) b.add(c);
+                 },
+                 [&](const RayEntity& r) { b.add(r.start); },
+                 [&](const XLineEntity& x) { b.add(x.start); },
                  [&](const BlockEntity& k) { b.add(k.base_point); },
                  [&](const auto&) {},
              },
@@ -133,6 +141,14 @@ void CadEntity::translate(const Vector3& d) {
                  },
                  [&](CircleEntity& c) { c.center = add(c.center, d); },
                  [&](ArcEntity& a) { a.center = add(a.center, d); },
+                 [&](SolidEntity& so) {
+                   for (auto& c : so.corners) c = add(c, d);
+                 },
+                 [&](Face3dEntity& f) {
+                   for (auto& c : f.corners) c = add(c, d);
+                 },
+                 [&](RayEntity& r) { r.start = add(r.start, d); },
+                 [&](XLineEntity& x) { x.start = add(x.start, d); },
                  [&](LwPolylineEntity& p) {
                    if (!z_normal(p.extrusion)) return apply_transform(Matrix4::translation(d));
                    for (auto& v : p.vertices) {
@@ -159,6 +175,23 @@ void CadEntity::apply_transform(const Matrix4& m) {
                  [&](CircleEntity& c) { transform_circle(m, c.center, c.radius, c.extrusion, nullptr, nullptr); },
                  [&](ArcEntity& a) {
                    transform_circle(m, a.center, a.radius, a.extrusion, &a.start_angle, &a.end_angle);
+                 },
+                 [&](SolidEntity& so) {
+                   for (auto& c : so.corners) c = m.point(c);
+                   Vector3 n = m.direction(so.extrusion);
+                   double nl = length(n);
+                   if (nl > 0) so.extrusion = {n[0] / nl, n[1] / nl, n[2] / nl};
+                 },
+                 [&](Face3dEntity& f) {
+                   for (auto& c : f.corners) c = m.point(c);
+                 },
+                 [&](RayEntity& r) {
+                   r.start = m.point(r.start);
+                   r.direction = m.direction(r.direction);
+                 },
+                 [&](XLineEntity& x) {
+                   x.start = m.point(x.start);
+                   x.direction = m.direction(x.direction);
                  },
                  [&](LwPolylineEntity& p) {
                    for (auto& v : p.vertices) {

@@ -23,6 +23,10 @@ std::string DwgEntity::entity_type() const {
           [](const LineEntity&) -> std::string { return "LINE"; },
           [](const CircleEntity&) -> std::string { return "CIRCLE"; },
           [](const ArcEntity&) -> std::string { return "ARC"; },
+          [](const SolidEntity&) -> std::string { return "SOLID"; },
+          [](const Face3dEntity&) -> std::string { return "3DFACE"; },
+          [](const RayEntity&) -> std::string { return "RAY"; },
+          [](const XLineEntity&) -> std::string { return "XLINE"; },
           [](const LwPolylineEntity&) -> std::string { return "LWPOLYLINE"; },
           [](const TextEntity&) -> std::string { return "TEXT"; },
           [](const InsertEntity& e) -> std::string {

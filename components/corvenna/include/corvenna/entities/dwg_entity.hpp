@@ -60,6 +60,10 @@ struct ArcEntity {
   Vec3 center{}; double radius = 0; double start_angle = 0; double end_angle = 0;
   double thickness = 0; Vec3 extrusion{0, 0, 1};
 };
+struct SolidEntity { std::array<Vec3, 4> corners{}; double thickness = 0; Vec3 extrusion{0, 0, 1}; };
+struct Face3dEntity { std::array<Vec3, 4> corners{}; std::int16_t invisible_edges = 0; };
+struct RayEntity { Vec3 start{}; Vec3 direction{1, 0, 0}; };
+struct XLineEntity { Vec3 start{}; Vec3 direction{1, 0, 0}; };
 struct LwVertex { double x = 0, y = 0, start_width = 0, end_width = 0, bulge = 0; std::int32_t identifier = 0; };
 struct LwPolylineEntity {
   std::int16_t flags = 0; double constant_width = 0; double elevation = 0; double thickness = 0;
@@ -126,7 +130,8 @@ enum class ModelerKind : std::uint8_t { Solid3d, Region, Body };
 struct ModelerEntity { ModelerKind kind = ModelerKind::Solid3d; AcisModelerData acis; DxfTags tags; };
 struct UnknownEntity { std::string type_name; DxfTags tags; };
 
-using EntityKind = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, LwPolylineEntity, TextEntity,
+using EntityKind = std::variant<PointEntity, LineEntity, CircleEntity, ArcEntity, SolidEntity, Face3dEntity, RayEntity,
+                                XLineEntity, LwPolylineEntity, TextEntity,
                                 InsertEntity, PolylineEntity, BlockEntity, EndBlockEntity, DimensionEntity,
                                 ModelerEntity, UnknownEntity>;
 

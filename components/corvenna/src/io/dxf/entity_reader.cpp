@@ -169,6 +169,15 @@ DwgEntity build_entity(std::string_view type, DwgEntityCommon common, DxfTags re
     e.kind = CircleEntity{point_of(t, 10), real_of(t, 40), real_of(t, 39), extrusion()};
   } else if (type == "ARC") {
     e.kind = ArcEntity{point_of(t, 10), real_of(t, 40), real_of(t, 50), real_of(t, 51), real_of(t, 39), extrusion()};
+  } else if (type == "SOLID") {
+    e.kind = SolidEntity{{point_of(t, 10), point_of(t, 11), point_of(t, 12), point_of(t, 13)}, real_of(t, 39), extrusion()};
+  } else if (type == "3DFACE") {
+    e.kind = Face3dEntity{{point_of(t, 10), point_of(t, 11), point_of(t, 12), point_of(t, 13)},
+                          static_cast<std::int16_t>(int_of(t, 70))};
+  } else if (type == "RAY") {
+    e.kind = RayEntity{point_of(t, 10), point_of(t, 11, {1, 0, 0})};
+  } else if (type == "XLINE") {
+    e.kind = XLineEntity{point_of(t, 10), point_of(t, 11, {1, 0, 0})};
   } else if (type == "LWPOLYLINE") {
     e.kind = read_lwpolyline(t);
   } else if (type == "TEXT") {

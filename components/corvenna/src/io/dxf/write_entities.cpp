@@ -227,6 +227,31 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
             w.out.real(50, a.start_angle);
             w.out.real(51, a.end_angle);
           },
+          [&](const SolidEntity& so) {
+            if (keep_raw) return w.out.tags(raw->tags);
+            if (w.subclassed()) w.out.text(100, "AcDbTrace");
+            for (int k = 0; k < 4; ++k) w.out.point(10 + k, so.corners[static_cast<std::size_t>(k)]);
+            if (so.thickness != 0) w.out.real(39, so.thickness);
+            write_extrusion(w, so.extrusion);
+          },
+          [&](const Face3dEntity& f) {
+            if (keep_raw) return w.out.tags(raw->tags);
+            if (w.subclassed()) w.out.text(100, "AcDbFace");
+            for (int k = 0; k < 4; ++k) w.out.point(10 + k, f.corners[static_cast<std::size_t>(k)]);
+            if (f.invisible_edges != 0) w.out.integer(70, f.invisible_edges);
+          },
+          [&](const RayEntity& r) {
+            if (keep_raw) return w.out.tags(raw->tags);
+            if (w.subclassed()) w.out.text(100, "AcDbRay");
+            w.out.point(10, r.start);
+            w.out.point(11, r.direction);
+          },
+          [&](const XLineEntity& x) {
+            if (keep_raw) return w.out.tags(raw->tags);
+            if (w.subclassed()) w.out.text(100, "AcDbXline");
+            w.out.point(10, x.start);
+            w.out.point(11, x.direction);
+          },
           [&](const LwPolylineEntity& p) {
             if (keep_raw) return w.out.tags(raw->tags);
             if (w.subclassed()) w.out.text(100, "AcDbPolyline");
