@@ -1,0 +1,36 @@
+#pragma once
+// The state the DXF section writers share, and the section writers themselves.
+#include <expected>
+
+#include "corvenna/cad_error.hpp"
+#include "corvenna/document/dwg_document.hpp"
+#include "value_stream.hpp"
+
+namespace corvenna::section_writer {
+
+struct SectionWriter {
+  ValueStream& out;
+  CadVersion version = CadVersion::AC1032;
+  // Files from AC1012 on carry subclass markers (group 100), owners (330) and objects.
+  bool subclassed() const { return version >= CadVersion::AC1012; }
+};
+
+using Result = std::expected<void, CadError>;
+
+Result write_header(SectionWriter& w, const DwgDocument& doc);
+Result write_classes(SectionWriter& w, const DwgDocument& doc);
+Result write_tables(SectionWriter& w, const DwgDocument& doc);
+Result write_blocks(SectionWriter& w, const DwgDocument& doc);
+Result write_entities(SectionWriter& w, const DwgDocument& doc);
+Result write_objects(SectionWriter& w, const DwgDocument& doc);
+Result write_acds_data(SectionWriter& w, const DwgDocument& doc);
+
+// One entity record with its sequence (vertices, attributes, SEQEND) and extended data.
+void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e);
+// Handle, application groups, reactors, extension dictionary and owner of any record.
+// An owner of 0 is written only when `owner_always` is set (table heads, root dictionary, entities).
+void write_record_head(SectionWriter& w, int handle_code, Handle handle, const RecordCommon& c, Handle owner,
+                       bool owner_always = true);
+void write_extended_data(SectionWriter& w, const ExtendedData& x);
+
+}  // namespace corvenna::section_writer
