@@ -168,6 +168,12 @@ void number_viewports(doc::Drawing& d, const std::set<std::string>& marked) {
   }
 }
 
+bool ends_with_eof(Tags tags) {
+  if (tags.empty() || tags.back().code != 0) return false;
+  const auto& v = tags.back().value;
+  return (v.is_text() || v.is_binary()) && doc::trim(v.str()) == "EOF";
+}
+
 std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
   if (n == 0) return std::nullopt;
   return "DXF: " + std::to_string(n) + (n == 1 ? " hatch has" : " hatches have") +
@@ -249,6 +255,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   dxf_raw::fill_kept_records(d, sections, {});
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
+  if (!ends_with_eof(*tags)) d.notes.push_back(std::string(kCutShortNote));
   d.skip_counts = std::move(skips);
   d.reserved_handles.clear();
   return d;
