@@ -90,7 +90,7 @@ std::expected<CmdCall, std::string> parse_cmd(std::string_view text) {
   if (id.empty()) return std::unexpected(std::string("expected a command id, then optionally its JSON parameters"));
   try {
     return CmdCall{std::string(id), nlohmann::ordered_json::parse(params)};
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     std::string what = e.what();
     if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
       what.erase(0, close + 2);

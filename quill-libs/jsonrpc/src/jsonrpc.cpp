@@ -221,7 +221,7 @@ std::optional<std::string> handle_line(const Handler& handler, std::string_view 
   Json value;
   try {
     value = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     std::string what = e.what();
     if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
       what.erase(0, close + 2);
@@ -244,7 +244,13 @@ std::optional<std::string> handle_line(const Handler& handler, std::string_view 
   } else if (value.is_array()) {
     for (std::size_t k = 0; k < value.size(); ++k) mark(value[k], k);
   }
-  auto reply = handle_value(handler, value);
+  std::optional<Json> reply;
+  try {
+    reply = handle_value(handler, value);
+  } catch (const std::exception& e) {
+    // A fault while serving ends this line only; the server goes on.
+    reply = error_response(nullptr, {kInternalError, std::string("internal error: ") + e.what(), {}});
+  }
   if (!reply) return std::nullopt;
   if (rewrite) {
     if (reply->is_array()) {
