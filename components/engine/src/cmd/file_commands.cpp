@@ -26,6 +26,16 @@ FileHooks& hooks_slot() {
 // The 22 leading bytes of a binary DXF file.
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
+// A JSON number held as a whole number of zero or more.
+std::optional<std::size_t> index_value(const json& args) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find("index");
+  if (it == args.end()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::size_t>();
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
+  return std::nullopt;
+}
+
 CommandError bad(std::string_view op, std::string message) {
   return CommandError::invalid_params_owned(op, std::move(message));
 }
@@ -122,9 +132,7 @@ void after_list_change(Session& session) {
 }
 
 CmdResult<json> close_op(Session& session, const json& args) {
-  std::size_t index = session.current_document;
-  if (args.is_object() && args.contains("index") && args["index"].is_number_unsigned())
-    index = args["index"].get<std::size_t>();
+  const std::size_t index = index_value(args).value_or(session.current_document);
   if (index >= session.documents.size()) return std::unexpected(bad("close", "no such drawing"));
   if (session.active_command) session.cancel_command();
   session.documents.erase(session.documents.begin() + static_cast<std::ptrdiff_t>(index));
@@ -141,9 +149,9 @@ CmdResult<json> closeall_op(Session& session, const json&) {
 }
 
 CmdResult<json> switch_op(Session& session, const json& args) {
-  if (!args.is_object() || !args.contains("index") || !args["index"].is_number_unsigned())
-    return std::unexpected(bad("document.switch", "`index` is required"));
-  const auto index = args["index"].get<std::size_t>();
+  const auto given = index_value(args);
+  if (!given) return std::unexpected(bad("document.switch", "`index` is required"));
+  const std::size_t index = *given;
   if (index >= session.documents.size()) return std::unexpected(bad("document.switch", "no such drawing"));
   if (session.active_command) session.cancel_command();
   session.current_document = index;

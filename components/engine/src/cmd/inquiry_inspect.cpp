@@ -31,7 +31,13 @@ CmdResult<json> drawing_inspect_op(Session& session, const json& params) {
   if (!d) return std::unexpected(CommandError::no_document());
   const json args = params.is_object() ? params : json::object();
   std::uint64_t limit = 200;
-  if (auto it = args.find("limit"); it != args.end() && it->is_number_unsigned()) limit = it->get<std::uint64_t>();
+  if (auto it = args.find("limit"); it != args.end()) {
+    if (it->is_number_unsigned()) {
+      limit = it->get<std::uint64_t>();
+    } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
+      limit = static_cast<std::uint64_t>(it->get<std::int64_t>());
+    }
+  }
   const bool with_entities = args.contains("entities") && args["entities"].is_boolean() && args["entities"].get<bool>();
 
   const doc::Drawing& dr = *d->drawing;
