@@ -3,6 +3,7 @@
 
 #include "engine/catalog_info.hpp"
 #include "engine/cmd/file_commands.hpp"
+#include "engine/cmd/sample_drawing.hpp"
 #include "engine/utf8.hpp"
 #include "io/dxf_read.hpp"
 #include "io/file_kind.hpp"
@@ -65,9 +66,8 @@ CliResult cmd_commands(const CommandsArgs& args, CliOutput& out) {
 }
 
 CliResult cmd_sample(const SampleArgs& args, CliOutput& out) {
-  if (args.name == SampleName::Bracket)
-    return std::unexpected(CliError{"the bracket sample is not available in this build; use floorplan"});
-  const doc::Drawing drawing = make_floorplan_drawing();
+  const doc::Drawing drawing =
+      args.name == SampleName::Bracket ? engine::make_sample_drawing() : make_floorplan_drawing();
   auto bytes = export_drawing_bytes(drawing, args.output, std::nullopt);
   if (!bytes) return std::unexpected(bytes.error());
   auto created = write_output_file(args.output, *bytes);

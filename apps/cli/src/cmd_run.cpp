@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/file_commands.hpp"
+#include "engine/cmd/sample_drawing.hpp"
 #include "engine/file_access.hpp"
 #include "engine/utf8.hpp"
 #include "io/file_kind.hpp"
@@ -45,7 +46,8 @@ CliResult cmd_run(const RunArgs& args, CliOutput& out) {
         if (auto r = open_drawing(session, o.path); !r) return r;
         break;
       case RunOpen::Kind::Sample:
-        return std::unexpected(CliError{"--sample: the bracket sample is not available in this build"});
+        session.add_document("Bracket", engine::make_sample_drawing());
+        break;
       case RunOpen::Kind::Metric:
         engine::new_document(session, true);
         break;

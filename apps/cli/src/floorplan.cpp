@@ -1,20 +1,12 @@
 #include <numbers>
 
 #include "doc/linetype_catalog.hpp"
+#include "engine/cmd/sample_drawing.hpp"
 #include "subcommands.hpp"
 
 namespace cli {
 
 namespace {
-
-doc::Layer plan_layer(const char* name, std::uint8_t color, std::uint16_t lineweight) {
-  doc::Layer l = doc::Layer::default_();
-  l.name = name;
-  l.color = doc::Color::from_index(color);
-  l.linetype = "Continuous";
-  l.lineweight = doc::Lineweight::hundredths(lineweight);
-  return l;
-}
 
 doc::Common on_layer(const char* layer) {
   doc::Common c;
@@ -44,11 +36,11 @@ doc::Drawing make_floorplan_drawing() {
   doc::Drawing d = doc::Drawing::new_();
   d.header = doc::HeaderVars::new_drawing();
   for (auto& lt : doc::linetypes::catalog()) d.linetypes.push_back(std::move(lt));
-  d.layers.push_back(plan_layer("A-WALL", 7, 50));
-  d.layers.push_back(plan_layer("A-DOOR", 3, 25));
-  d.layers.push_back(plan_layer("A-GLAZ", 4, 18));
-  d.layers.push_back(plan_layer("A-ANNO", 2, 18));
-  d.layers.push_back(plan_layer("A-FURN", 8, 13));
+  d.layers.push_back(engine::sample_layer("A-WALL", 7, "Continuous", 50));
+  d.layers.push_back(engine::sample_layer("A-DOOR", 3, "Continuous", 25));
+  d.layers.push_back(engine::sample_layer("A-GLAZ", 4, "Continuous", 18));
+  d.layers.push_back(engine::sample_layer("A-ANNO", 2, "Continuous", 18));
+  d.layers.push_back(engine::sample_layer("A-FURN", 8, "Continuous", 13));
   d.header.set("LUNITS", doc::HeaderValue(std::int64_t{4}));
   d.header.set("LUPREC", doc::HeaderValue(std::int64_t{4}));
 
