@@ -33,6 +33,23 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The bridge to a running app's control port is not in this build: with --lazy the server starts and
+// each call that needs the app says so.
+class UnreachableApp final : public mcp_server::Backend {
+ public:
+  explicit UnreachableApp(std::string address) : address_(std::move(address)) {}
+  std::expected<mcp_server::Json, std::string> call(const std::string&, mcp_server::Json) override {
+    return std::unexpected(fmt::format("cannot connect to {}: {}", address_, kNoBridge));
+  }
+  bool has_window() const override { return true; }
+  std::string describe() const override { return fmt::format("bridge to the Vellmore app at {}", address_); }
+
+  static constexpr const char* kNoBridge = "the bridge to a running app is not available in this build";
+
+ private:
+  std::string address_;
+};
+
 std::string line_error(std::int64_t code, const std::string& message) {
   return jsonrpc::error_response(nullptr, {code, message, {}}).dump();
 }
@@ -102,9 +119,13 @@ std::expected<void, std::string> mcp_stdio_loop(mcp_server::ToolServer& server, 
 }
 
 CliResult cmd_mcp(const McpArgs& args) {
-  if (args.connect)
-    return std::unexpected(CliError{fmt::format(
-        "cannot connect to {}: the bridge to a running app is not available in this build", *args.connect)});
+  if (args.connect) {
+    if (!args.lazy && !args.launch)
+      return std::unexpected(CliError{fmt::format("cannot connect to {}: {}", *args.connect, UnreachableApp::kNoBridge)});
+    mcp_server::ToolServer server(std::make_unique<UnreachableApp>(*args.connect));
+    if (auto r = mcp_stdio_loop(server, 0, 1, kMcpLineLimit); !r) return std::unexpected(CliError{r.error()});
+    return {};
+  }
   std::optional<std::string> read_root = args.automation_read_root, write_root = args.automation_write_root;
   if (!read_root && !write_root) {
     // Without roots an agent reaches the working folder and nothing else.

@@ -275,3 +275,51 @@ TEST(McpSession, ARootThatIsNoFolderStopsTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(McpSession, HeadlessToolsDriveTheSession) {
+  std::string input = call(1, "command_line", {{"text", "LINE"}}) + call(2, "cancel", json::object()) +
+                      call(3, "list_commands", {{"filter", "LAYOFF"}}) + call(4, "script", {{"text", "; only a comment"}}) +
+                      call(5, "render", json::object()) + call(6, "save", json::object()) +
+                      call(7, "new_drawing", {{"metric", true}}) + call(8, "inspect_drawing", {{"entities", true}}) +
+                      call(9, "open", {{"path", "missing.dxf"}}) + call(10, "command_line", {{"text", "nosuchcommand"}});
+  auto r = run_cli({"mcp"}, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 10u) << r.out;
+  auto state = json::parse(tool_text(lines[0]).first);
+  EXPECT_EQ(state["running"], "line");
+  EXPECT_EQ(state["buffer"], "");
+  EXPECT_FALSE(state["historyExpanded"].get<bool>());
+  EXPECT_TRUE(state["accept"]["point"].get<bool>());
+  EXPECT_TRUE(json::parse(tool_text(lines[1]).first)["running"].is_null());
+  auto listed = json::parse(tool_text(lines[2]).first);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["id"], "layoff");
+  EXPECT_FALSE(tool_text(lines[3]).second);
+  EXPECT_EQ(tool_text(lines[4]), std::make_pair(std::string("rendering is not available in this build: scene building is missing"), true));
+  EXPECT_THAT(tool_text(lines[5]).first, HasSubstr("has no file yet"));
+  EXPECT_THAT(tool_text(lines[6]).first, HasSubstr("\"index\": 1"));
+  EXPECT_THAT(tool_text(lines[7]).first, HasSubstr("\"entities\": []"));
+  EXPECT_THAT(tool_text(lines[8]).first, HasSubstr("missing.dxf: No such file or directory"));
+  auto refused = json::parse(tool_text(lines[9]).first);
+  EXPECT_EQ(refused["error"], "unknown command `nosuchcommand`");
+  EXPECT_EQ(refused["output"].back(), "unknown command `nosuchcommand`");
+}
+
+TEST(McpSession, LazyBridgeStartsAndReportsAtTheCall) {
+  auto r = run_cli({"mcp", "--connect", "127.0.0.1:9", "--lazy"},
+                   R"({"id":1,"method":"tools/list"})"
+                   "\n" +
+                       call(2, "inspect_drawing", json::object()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(json::parse(lines[0])["result"]["tools"].size(), 15u);
+  auto [text, error] = tool_text(lines[1]);
+  EXPECT_TRUE(error);
+  EXPECT_THAT(text, StartsWith("cannot connect to 127.0.0.1:9: "));
+}
+
+}  // namespace
