@@ -88,6 +88,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::layer_bindings());
   apply(cmd::annoscale_bindings());
   apply(cmd::file_bindings());
+  apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());
   return rows;
 }

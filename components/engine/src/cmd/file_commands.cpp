@@ -8,6 +8,7 @@
 
 #include "doc/text_util.hpp"
 #include "engine/base64.hpp"
+#include "engine/cmd/file_backup.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
 #include "engine/utf8.hpp"
@@ -209,6 +210,17 @@ CmdResult<std::string> drawing_bytes(const Session& session, std::string_view op
   return std::move(*bytes);
 }
 
+}  // namespace
+
+void report_created_folder(Session& session, json& result, const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return;
+  session.print_owned(fmt::format("Created the folder {}, which did not exist. Check the path if you did not mean to.",
+                                  folder->string()));
+  result["createdFolder"] = folder->string();
+}
+
+namespace {
+
 CmdResult<json> save_to(Session& session, std::string_view op, const std::string& target, const SaveRequest& req) {
   OpenDocument* d = session.current();
   if (!d) return std::unexpected(CommandError::no_document());
@@ -220,14 +232,24 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
   if (auto refusal = file_access::check_write(target)) return std::unexpected(bad("save", *refusal));
   auto bytes = drawing_bytes(session, op, target, req);
   if (!bytes) return std::unexpected(bytes.error());
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(target, ec);
+  const auto missing = file_access::first_missing_ancestor(ec ? std::filesystem::path(target) : absolute);
+  if (drawing_file_name(target) && !missing) {
+    if (auto b = back_up_before_save(target); !b)
+      return std::unexpected(bad(
+          "save", fmt::format("{}: the backup copy could not be written ({}); nothing was saved", target, b.error())));
+  }
   if (auto w = file_access::prepare_output_path(target, *bytes); !w)
     return std::unexpected(bad("save", fmt::format("{}: {}", target, w.error())));
+  json result{{"bytes", bytes->size()}, {"path", target}};
+  report_created_folder(session, result, missing);
   if (drawing_file_name(target)) {
     d->saved_drawing = d->block_editor && d->block_editor->outer ? d->block_editor->outer : d->drawing;
     d->path = target;
     d->title = file_title(target);
   }
-  return json{{"bytes", bytes->size()}, {"path", target}};
+  return result;
 }
 
 CmdResult<json> qsave_op(Session& session, const json& args) {

@@ -3,6 +3,7 @@
 // of the catalogue. The engine has no file-format code of its own: the program installs the hooks
 // that turn bytes into drawings and drawings into bytes.
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,9 +61,15 @@ std::size_t new_document(Session& session, bool metric);
 // failing line stops the script.
 CmdResult<void> run_script(Session& session, std::string_view text);
 
+// After a write that had to create folders: the notice in the history and `createdFolder`.
+void report_created_folder(Session& session, nlohmann::ordered_json& result,
+                           const std::optional<std::filesystem::path>& folder);
+
 namespace cmd {
 // new, open, close, closeall, qsave, saveas, document.switch, document.bytes and script.
 std::vector<RowBinding> file_bindings();
+// export, share, 3dorbit and attach.
+std::vector<RowBinding> exchange_bindings();
 }  // namespace cmd
 
 }  // namespace engine
