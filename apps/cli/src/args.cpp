@@ -89,31 +89,33 @@ struct SettingsSlots {
   CLI::Option* fontalt = nullptr;
   CLI::Option* fontfallback = nullptr;
 
-  void declare(CLI::App* app) {
+  // Environment fallbacks are read only for the subcommand the command line names, so that another
+  // subcommand's variables cannot fail this one.
+  void declare(CLI::App* app, bool named) {
     config_dir = app->add_option("--config-dir", config_dir_v,
                                  "The settings folder; plotter configurations are in its `plotters` folder (default: "
                                  "the platform's settings folder). An empty value means no settings folder")
                      ->type_name("DIR")
                      ->group("Settings");
-    fallback(config_dir, "VELLMORE_CONFIG_DIR", true);
+    if (named) fallback(config_dir, "VELLMORE_CONFIG_DIR", true);
     fontalt = app->add_option("--fontalt", fontalt_v, "The font that replaces a missing one (FONTALT)")
                   ->type_name("FONT")
                   ->check(utf8_text())
                   ->group("Settings");
-    fallback(fontalt, "VELLMORE_FONTALT", false);
+    if (named) fallback(fontalt, "VELLMORE_FONTALT", false);
     fontfallback = app->add_option("--fontfallback", fontfallback_v,
                                    "The fonts tried, in order, for characters a font lacks, comma-separated (FONTFALLBACK)")
                        ->type_name("FONTS")
                        ->check(utf8_text())
                        ->group("Settings");
-    fallback(fontfallback, "VELLMORE_FONTFALLBACK", false);
+    if (named) fallback(fontfallback, "VELLMORE_FONTFALLBACK", false);
   }
 
   Settings read() const {
     Settings s;
     if (config_dir->count() > 0) {
       s.config_dir = config_dir_v;
-    } else if (const char* v = std::getenv("VELLMORE_CONFIG_DIR")) {
+    } else if (const char* v = config_dir->get_envname().empty() ? nullptr : std::getenv("VELLMORE_CONFIG_DIR")) {
       // An empty value still counts: it turns the settings folder off.
       s.config_dir = std::string(v);
     }
@@ -202,7 +204,7 @@ struct Tree {
         ->check(not_empty());
     convert_f.declare(convert);
     convert->add_flag("--in-place", convert_a.in_place, "Allow an output that is an input file, replacing the original");
-    convert_s.declare(convert);
+    convert_s.declare(convert, named == "convert");
 
     run = app.add_subcommand("run", long_help_of("run") ? fmt::format("{}\n\n{}", kRunAbout, kRunLong) : std::string(kRunAbout));
     run->add_option("FILE", run_a.files, formats_help("Drawings to open ", readable_kinds()))->check(not_empty());
@@ -229,7 +231,7 @@ struct Tree {
     run_f.window->needs(run_export);
     run_f.view->needs(run_export);
     run->add_flag("--in-place", run_a.in_place, "Allow an output that is an input file, replacing the original");
-    run_s.declare(run);
+    run_s.declare(run, named == "run");
     if (long_help_of("run")) run->footer(kRunFooter);
 
     commands = app.add_subcommand("commands", "Print the command catalog as JSON");
@@ -256,7 +258,7 @@ struct Tree {
     write_root = mcp->add_option("--automation-write-root", write_root_v,
                                  "The only folder the agent's commands may write to, never the folder itself (headless only)")
                      ->type_name("DIR");
-    mcp_s.declare(mcp);
+    mcp_s.declare(mcp, named == "mcp");
 
     perf = app.add_subcommand("perf",
                               "Time the engine on a synthetic N-entity drawing (default 200000), or the canvas "
@@ -277,7 +279,7 @@ struct Tree {
                      formats_help("The file to write; its extension picks the format ", writable_kinds()))
         ->required()
         ->check(not_empty());
-    sample_s.declare(sample);
+    sample_s.declare(sample, named == "sample");
 
     roundtrip = app.add_subcommand("roundtrip", long_help_of("roundtrip") ? fmt::format("{}\n\n{}", kRoundtripAbout, kRoundtripLong)
                                                           : std::string(kRoundtripAbout));
@@ -401,9 +403,47 @@ void order_run(RunArgs& run, const std::vector<std::string>& args) {
   for (auto& [p, s] : steps) run.steps.push_back(std::move(s));
 }
 
+// Options that take a value; a separate value may not begin with "-" (it must be joined with "=").
+bool takes_value(std::string_view option) {
+  static constexpr std::string_view kValued[] = {
+      "--window", "--view",       "--script", "--script-file", "--cmd",   "--save",
+      "--export", "--config-dir", "--fontalt", "--fontfallback", "--connect", "--automation-read-root",
+      "--automation-write-root", "--out", "--tolerance"};
+  for (auto v : kValued)
+    if (v == option) return true;
+  return false;
+}
+
+std::optional<ParseFailure> dash_value(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (takes_value(args[i]) && args[i + 1].size() > 1 && args[i + 1].front() == '-' &&
+        args[i + 1].find_first_not_of("-") != std::string::npos && !args[i + 1].starts_with("--"))
+      return check_failure(fmt::format("unexpected argument '{}' found; to pass it as the value of {}, use {}={}",
+                                       engine::to_utf8_lossy(args[i + 1]), args[i], args[i],
+                                       engine::to_utf8_lossy(args[i + 1])));
+  }
+  return std::nullopt;
+}
+
+// A bad value that came from an environment variable is named by the variable.
+void name_environment(ParseFailure& f, const std::vector<std::string>& args) {
+  static constexpr std::pair<std::string_view, const char*> kVars[] = {
+      {"--config-dir", "VELLMORE_CONFIG_DIR"}, {"--fontalt", "VELLMORE_FONTALT"}, {"--fontfallback", "VELLMORE_FONTFALLBACK"}};
+  for (auto [option, var] : kVars) {
+    const std::string prefix = std::string(option) + ":";
+    if (!f.text.starts_with(prefix) || !std::getenv(var)) continue;
+    bool typed = false;
+    for (const auto& a : args) typed = typed || a == option || a.starts_with(std::string(option) + "=");
+    if (!typed) f.text.replace(0, option.size(), var);
+  }
+}
+
 std::variant<Cli, ParseFailure> parse_once(const std::vector<std::string>& args) {
   Tree tree(asks_long_help(args), args.empty() ? std::string_view() : std::string_view(args.front()));
   if (args.empty()) return ParseFailure{ParseFailure::Kind::Error, tree.app.help()};
+  if (!asks_help(args))
+    if (auto f = dash_value(args)) return *f;
   std::vector<std::string> argv;
   argv.reserve(args.size());
   for (auto it = args.rbegin(); it != args.rend(); ++it) argv.push_back(*it);
@@ -420,6 +460,7 @@ std::variant<Cli, ParseFailure> parse_once(const std::vector<std::string>& args)
         return failure_of(retry, e2);
       }
     }
+    name_environment(f, args);
     return f;
   }
 

@@ -75,6 +75,12 @@ const Case kCases[] = {
     {"window_blank_piece", {"run", "--window=0, 0,1,1", "--export", "a.png"}, 2, "", "y0 must be a finite number, got ` 0`"},
     {"window_nan", {"run", "--window=nan,0,1,1", "--export", "a.png"}, 2, "", "x0 must be a finite number, got `nan`"},
     {"window_limits", {"run", "--window=0,0,2e12,1", "--export", "a.png"}, 2, "", "export window: coordinates must lie within"},
+    {"window_separate_negative", {"run", "--window", "-10,0,10,5", "--export", "a.png"}, 2, "",
+     "to pass it as the value of --window, use --window=-10,0,10,5"},
+    {"window_joined_negative", {"run", "--window=-10,0,10,5", "--export", "a.png"}, 1, "",
+     "error: PNG export is not available in this build"},
+    {"save_twice", {"run", "--save", "a.dxf", "--save", "b.dxf"}, 2, "", "--save"},
+    {"view_any_case", {"convert", "missing.dxf", "b.png", "--view", "CURRENT"}, 1, "", "missing.dxf: No such file"},
     {"window_and_view", {"run", "--window=0,0,1,1", "--view", "extents", "--export", "a.png"}, 2, "", "--view"},
     {"framing_needs_export", {"run", "--view", "current", "a.dxf"}, 2, "", "--export"},
     {"view_bad_value", {"convert", "a.dxf", "b.png", "--view", "sideways"}, 2, "", "sideways"},
@@ -118,6 +124,20 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLines, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, SettingsFromTheEnvironment) {
+  // A blank variable counts as unset; a value that is not UTF-8 is refused, named by its variable.
+  auto blank = run_cli({"run"}, {}, fs::current_path(), 20, {"VELLMORE_FONTALT=  "});
+  EXPECT_EQ(blank.status, 0) << blank.err;
+  auto bad = run_cli({"run"}, {}, fs::current_path(), 20, {"VELLMORE_FONTALT=\xff"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_THAT(bad.err, HasSubstr("VELLMORE_FONTALT"));
+  auto typed = run_cli({"run", "--fontalt", "\xff"});
+  EXPECT_EQ(typed.status, 2);
+  EXPECT_THAT(typed.err, HasSubstr("--fontalt"));
+  auto info = run_cli({"commands", "zzzz"}, {}, fs::current_path(), 20, {"VELLMORE_FONTALT=\xff"});
+  EXPECT_EQ(info.status, 0);  // settings belong to convert, run, mcp and sample only
+}
 
 TEST(CommandLine, InPlacePassesWithTheFlagAndForANewOutput) {
   TempDir dir;
