@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -204,8 +207,9 @@ std::optional<std::string> check_write(std::string_view path) {
 }
 
 std::optional<fs::path> first_missing_ancestor(const fs::path& path) {
-  std::optional<fs::path> top;
   std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+  std::optional<fs::path> top;
   for (fs::path cur = path.parent_path(); !cur.empty(); cur = cur.parent_path()) {
     if (fs::exists(fs::symlink_status(cur, ec))) break;
     top = cur;
@@ -214,30 +218,53 @@ std::optional<fs::path> first_missing_ancestor(const fs::path& path) {
   return top;
 }
 
-std::expected<void, std::string> prepare_output_path(const fs::path& given, std::string_view bytes) {
+std::shared_ptr<std::mutex> path_lock(const fs::path& path) {
+  static std::mutex registry_lock;
+  static std::map<std::string, std::weak_ptr<std::mutex>> registry;
   std::error_code ec;
-  fs::path path = given;
-  // Replacing a link's target keeps the link; a chain is followed to its end.
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
-    fs::path target = fs::read_symlink(path, ec);
-    if (ec) return std::unexpected(ec.message());
-    path = target.is_absolute() ? target : path.parent_path() / target;
+  fs::path key = fs::absolute(path, ec);
+  if (ec) key = path;
+  if (key.has_parent_path() && key.has_filename()) {
+    fs::path parent = fs::canonical(key.parent_path(), ec);
+    if (!ec) key = parent / key.filename();
   }
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  if (!fs::exists(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(fmt::format("the folder {} could not be created: {}", folder.string(), ec.message()));
+  std::lock_guard guard(registry_lock);
+  auto& slot = registry[key.string()];
+  auto lock = slot.lock();
+  if (!lock) {
+    lock = std::make_shared<std::mutex>();
+    slot = lock;
   }
-  if (fs::is_directory(path, ec)) return std::unexpected(errno_text(EISDIR));
+  return lock;
+}
+
+std::expected<void, std::string> write_atomic(const fs::path& target, std::string_view bytes,
+                                              std::optional<unsigned> mode) {
+  auto lock = path_lock(target);
+  std::lock_guard guard(*lock);
+  const fs::path folder = target.has_parent_path() && !target.parent_path().empty() ? target.parent_path() : fs::path(".");
   static std::atomic<std::uint64_t> counter{0};
-  const fs::path temp =
-      folder / fmt::format(".{}.{}.{}.tmp", path.filename().string(), ::getpid(), counter.fetch_add(1));
-  Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-  if (f.fd < 0) return std::unexpected(errno_text(errno));
+  const auto pid = ::getpid();
+  fs::path temp;
+  int fd = -1;
+  int last_error = EEXIST;
+  for (int attempt = 0; attempt < 32 && fd < 0; ++attempt) {
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count() % 1'000'000'000;
+    temp = folder / fmt::format(".vellmore-tmp-{}-{}-{}", pid, counter.fetch_add(1), nanos < 0 ? 0 : nanos);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      last_error = errno;
+      if (last_error != EEXIST) break;
+    }
+  }
+  if (fd < 0) return std::unexpected(errno_text(last_error));
+  Fd f{fd};
   auto fail = [&](int err) -> std::expected<void, std::string> {
     ::unlink(temp.c_str());
     return std::unexpected(errno_text(err));
   };
+  if (mode && ::fchmod(f.fd, *mode) != 0) return fail(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
@@ -248,16 +275,54 @@ std::expected<void, std::string> prepare_output_path(const fs::path& given, std:
     done += static_cast<std::size_t>(n);
   }
   if (::fsync(f.fd) != 0) return fail(errno);
-  // Keep the mode of the file being replaced.
-  struct stat old{};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(f.fd, old.st_mode & 07777);
-  if (::close(f.fd) != 0) {
-    f.fd = -1;
-    return fail(errno);
-  }
+  const int closing = f.fd;
   f.fd = -1;
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::close(closing) != 0) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
   return {};
+}
+
+std::expected<fs::path, std::string> final_target(const fs::path& path) {
+  std::error_code ec;
+  auto st = fs::symlink_status(path, ec);
+  if (ec || !fs::is_symlink(st)) return path;
+  fs::path canon = fs::canonical(path, ec);
+  if (!ec) return canon;
+  fs::path cur = path;
+  for (int hops = 0;; ++hops) {
+    if (hops >= 40) return std::unexpected(std::string("too many levels of symbolic links"));
+    fs::path next = fs::read_symlink(cur, ec);
+    if (ec) return std::unexpected(ec.message());
+    cur = next.is_absolute() ? next : cur.parent_path() / next;
+    st = fs::symlink_status(cur, ec);
+    if (ec || !fs::is_symlink(st)) break;
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory) return std::unexpected(ec.message());
+  // The chain ends in a file that does not exist yet: it is made where the last link points.
+  if (!cur.has_filename()) return std::unexpected(std::string("symlink target has no file name"));
+  fs::path parent = fs::canonical(cur.has_parent_path() ? cur.parent_path() : fs::path("."), ec);
+  if (ec) return std::unexpected(ec.message());
+  return parent / cur.filename();
+}
+
+std::expected<void, std::string> prepare_output_path(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  if (auto missing = first_missing_ancestor(path)) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : *missing;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(fmt::format("the folder {} could not be created: {}", folder.string(), ec.message()));
+  }
+  auto target = final_target(path);
+  if (!target) return std::unexpected(target.error());
+  std::optional<unsigned> mode;
+  struct stat old{};
+  if (::lstat(target->c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) return std::unexpected(errno_text(EISDIR));
+    if (!S_ISLNK(old.st_mode)) mode = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return std::unexpected(errno_text(errno));
+  }
+  return write_atomic(*target, bytes, mode);
 }
 
 }  // namespace file_access

@@ -136,6 +136,17 @@ TEST(OutputFiles, FoldersAreMadeAndLinksKept) {
   in >> text;
   EXPECT_EQ(text, "new");
   EXPECT_EQ(file_access::prepare_output_path(f.path, "x").error(), "Is a directory");
+  // A link whose target does not exist yet: the file is made where it points.
+  fs::create_directory(f.path / "d");
+  fs::create_symlink(f.path / "d" / "later.txt", f.path / "d" / "pending");
+  ASSERT_TRUE(file_access::prepare_output_path(f.path / "d" / "pending", "made").has_value());
+  EXPECT_TRUE(fs::is_symlink(f.path / "d" / "pending"));
+  EXPECT_TRUE(fs::is_regular_file(f.path / "d" / "later.txt"));
+  // The mode of the file being replaced is kept.
+  fs::permissions(f.path / "real.txt", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(file_access::prepare_output_path(f.path / "real.txt", "again").has_value());
+  EXPECT_EQ(fs::status(f.path / "real.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove_all(f.path / "d");
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(f.path)) ++entries;
   EXPECT_EQ(entries, 3u);  // a, real.txt, link.txt: no temporary file left behind

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ std::optional<std::string> check_write(std::string_view path);
 
 // The topmost folder of the path's parents that does not exist yet, or none.
 std::optional<std::filesystem::path> first_missing_ancestor(const std::filesystem::path& path);
+
+// The lock every writer of that path holds while it writes, one per path in the process.
+std::shared_ptr<std::mutex> path_lock(const std::filesystem::path& path);
+
+// Writes the bytes to a new temporary file in the target's folder, then renames it over the
+// target, under the target's path lock; `mode`, when given, is set on the new file first.
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view bytes,
+                                              std::optional<unsigned> mode = std::nullopt);
 
 // Creates the missing folders and replaces the file through a temporary file in the same folder,
 // so that a reader never sees half a file. A symbolic link at the target is followed and its
