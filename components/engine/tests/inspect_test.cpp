@@ -37,8 +37,13 @@ TEST(DrawingInspect, NewDrawingAndArguments) {
   EXPECT_EQ((*with)["entities"], json::array());
   EXPECT_TRUE((*with)["dirty"].get<bool>());
   EXPECT_EQ((*with)["undo"].size(), 1u);
+  EXPECT_EQ((*with)["counts"], (json{{"Line", 1}}));
   auto fraction = s.run_command("drawing.inspect", json{{"entities", true}, {"limit", 3.5}});
-  EXPECT_EQ((*fraction)["entities"].size(), 1u);  // an unusable limit leaves the default
+  ASSERT_EQ((*fraction)["entities"].size(), 1u);  // an unusable limit leaves the default
+  const auto& summary = (*fraction)["entities"][0];
+  EXPECT_EQ(summary["type"], "Line");
+  EXPECT_EQ(summary["color"], "ByLayer");
+  EXPECT_EQ(summary["transparency"], "ByLayer");
   auto not_true = s.run_command("drawing.inspect", json{{"entities", 1}});
   EXPECT_FALSE(not_true->contains("entities"));
 }

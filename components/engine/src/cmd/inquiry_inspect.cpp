@@ -1,4 +1,7 @@
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -18,13 +21,36 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT
 
 json entity_summary(const doc::Entity& e) {
   json s = json::object();
+  s["color"] = doc::color_display_name(e.common.color);
   s["handle"] = e.handle.to_hex();
   s["layer"] = e.common.layer;
-  s["type"] = doc::kind_name(e.kind);
+  switch (e.common.transparency.kind) {
+    case doc::Transparency::Kind::ByLayer:
+      s["transparency"] = "ByLayer";
+      break;
+    case doc::Transparency::Kind::ByBlock:
+      s["transparency"] = "ByBlock";
+      break;
+    case doc::Transparency::Kind::Percent:
+      s["transparency"] = e.common.transparency.percent;
+      break;
+  }
+  s["type"] = entity_kind_display_name(e.kind);
   return s;
 }
 
 }  // namespace
+
+const char* entity_kind_display_name(const doc::EntityKind& kind) {
+  static constexpr const char* kNames[] = {
+      "Line",       "Point",    "Circle",   "Arc",         "Ellipse",         "Polyline",  "3D Polyline",
+      "Spline",     "Helix",    "Ray",      "Xline",       "Text",            "MText",     "Attribute Definition",
+      "Block Reference", "Dimension", "MLine", "Leader",   "Multileader",     "Hatch",     "2D Solid",
+      "Trace",      "3D Face",  "Polyface Mesh", "Region", "Viewport",        "Raster Image", "Wipeout",
+      "Table",      "Tolerance", "Proxy"};
+  static_assert(std::size(kNames) == std::variant_size_v<doc::EntityKind>);
+  return kNames[kind.index()];
+}
 
 CmdResult<json> drawing_inspect_op(Session& session, const json& params) {
   const OpenDocument* d = session.current();
@@ -54,7 +80,7 @@ CmdResult<json> drawing_inspect_op(Session& session, const json& params) {
   json counts = json::object();
   if (space) {
     std::map<std::string, std::uint64_t> by_kind;
-    for (const auto& e : *space) ++by_kind[doc::kind_name(e->kind)];
+    for (const auto& e : *space) ++by_kind[entity_kind_display_name(e->kind)];
     for (const auto& [k, n] : by_kind) counts[k] = n;
   }
   out["counts"] = std::move(counts);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "doc/entity_kinds.hpp"
 #include "engine/catalog.hpp"
 
 namespace engine {
@@ -11,6 +12,9 @@ class Session;
 }
 
 namespace engine::cmd {
+
+// "Line", "Polyline", "2D Solid", ... "Proxy": the name users read for each kind.
+const char* entity_kind_display_name(const doc::EntityKind& kind);
 
 // The `drawing.inspect` operation: title, file, unsaved state, counts, extents, tables, selection,
 // undo labels, view, what reading skipped and, when asked, the first entities.
