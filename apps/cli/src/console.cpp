@@ -1,12 +1,15 @@
 #include "console.hpp"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "args.hpp"
+#include "engine/settings_folder.hpp"
 #include "engine/utf8.hpp"
+#include "fonts/font_settings.hpp"
 #include "subcommands.hpp"
 
 namespace cli {
@@ -21,6 +24,12 @@ std::string one_line(std::string_view text) {
   return s;
 }
 
+bool blank(std::string_view text) {
+  for (char c : text)
+    if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
+  return true;
+}
+
 CliResult not_available(const char* what) {
   return std::unexpected(CliError{fmt::format("{} is not available in this build", what)});
 }
@@ -28,8 +37,15 @@ CliResult not_available(const char* what) {
 }  // namespace
 
 void Settings::apply() const {
-  // The settings folder and fonts are read by subsystems this build does not have yet; nothing to
-  // hand over until then.
+  std::optional<std::filesystem::path> folder;
+  if (!config_dir) {
+    folder = engine::default_settings_folder();
+  } else if (!(engine::valid_utf8(*config_dir) && blank(*config_dir))) {
+    folder = std::filesystem::path(*config_dir);
+  }
+  engine::set_settings_folder(std::move(folder));
+  fonts::set_fontalt(fontalt.value_or(std::string()));
+  fonts::set_fontfallback(fontfallback.value_or(std::string()));
 }
 
 int run_subcommand(const std::vector<std::string>& args, RebrandWriter& out, RebrandWriter& err) {

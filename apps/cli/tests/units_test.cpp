@@ -105,3 +105,41 @@ TEST(Notes, LeftOutRecordsAndEntitiesNotDrawn) {
 
 }  // namespace
 }  // namespace cli
+
+#include <cstdlib>
+
+#include "engine/settings_folder.hpp"
+#include "fonts/font_settings.hpp"
+
+namespace cli {
+namespace {
+
+TEST(SettingsOptions, ApplyHandsThemToTheEngineAndTheFonts) {
+  Settings none;
+  none.config_dir = "";
+  none.apply();
+  EXPECT_EQ(engine::settings_folder(), std::nullopt);
+  Settings blanks;
+  blanks.config_dir = "  ";
+  blanks.fontalt = " . ";
+  blanks.fontfallback = "Noto Sans, DejaVu Sans;;Arial";
+  blanks.apply();
+  EXPECT_EQ(engine::settings_folder(), std::nullopt);
+  EXPECT_EQ(fonts::fontalt(), std::nullopt);
+  EXPECT_EQ(fonts::fontfallback(), (std::vector<std::string>{"Noto Sans", "DejaVu Sans", "Arial"}));
+  Settings typed;
+  typed.config_dir = " d ";
+  typed.fontalt = "simplex.shx";
+  typed.apply();
+  EXPECT_EQ(engine::settings_folder(), std::filesystem::path(" d "));  // untrimmed, as typed
+  EXPECT_EQ(fonts::fontalt(), "simplex.shx");
+  EXPECT_TRUE(fonts::fontfallback().empty());  // absent: no list
+  ::setenv("APPDATA", "/appdata", 1);
+  Settings defaults;
+  defaults.apply();
+  EXPECT_EQ(engine::settings_folder(), std::filesystem::path("/appdata/Vellmore"));
+  ::unsetenv("APPDATA");
+}
+
+}  // namespace
+}  // namespace cli
