@@ -156,7 +156,13 @@ std::optional<Json> handle_message(const Handler& handler, const Json& message, 
       if (handler.notification) handler.notification(name);
       return std::nullopt;
     }
-    auto result = handler.request(name, params, in_batch);
+    std::expected<Json, RpcError> result;
+    try {
+      result = handler.request(name, params, in_batch);
+    } catch (const std::exception& e) {
+      // A fault while serving ends this request only; the server goes on.
+      result = std::unexpected(RpcError{kInternalError, std::string("internal error: ") + e.what(), {}});
+    }
     if (!result) return error_response(*id, result.error());
     return success_response(*id, std::move(*result));
   }
@@ -244,13 +250,7 @@ std::optional<std::string> handle_line(const Handler& handler, std::string_view 
   } else if (value.is_array()) {
     for (std::size_t k = 0; k < value.size(); ++k) mark(value[k], k);
   }
-  std::optional<Json> reply;
-  try {
-    reply = handle_value(handler, value);
-  } catch (const std::exception& e) {
-    // A fault while serving ends this line only; the server goes on.
-    reply = error_response(nullptr, {kInternalError, std::string("internal error: ") + e.what(), {}});
-  }
+  auto reply = handle_value(handler, value);
   if (!reply) return std::nullopt;
   if (rewrite) {
     if (reply->is_array()) {
