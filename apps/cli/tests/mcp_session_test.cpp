@@ -323,3 +323,18 @@ TEST(McpSession, LazyBridgeStartsAndReportsAtTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(McpSession, DeviceFilesAreRefusedWithoutBlocking) {
+  auto r = run_cli({"mcp", "--automation-read-root", "/dev"},
+                   call(1, "open", {{"path", "/dev/zero"}}) + call(2, "open", {{"path", "/dev/null"}}),
+                   fs::current_path(), 20);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(tool_text(lines[0]), std::make_pair(std::string("invalid parameters for `open`: /dev/zero: not a regular file"), true));
+  EXPECT_EQ(tool_text(lines[1]), std::make_pair(std::string("invalid parameters for `open`: /dev/null: not a regular file"), true));
+}
+
+}  // namespace
