@@ -123,6 +123,15 @@ Json table(bool with_window_tools) {
   return tools;
 }
 
+// A schema keyword holding a whole number of zero or more.
+std::optional<std::size_t> count_of(const Json& schema, const char* key) {
+  auto it = schema.find(key);
+  if (it == schema.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::size_t>();
+  const auto v = it->get<std::int64_t>();
+  return v < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(v));
+}
+
 bool matches(const Json& value, const Json& schema) {
   if (auto t = schema.find("type"); t != schema.end() && t->is_string()) {
     const std::string& type = t->get_ref<const std::string&>();
@@ -140,10 +149,8 @@ bool matches(const Json& value, const Json& schema) {
   if (auto m = schema.find("minimum"); m != schema.end() && m->is_number() && value.is_number())
     if (value.get<double>() < m->get<double>()) return false;
   if (value.is_array()) {
-    if (auto m = schema.find("minItems"); m != schema.end() && m->is_number_unsigned())
-      if (value.size() < m->get<std::size_t>()) return false;
-    if (auto m = schema.find("maxItems"); m != schema.end() && m->is_number_unsigned())
-      if (value.size() > m->get<std::size_t>()) return false;
+    if (auto m = count_of(schema, "minItems"); m && value.size() < *m) return false;
+    if (auto m = count_of(schema, "maxItems"); m && value.size() > *m) return false;
     if (auto items = schema.find("items"); items != schema.end() && !items->is_null())
       for (const auto& e : value)
         if (!matches(e, *items)) return false;
