@@ -182,6 +182,17 @@ TEST(CommandLine, ADrawingCutShortOpensOnlyWithANote) {
   EXPECT_THAT(whole_info.err, Not(HasSubstr("EOF marker")));
 }
 
+TEST(CommandLine, AnUnreadableFileIsOneErrorLine) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  TempDir dir;
+  fs::copy_file(kCorpusDxf, dir.path / "locked.dxf");
+  fs::permissions(dir.path / "locked.dxf", fs::perms::none);
+  auto r = run_cli({"convert", "locked.dxf", "out.dxf"}, {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: invalid parameters for `open`: locked.dxf: Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir.path / "out.dxf"));
+}
+
 TEST(CommandLine, FailedConversionWritesNothing) {
   TempDir dir;
   auto r = run_cli({"convert", kCorpusDxf, "sub/out.dxf"}, {}, dir.path);
