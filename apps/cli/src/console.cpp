@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include "args.hpp"
 #include "engine/settings_folder.hpp"
@@ -102,6 +104,9 @@ int cli_main(int argc, char** argv) {
     std::fputs("error: the DWG worker is not available in this build\n", stderr);
     return 1;
   }
+  // Standard output carries results only (JSON, JSON lines, MCP replies): every log line goes to
+  // standard error.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("vellmore-cli"));
   // A reader that goes away must not end the program: writes report the broken pipe instead.
   std::signal(SIGPIPE, SIG_IGN);
   RebrandWriter out(1), err(2);
