@@ -103,6 +103,9 @@ TEST(Backups, SaveIntoNewFoldersSaysSo) {
   EXPECT_THAT(s.history.back(), HasSubstr("which did not exist. Check the path if you did not mean to."));
   EXPECT_EQ(s.current()->title, "p.dxf");
   EXPECT_FALSE(s.current()->dirty());
+  ASSERT_TRUE(s.run_command("saveas", json{{"path", (f.path / "r2000.dxf").string()}, {"version", 2000}}));
+  EXPECT_EQ(s.current()->drawing->header.text_or("ACADVER", ""), "AC1015");
+  EXPECT_FALSE(s.current()->dirty());  // the new version is what was saved
 }
 
 TEST(Export, FormatPathAndData) {

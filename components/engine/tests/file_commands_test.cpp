@@ -105,6 +105,21 @@ TEST(FileCommands, SaveOptionsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_TRUE(s.current()->path == std::nullopt);
 }
 
+TEST(FileCommands, InterfaceOpenRoad) {
+  fake_hooks();
+  EXPECT_EQ(load_drawing_file("bad\xff.dxf").error().fmt(),
+            "invalid parameters for `open`: bad\xEF\xBF\xBD.dxf: the file name is not valid Unicode, so Quenlor "
+            "can't save back to it");
+  EXPECT_THAT(load_drawing_file("/no/such/file.dxf").error().fmt(), HasSubstr("No such file or directory"));
+  Session s;
+  LoadedDrawing loaded{doc::Drawing::new_(), "dir/plan.dxf", std::string("dir/plan.dxf"), false};
+  auto r = add_loaded_drawing(s, std::move(loaded));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["entities"], 0);
+  EXPECT_EQ(s.current()->title, "plan.dxf");
+  EXPECT_EQ(s.current()->path, "dir/plan.dxf");
+}
+
 TEST(Base64, RoundTripAndRefusals) {
   for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)})
     EXPECT_EQ(b64_decode(b64_encode(s)), s);

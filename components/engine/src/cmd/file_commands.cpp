@@ -245,7 +245,21 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
   json result{{"bytes", bytes->size()}, {"path", target}};
   report_created_folder(session, result, missing);
   if (drawing_file_name(target)) {
-    d->saved_drawing = d->block_editor && d->block_editor->outer ? d->block_editor->outer : d->drawing;
+    const bool editing_block = d->block_editor && d->block_editor->outer;
+    DrawingPtr written = editing_block ? d->block_editor->outer : d->drawing;
+    // A file written at a chosen version makes that the drawing's version, without counting as a change.
+    const auto* acadver = written->header.get("ACADVER");
+    if (req.acadver && !(acadver && acadver->if_text() && *acadver->if_text() == *req.acadver)) {
+      auto changed = std::make_shared<doc::Drawing>(*written);
+      changed->header.set_text("ACADVER", *req.acadver);
+      written = changed;
+      if (editing_block) {
+        d->block_editor->outer = written;
+      } else {
+        d->drawing = written;
+      }
+    }
+    d->saved_drawing = written;
     d->path = target;
     d->title = file_title(target);
   }
@@ -287,6 +301,35 @@ CmdResult<json> document_bytes_op(Session& session, const json& args) {
 thread_local bool t_script_running = false;
 
 }  // namespace
+
+CmdResult<LoadedDrawing> load_drawing_file(const std::string& path) {
+  try {
+    if (!valid_utf8(path))
+      return std::unexpected(bad("open", fmt::format("{}: the file name is not valid Unicode, so Vellmore can't save "
+                                                     "back to it",
+                                                     to_utf8_lossy(path))));
+    if (auto refusal = file_access::check_read(path)) return std::unexpected(bad("open", *refusal));
+    auto bytes = read_file_limited(path, kDrawingFileLimit);
+    if (!bytes) return std::unexpected(bad("open", fmt::format("{}: {}", path, bytes.error())));
+    return load_drawing_bytes(*bytes, path, path);
+  } catch (const std::exception&) {
+    return std::unexpected(bad("open", fmt::format("{}: the file could not be read", to_utf8_lossy(path))));
+  }
+}
+
+CmdResult<json> add_loaded_drawing(Session& session, LoadedDrawing loaded) {
+  const std::size_t before = session.documents.size();
+  try {
+    const std::size_t index = add_opened_drawing(session, std::move(loaded));
+    return open_result(session, index, true);
+  } catch (const std::exception&) {
+    // Nothing half-added stays behind.
+    if (session.documents.size() > before)
+      session.documents.erase(session.documents.begin() + static_cast<std::ptrdiff_t>(before), session.documents.end());
+    after_list_change(session);
+    return std::unexpected(CommandError::internal("open", "panic"));
+  }
+}
 
 void install_file_hooks(FileHooks hooks) { hooks_slot() = std::move(hooks); }
 const FileHooks& file_hooks() { return hooks_slot(); }

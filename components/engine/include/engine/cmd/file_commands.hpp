@@ -52,6 +52,11 @@ std::string file_title(std::string_view name);
 // Reads the bytes through the load hook; does not touch the session.
 CmdResult<LoadedDrawing> load_drawing_bytes(std::string_view bytes, std::string_view name,
                                             std::optional<std::string> path);
+// The interface's road to a file, first half, on any thread: the named file read and opened.
+CmdResult<LoadedDrawing> load_drawing_file(const std::string& path);
+// Second half, on the session's thread: the drawing added as the current one; the open result.
+CmdResult<nlohmann::ordered_json> add_loaded_drawing(Session& session, LoadedDrawing loaded);
+
 // Adds the drawing as the current document and prints its load notes; returns its index.
 std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded);
 // A new empty drawing ("Drawing<n>"), made current; returns its index.
