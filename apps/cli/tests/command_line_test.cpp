@@ -103,6 +103,8 @@ const Case kCases[] = {
     // Opening what is not a drawing: one error line, status 1.
     {"missing_file", {"info", "missing.dxf"}, 1, "", "error: invalid parameters for `open`: missing.dxf: No such file or directory\n"},
     {"not_a_drawing", {"info", "notes.txt"}, 1, "", "unsupported file type `txt`"},
+    {"non_unicode_name", {"info", "bad\xff.dxf"}, 1, "", "error: bad\xEF\xBF\xBD.dxf: the file name is not valid Unicode\n"},
+    {"non_unicode_convert", {"convert", "bad\xff.dxf", "out.dxf"}, 1, "", "the file name is not valid Unicode"},
     {"folder", {"info", "folder.dxf"}, 1, "", "folder.dxf: not a regular file\n"},
     {"fifo", {"info", "pipe.dxf"}, 1, "", "pipe.dxf: not a regular file\n"},
     {"convert_fifo", {"convert", "pipe.dxf", "out.dxf"}, 1, "", "pipe.dxf: not a regular file\n"},
@@ -228,6 +230,8 @@ TEST(CommandLine, RunOpensInputsInCommandLineOrder) {
   EXPECT_THAT(r.out, HasSubstr("\"title\":\"Drawing"));  // the metric drawing came last, so it is current
   auto other = run_cli({"run", "--metric", "a.dxf", "--cmd", "drawing.inspect"}, {}, dir.path);
   EXPECT_THAT(other.out, HasSubstr("\"title\":\"a.dxf\""));
+  auto sample_last = run_cli({"run", "a.dxf", "--cmd", "drawing.inspect", "--sample"}, {}, dir.path);
+  EXPECT_THAT(sample_last.out, HasSubstr("\"title\":\"Bracket\""));  // inputs open before any step
 }
 
 TEST(CommandLine, ProductWordIsShownAsTheEditionName) {
