@@ -143,3 +143,35 @@ TEST(SettingsOptions, ApplyHandsThemToTheEngineAndTheFonts) {
 
 }  // namespace
 }  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST(ExportFraming, CurrentViewAndRunSnapshot) {
+  engine::Session s;
+  s.add_document("d", doc::Drawing::new_());
+  s.documents[0].set_view(engine::View{{10, 5}, 20, 0});
+  FramingArgs current;
+  current.view = ViewMode::Current;
+  auto w = export_window(s, current, nullptr);
+  ASSERT_TRUE(w && *w);
+  EXPECT_EQ((**w).x0, -5);
+  EXPECT_EQ((**w).y0, -5);
+  EXPECT_EQ((**w).x1, 25);
+  EXPECT_EQ((**w).y1, 15);
+  FramingArgs extents;
+  extents.view = ViewMode::Extents;
+  EXPECT_FALSE(*export_window(s, extents, nullptr));
+  // In run, a view the steps left as it was means the extents; a changed one is shown.
+  const auto snapshot = snapshot_views(s);
+  EXPECT_FALSE(*export_window(s, FramingArgs{}, &snapshot));
+  s.documents[0].set_view(engine::View{{0, 0}, 8, 0});
+  auto moved = export_window(s, FramingArgs{}, &snapshot);
+  ASSERT_TRUE(moved && *moved);
+  EXPECT_EQ((**moved).y1, 4);
+  engine::Session empty;
+  EXPECT_EQ(export_window(empty, current, nullptr).error().text, "--view current: the drawing has no model-space view");
+}
+
+}  // namespace
+}  // namespace cli
