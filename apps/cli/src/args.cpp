@@ -189,16 +189,18 @@ struct Tree {
     app.require_subcommand(1);
 
     info = app.add_subcommand("info", "Print a drawing's summary as JSON");
-    info->add_option("FILE", info_a.file, formats_help("The drawing to read ", readable_kinds()))->required();
+    info->add_option("FILE", info_a.file, formats_help("The drawing to read ", readable_kinds()))->type_name("")->required();
     info->add_flag("--compact", info_a.compact, "One line of JSON instead of pretty-printed");
 
     convert = app.add_subcommand("convert", long_help_of("convert") ? convert_long_about() : convert_about());
     convert->add_option("IN", convert_a.input, formats_help("The drawing to read ", readable_kinds()))
+        ->type_name("")
         ->required()
         ->check(not_empty());
     convert
         ->add_option("OUT", convert_a.output,
                      formats_help("The file to write; its extension picks the format ", writable_kinds()))
+        ->type_name("")
         ->required()
         ->check(not_empty());
     convert_f.declare(convert);
@@ -206,7 +208,7 @@ struct Tree {
     convert_s.declare(convert, named == "convert");
 
     run = app.add_subcommand("run", long_help_of("run") ? fmt::format("{}\n\n{}", kRunAbout, kRunLong) : std::string(kRunAbout));
-    run->add_option("FILE", run_a.files, formats_help("Drawings to open ", readable_kinds()))->check(not_empty());
+    run->add_option("FILE", run_a.files, formats_help("Drawings to open ", readable_kinds()))->type_name("")->check(not_empty());
     run->add_flag("--sample", run_a.sample, "Open the built-in sample drawing");
     run->add_flag("--metric", run_a.metric, "Start a new metric drawing");
     run->add_option("--script", run_a.script, "Command-line script text to run (`\\n` separates lines)")
@@ -235,7 +237,8 @@ struct Tree {
 
     commands = app.add_subcommand("commands", "Print the command catalog as JSON");
     commands_filter = commands->add_option(
-        "FILTER", commands_filter_v, "Only the commands whose id or label contains this text (case-insensitive)");
+        "FILTER", commands_filter_v, "Only the commands whose id or label contains this text (case-insensitive)")
+        ->type_name("");
     commands->add_flag("--compact", commands_a.compact, "One line of JSON instead of pretty-printed");
 
     mcp = app.add_subcommand("mcp", "Run the MCP server on stdio: a headless drawing session, or a bridge to the running app");
@@ -262,11 +265,12 @@ struct Tree {
     perf = app.add_subcommand("perf",
                               "Time the engine on a synthetic N-entity drawing (default 200000), or the canvas "
                               "display-list build of a drawing, zoomed in step by step");
-    perf_target = perf->add_option("N|FILE", perf_v, "An entity count (clamped to 1-20000000), or a drawing to time");
+    perf_target = perf->add_option("N|FILE", perf_v, "An entity count (clamped to 1-20000000), or a drawing to time")->type_name("");
 
     sample = app.add_subcommand("sample", "Write a built-in sample drawing");
     sample
         ->add_option("bracket|floorplan", sample_name_v, "Which sample")
+        ->type_name("")
         ->required()
         ->check(from_parser([](const std::string& v) {
           return v == "bracket" || v == "floorplan" || v == "floor"
@@ -276,13 +280,14 @@ struct Tree {
     sample
         ->add_option("OUT", sample_out_v,
                      formats_help("The file to write; its extension picks the format ", writable_kinds()))
+        ->type_name("")
         ->required()
         ->check(not_empty());
     sample_s.declare(sample, named == "sample");
 
     roundtrip = app.add_subcommand("roundtrip", long_help_of("roundtrip") ? fmt::format("{}\n\n{}", kRoundtripAbout, kRoundtripLong)
                                                           : std::string(kRoundtripAbout));
-    rt_path = roundtrip->add_option("FILE|FOLDER", rt_path_v, "A drawing, or a folder of them");
+    rt_path = roundtrip->add_option("FILE|FOLDER", rt_path_v, "A drawing, or a folder of them")->type_name("");
     rt_out = roundtrip->add_option("--out", rt_out_v, "Where the report goes (default: `report` beside the files)")
                  ->type_name("DIR");
     roundtrip->add_flag("--keep-saved", roundtrip_a.keep_saved, "Keep the saved files, in `saved` under the report folder");
