@@ -170,16 +170,19 @@ TEST(CommandLine, ADrawingCutShortOpensOnlyWithANote) {
   TempDir dir;
   std::ifstream in(kCorpusDxf, std::ios::binary);
   std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Cut at a group boundary half-way: an even number of lines.
-  std::size_t lines = 0, cut = 0;
-  for (std::size_t i = 0; i < whole.size() / 2; ++i)
-    if (whole[i] == '\n' && ++lines % 2 == 0) cut = i + 1;
-  std::ofstream(dir.path / "cut.dxf", std::ios::binary) << whole.substr(0, cut);
-  auto info = run_cli({"info", "cut.dxf"}, {}, dir.path);
-  EXPECT_EQ(info.status, 0) << info.err;
-  EXPECT_THAT(info.err, HasSubstr("cut.dxf: DXF: the file ends before its EOF marker, so it was cut short"));
-  auto convert = run_cli({"convert", "cut.dxf", "out.dxf"}, {}, dir.path);
-  EXPECT_THAT(convert.err, HasSubstr("cut.dxf: DXF: the file ends before its EOF marker"));
+  // Cut half-way at the end of a line: once after a value, once right after a group code.
+  for (int parity : {0, 1}) {
+    std::size_t lines = 0, cut = 0;
+    for (std::size_t i = 0; i < whole.size() / 2; ++i)
+      if (whole[i] == '\n' && ++lines % 2 == static_cast<std::size_t>(parity)) cut = i + 1;
+    std::ofstream(dir.path / "cut.dxf", std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
+    auto info = run_cli({"info", "cut.dxf"}, {}, dir.path);
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.err, HasSubstr("cut.dxf: DXF: the file ends before its EOF marker, so it was cut short"));
+    EXPECT_THAT(info.out, HasSubstr("\"readNotes\""));
+    auto convert = run_cli({"convert", "cut.dxf", "out.dxf"}, {}, dir.path);
+    EXPECT_THAT(convert.err, HasSubstr("cut.dxf: DXF: the file ends before its EOF marker"));
+  }
   auto whole_info = run_cli({"info", kCorpusDxf});
   EXPECT_THAT(whole_info.err, Not(HasSubstr("EOF marker")));
 }

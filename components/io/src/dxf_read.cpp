@@ -183,6 +183,17 @@ std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
 
 std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   auto tags = quill_dxf::read_tags(bytes, quill_dxf::tag_limit());
+  // A text file cut short right after a group code opens without that code (and with the note of a
+  // file cut short) instead of not at all.
+  if (!tags && tags.error().kind == quill_dxf::DxfReadError::Kind::UnexpectedEof && !bytes.starts_with("AutoCAD Binary")) {
+    std::string_view whole = bytes;
+    while (!whole.empty() && (whole.back() == '\n' || whole.back() == '\r')) whole.remove_suffix(1);
+    const auto last_line = whole.find_last_of('\n');
+    if (last_line != std::string_view::npos) {
+      auto retry = quill_dxf::read_tags(whole.substr(0, last_line + 1), quill_dxf::tag_limit());
+      if (retry) tags = std::move(retry);
+    }
+  }
   if (!tags) return std::unexpected(LoadError::message(tags.error().message()));
   auto sections = quill_dxf::sections(*tags);
   if (sections.empty()) return std::unexpected(LoadError::message("no sections found"));
