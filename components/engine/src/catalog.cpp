@@ -9,6 +9,8 @@
 #include "doc/text_util.hpp"
 #include "engine/aliases.hpp"
 #include "engine/cmd/bindings.hpp"
+#include "engine/cmd/file_commands.hpp"
+#include "engine/cmd/inquiry.hpp"
 #include "engine/session.hpp"
 
 namespace engine::catalog {
@@ -90,6 +92,9 @@ std::vector<CatalogEntry> build() {
   apply(cmd::annoscale_bindings());
   apply(cmd::grip_bindings());
   apply(cmd::undo_bindings());
+  apply(cmd::file_bindings());
+  apply(cmd::exchange_bindings());
+  apply(cmd::inquiry_bindings());
   return rows;
 }
 

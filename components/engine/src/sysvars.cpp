@@ -18,7 +18,7 @@
 #include "engine/props.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
-#include "fonts/alternates.hpp"
+#include "fonts/settings.hpp"
 
 namespace engine::sysvars {
 

@@ -83,12 +83,15 @@ TEST(OpsArguments, TextOrFile) {
     // Under a policy only files inside its roots are read.
     const auto inner = dir / "inner";
     std::filesystem::create_directories(inner);
-    file_access::PolicyGuard guard(file_access::Policy{std::filesystem::canonical(inner), std::nullopt});
-    const auto refused = read(Json{{"path", exact}});
-    ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().text.find("outside the automation"), std::string::npos);
-    EXPECT_TRUE(file_access::check_read((inner / "x.pat").string()) == std::nullopt);
-    EXPECT_TRUE(file_access::check_read((inner / ".." / "exact.pat").string()));
+    auto policy = FileAccessPolicy::from_roots(inner.string(), std::nullopt);
+    ASSERT_TRUE(policy);
+    file_access::with_policy(*policy, [&] {
+      const auto refused = read(Json{{"path", exact}});
+      ASSERT_FALSE(refused);
+      EXPECT_NE(refused.error().text.find("outside the read root"), std::string::npos);
+      EXPECT_TRUE(file_access::check_read((inner / "x.pat").string()) == std::nullopt);
+      EXPECT_TRUE(file_access::check_read((inner / ".." / "exact.pat").string()));
+    });
   }
   EXPECT_FALSE(file_access::check_read(exact));
   std::filesystem::remove_all(dir);

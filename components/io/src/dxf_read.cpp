@@ -182,6 +182,12 @@ void number_viewports(doc::Drawing& d, const std::set<std::string>& marked) {
   }
 }
 
+bool ends_with_eof(Tags tags) {
+  if (tags.empty() || tags.back().code != 0) return false;
+  const auto& v = tags.back().value;
+  return (v.is_text() || v.is_binary()) && doc::trim(v.str()) == "EOF";
+}
+
 std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
   if (n == 0) return std::nullopt;
   return "DXF: " + std::to_string(n) + (n == 1 ? " hatch has" : " hatches have") +
@@ -191,6 +197,17 @@ std::optional<std::string> coarse_hatch_note(std::uint64_t n) {
 
 std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   auto tags = quill_dxf::read_tags(bytes, quill_dxf::tag_limit());
+  // A text file cut short right after a group code opens without that code (and with the note of a
+  // file cut short) instead of not at all.
+  if (!tags && tags.error().kind == quill_dxf::DxfReadError::Kind::UnexpectedEof && !bytes.starts_with("AutoCAD Binary")) {
+    std::string_view whole = bytes;
+    while (!whole.empty() && (whole.back() == '\n' || whole.back() == '\r')) whole.remove_suffix(1);
+    const auto last_line = whole.find_last_of('\n');
+    if (last_line != std::string_view::npos) {
+      auto retry = quill_dxf::read_tags(whole.substr(0, last_line + 1), quill_dxf::tag_limit());
+      if (retry) tags = std::move(retry);
+    }
+  }
   if (!tags) return std::unexpected(LoadError::message(tags.error().message()));
   auto sections = quill_dxf::sections(*tags);
   if (sections.empty()) return std::unexpected(LoadError::message("no sections found"));
@@ -264,6 +281,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   dxf_raw::fill_kept_records(d, sections, kept_object_indexes(sections));
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
+  if (!ends_with_eof(*tags)) d.notes.push_back(std::string(kCutShortNote));
   d.skip_counts = std::move(skips);
   d.reserved_handles.clear();
   return d;

@@ -31,6 +31,12 @@ std::set<std::string> paper_view_layouts(const std::vector<PaperViewRecord>& vie
 // layout's entity list when none has one, 1 for a leading unnumbered viewport when 1 is missing.
 void number_viewports(doc::Drawing& drawing, const std::set<std::string>& marked_layouts);
 
+// The note of a file that ends before its EOF marker: what followed the cut is missing.
+inline constexpr std::string_view kCutShortNote =
+    "DXF: the file ends before its EOF marker, so it was cut short; what came after the cut is missing";
+// True when the last tag is the 0/EOF marker.
+bool ends_with_eof(Tags tags);
+
 // The note for hatches whose curved edges were read coarsely once the file's budget was spent.
 std::optional<std::string> coarse_hatch_note(std::uint64_t coarse_hatches);
 

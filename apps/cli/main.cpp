@@ -1,0 +1,3 @@
+#include "src/console.hpp"
+
+int main(int argc, char** argv) { return cli::cli_main(argc, argv); }

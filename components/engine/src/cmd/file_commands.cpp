@@ -1,0 +1,291 @@
+#include "engine/cmd/file_commands.hpp"
+
+#include <atomic>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/text_util.hpp"
+#include "engine/base64.hpp"
+#include "engine/file_access.hpp"
+#include "engine/session.hpp"
+#include "file_save.hpp"
+#include "engine/utf8.hpp"
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+FileHooks& hooks_slot() {
+  static FileHooks hooks;
+  return hooks;
+}
+
+// The 22 leading bytes of a binary DXF file.
+constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+// A JSON number held as a whole number of zero or more.
+std::optional<std::size_t> index_value(const json& args) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find("index");
+  if (it == args.end()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::size_t>();
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
+  return std::nullopt;
+}
+
+CommandError bad(std::string_view op, std::string message) {
+  return CommandError::invalid_params_owned(op, std::move(message));
+}
+
+json open_result(const Session& session, std::size_t index, bool with_entities) {
+  json out = json::object();
+  const OpenDocument* d = index < session.documents.size() ? &session.documents[index] : nullptr;
+  if (with_entities) out["entities"] = d ? json(d->entity_count()) : json(nullptr);
+  out["index"] = index;
+  bool saved_view = false;
+  json warnings = json::array();
+  if (d) {
+    for (const auto& n : d->drawing->notes) warnings.push_back(n);
+    if (auto v = d->drawing->header.view())
+      saved_view = v->center.is_finite() && std::isfinite(v->size) && v->size > 1e-12;
+  }
+  out["saved_view"] = saved_view;
+  out["warnings"] = std::move(warnings);
+  return out;
+}
+
+// The bytes behind `path` or `data` of a file operation.
+CmdResult<std::pair<std::string, std::optional<std::string>>> file_or_data(std::string_view op, const json& args,
+                                                                           std::uint64_t limit) {
+  if (args.is_object()) {
+    if (auto p = args.find("path"); p != args.end() && p->is_string()) {
+      const std::string path = p->get<std::string>();
+      if (auto refusal = file_access::check_read(path)) return std::unexpected(bad(op, *refusal));
+      auto bytes = read_file_limited(path, limit);
+      if (!bytes) return std::unexpected(bad(op, fmt::format("{}: {}", path, bytes.error())));
+      return std::pair{std::move(*bytes), std::optional<std::string>(path)};
+    }
+    if (auto d = args.find("data"); d != args.end() && d->is_string()) {
+      auto bytes = b64_decode(d->get_ref<const std::string&>());
+      if (!bytes) return std::unexpected(bad(op, "invalid base64"));
+      return std::pair{std::move(*bytes), std::optional<std::string>()};
+    }
+  }
+  return std::unexpected(bad(op, "`path` or `data` (base64) is required"));
+}
+
+CmdResult<json> open_op(Session& session, const json& args) {
+  auto got = file_or_data("open", args, kDrawingFileLimit);
+  if (!got) return std::unexpected(got.error());
+  auto& [bytes, path] = *got;
+  std::string name = path ? *path : std::string("Drawing.dxf");
+  if (!path && args.contains("name") && args["name"].is_string()) name = args["name"].get<std::string>();
+  auto loaded = load_drawing_bytes(bytes, name, path);
+  if (!loaded) return std::unexpected(loaded.error());
+  const std::size_t index = add_opened_drawing(session, std::move(*loaded));
+  return open_result(session, index, path.has_value());
+}
+
+CmdResult<json> new_op(Session& session, const json& args) {
+  const json* metric = args.is_object() && args.contains("metric") ? &args["metric"] : nullptr;
+  const json* tmpl = args.is_object() && args.contains("template") ? &args["template"] : nullptr;
+  if (tmpl && !tmpl->is_null() && !tmpl->is_string())
+    return std::unexpected(bad("new", "`template` must be a file path"));
+  if (tmpl && tmpl->is_string()) {
+    const std::string t(doc::trim(tmpl->get_ref<const std::string&>()));
+    if (!t.empty() && t != ".") {
+      if (auto refusal = file_access::check_read(t)) return std::unexpected(bad("new", *refusal));
+      auto bytes = read_file_limited(t, kDrawingFileLimit);
+      if (!bytes) return std::unexpected(bad("new", fmt::format("{}: {}", t, bytes.error())));
+      auto loaded = load_drawing_bytes(*bytes, t, std::nullopt);
+      if (!loaded) return std::unexpected(loaded.error());
+      const std::size_t blank = new_document(session, false);
+      OpenDocument& d = session.documents[blank];
+      auto drawing = std::make_shared<const doc::Drawing>(std::move(loaded->drawing));
+      d.drawing = drawing;
+      d.saved_drawing = drawing;
+      return json{{"index", blank}, {"template", t}, {"title", d.title}};
+    }
+  }
+  const bool m = metric && metric->is_boolean() ? metric->get<bool>() : session.settings.measureinit;
+  const std::size_t index = new_document(session, m);
+  json out = json::object();
+  out["index"] = index;
+  out["title"] = index < session.documents.size() ? json(session.documents[index].title) : json(nullptr);
+  return out;
+}
+
+void after_list_change(Session& session) {
+  if (session.documents.empty()) {
+    session.current_document = 0;
+  } else if (session.current_document >= session.documents.size()) {
+    session.current_document = session.documents.size() - 1;
+  }
+}
+
+CmdResult<json> close_op(Session& session, const json& args) {
+  const std::size_t index = index_value(args).value_or(session.current_document);
+  if (index >= session.documents.size()) return std::unexpected(bad("close", "no such drawing"));
+  if (session.active_command) session.cancel_command();
+  session.documents.erase(session.documents.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < session.current_document) --session.current_document;
+  after_list_change(session);
+  return json(nullptr);
+}
+
+CmdResult<json> closeall_op(Session& session, const json&) {
+  if (session.active_command) session.cancel_command();
+  session.documents.clear();
+  session.current_document = 0;
+  return json(nullptr);
+}
+
+CmdResult<json> switch_op(Session& session, const json& args) {
+  const auto given = index_value(args);
+  if (!given) return std::unexpected(bad("document.switch", "`index` is required"));
+  const std::size_t index = *given;
+  if (index >= session.documents.size()) return std::unexpected(bad("document.switch", "no such drawing"));
+  if (session.active_command) session.cancel_command();
+  session.current_document = index;
+  return json(nullptr);
+}
+
+CmdResult<json> script_op(Session& session, const json& args) {
+  auto got = file_or_data("script", args, kScriptFileLimit);
+  if (!got) return std::unexpected(got.error());
+  std::string text = to_utf8_lossy(got->first);
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  if (!text.empty() && text.back() != '\n') ++lines;
+  if (auto r = run_script(session, text); !r) return std::unexpected(r.error());
+  return json{{"lines", lines}};
+}
+
+thread_local bool t_script_running = false;
+
+}  // namespace
+
+CmdResult<LoadedDrawing> load_drawing_file(const std::string& path) {
+  try {
+    if (!valid_utf8(path))
+      return std::unexpected(bad("open", fmt::format("{}: the file name is not valid Unicode, so Vellmore can't save "
+                                                     "back to it",
+                                                     to_utf8_lossy(path))));
+    if (auto refusal = file_access::check_read(path)) return std::unexpected(bad("open", *refusal));
+    auto bytes = read_file_limited(path, kDrawingFileLimit);
+    if (!bytes) return std::unexpected(bad("open", fmt::format("{}: {}", path, bytes.error())));
+    return load_drawing_bytes(*bytes, path, path);
+  } catch (const std::exception&) {
+    return std::unexpected(bad("open", fmt::format("{}: the file could not be read", to_utf8_lossy(path))));
+  }
+}
+
+CmdResult<json> add_loaded_drawing(Session& session, LoadedDrawing loaded) {
+  const std::size_t before = session.documents.size();
+  try {
+    const std::size_t index = add_opened_drawing(session, std::move(loaded));
+    return open_result(session, index, true);
+  } catch (const std::exception&) {
+    // Nothing half-added stays behind.
+    if (session.documents.size() > before)
+      session.documents.erase(session.documents.begin() + static_cast<std::ptrdiff_t>(before), session.documents.end());
+    after_list_change(session);
+    return std::unexpected(CommandError::internal("open", "panic"));
+  }
+}
+
+void install_file_hooks(FileHooks hooks) { hooks_slot() = std::move(hooks); }
+const FileHooks& file_hooks() { return hooks_slot(); }
+
+std::string file_title(std::string_view name) {
+  const std::filesystem::path p(name);
+  const std::string last = p.filename().string();
+  return last.empty() ? std::string(name) : last;
+}
+
+CmdResult<LoadedDrawing> load_drawing_bytes(std::string_view bytes, std::string_view name,
+                                            std::optional<std::string> path) {
+  const auto& hooks = file_hooks();
+  if (!hooks.load) return std::unexpected(bad("open", "file formats are not available in this build"));
+  auto drawing = hooks.load(bytes, name);
+  if (!drawing) return std::unexpected(bad("open", drawing.error()));
+  LoadedDrawing out{std::move(*drawing), std::string(name), std::move(path), false};
+  out.binary = bytes.size() >= kBinarySentinel.size() && bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel;
+  return out;
+}
+
+std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
+  std::vector<std::string> notes = loaded.drawing.notes;
+  const std::size_t index = session.add_document(file_title(loaded.name), std::move(loaded.drawing), loaded.path);
+  for (auto& n : notes) session.print_owned(std::move(n));
+  return index;
+}
+
+std::size_t new_document(Session& session, bool metric) {
+  // Titles count up across the process, so two sessions never hand out the same one twice in a row.
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t n = counter.fetch_add(1) + 1;
+  if (session.active_command) session.cancel_command();
+  doc::Drawing d = metric ? doc::Drawing::new_metric() : doc::Drawing::new_();
+  d.header = metric ? doc::HeaderVars::new_metric_drawing() : doc::HeaderVars::new_drawing();
+  const std::size_t index = session.add_document(fmt::format("Drawing{}", n), std::move(d));
+  View v = metric ? View{{210.0, 148.5}, 297.0, 0.0} : View{{6.0, 4.5}, 10.0, 0.0};
+  session.documents[index].set_view(v);
+  return index;
+}
+
+CmdResult<void> run_script(Session& session, std::string_view text) {
+  if (t_script_running)
+    return std::unexpected(bad("script", "a script is already running; nested scripts are not supported"));
+  t_script_running = true;
+  struct Clear {
+    ~Clear() { t_script_running = false; }
+  } clear;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos && start == text.size()) break;
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    const std::string_view lead = doc::trim(line);
+    if (!lead.empty() && lead.front() == ';') continue;
+    if (auto r = session.submit_line(line); !r) return std::unexpected(r.error());
+  }
+  return {};
+}
+
+namespace cmd {
+
+std::vector<RowBinding> file_bindings() {
+  std::vector<RowBinding> rows;
+  auto row = [&](const char* id, JsonOp op, const char* doc) {
+    RowBinding b;
+    b.id = id;
+    b.run = std::move(op);
+    b.params_doc = doc;
+    rows.push_back(std::move(b));
+  };
+  row("new", new_op,
+      "{metric?: bool (default MEASUREINIT), template?: path to a .dwt/.dxf template (\".\" for none; default "
+      "QNEWTEMPLATE)}");
+  row("open", open_op, "{path} | {data: base64, name} \u2192 {index, entities?, warnings: what reading left out}");
+  row("close", close_op, "{index?}");
+  row("closeall", closeall_op, "");
+  row("qsave", cmd_detail::qsave, "{path?}");
+  row("saveas", cmd_detail::saveas,
+      "{path, version?: 2000|2004|2007|2010|2013|2018, binary?: bool, portableFonts?: bool (Windows fonts for Linux "
+      "ones, in this file)}");
+  row("document.switch", switch_op, "{index}");
+  row("document.bytes", cmd_detail::document_bytes,
+      "{format?: dxf, version?: 2000\u20262018, binary?: bool, portableFonts?: bool} \u2192 {data: base64}");
+  row("script", script_op, "{path: script (.scr) file} | {data: base64} \u2192 {lines}");
+  return rows;
+}
+
+}  // namespace cmd
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/text_util.hpp"
+#include "engine/base64.hpp"
+#include "engine/cmd/file_backup.hpp"
+#include "engine/cmd/file_commands.hpp"
+#include "engine/file_access.hpp"
+#include "engine/session.hpp"
+#include "file_save.hpp"
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+CommandError bad(std::string_view op, std::string message) {
+  return CommandError::invalid_params_owned(op, std::move(message));
+}
+
+bool drawing_file_name(std::string_view name) {
+  const std::string ext = doc::ascii_lower(std::filesystem::path(name).extension().string());
+  return ext.empty() || ext == ".dxf" || ext == ".dwg" || ext == ".dwt";
+}
+
+// Save options of qsave, saveas and document.bytes.
+CmdResult<SaveRequest> parse_save_options(std::string_view op, const json& args) {
+  SaveRequest req;
+  if (!args.is_object()) return req;
+  if (auto v = args.find("version"); v != args.end() && !v->is_null()) {
+    std::string text = v->is_string() ? v->get<std::string>() : v->is_number() ? v->dump() : std::string();
+    std::string t(doc::trim(text));
+    if (t.size() == 5 && (t[0] == 'R' || t[0] == 'r')) t.erase(0, 1);
+    static constexpr std::pair<std::string_view, std::string_view> kVersions[] = {
+        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+        {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+    for (auto [label, name] : kVersions)
+      if (t == label || doc::iequals(t, name)) req.acadver = std::string(name);
+    if (!req.acadver)
+      return std::unexpected(bad(op, fmt::format("unknown version `{}` (use 2000, 2004, 2007, 2010, 2013, 2018)",
+                                                 text.substr(0, 40))));
+  }
+  if (auto v = args.find("binary"); v != args.end() && !v->is_null()) {
+    if (!v->is_boolean()) return std::unexpected(bad(op, "`binary` must be true or false"));
+    req.binary = v->get<bool>();
+  }
+  if (auto v = args.find("portableFonts"); v != args.end() && !v->is_null() && !v->is_boolean())
+    return std::unexpected(bad(op, "`portableFonts` must be true or false"));
+  return req;
+}
+
+CmdResult<std::string> drawing_bytes(const Session& session, std::string_view op, std::string_view target,
+                                     const SaveRequest& req) {
+  const auto& hooks = file_hooks();
+  if (!hooks.load || !hooks.save) return std::unexpected(bad(op, "file formats are not available in this build"));
+  const std::string ext = doc::ascii_lower(std::filesystem::path(target).extension().string());
+  if (req.binary && !(ext.empty() || ext == ".dxf")) return std::unexpected(bad(op, "binary applies to DXF files only"));
+  const OpenDocument* d = session.current();
+  if (!d) return std::unexpected(CommandError::no_document());
+  const doc::Drawing& drawing = d->block_editor && d->block_editor->outer ? *d->block_editor->outer : *d->drawing;
+  auto bytes = hooks.save(drawing, target, req);
+  if (!bytes) return std::unexpected(bad(op, bytes.error()));
+  return std::move(*bytes);
+}
+
+
+}  // namespace
+
+void report_created_folder(Session& session, json& result, const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return;
+  session.print_owned(fmt::format("Created the folder {}, which did not exist. Check the path if you did not mean to.",
+                                  folder->string()));
+  result["createdFolder"] = folder->string();
+}
+
+
+namespace {
+
+CmdResult<json> save_to(Session& session, std::string_view op, const std::string& target, const SaveRequest& req) {
+  OpenDocument* d = session.current();
+  if (!d) return std::unexpected(CommandError::no_document());
+  if (d->drawing->refedit)
+    return std::unexpected(bad(op,
+                               "A block reference is being edited in place: finish with REFCLOSE (Save or "
+                               "Discard) before saving."));
+  // A refused target is told before any encoding work.
+  if (auto refusal = file_access::check_write(target)) return std::unexpected(bad("save", *refusal));
+  auto bytes = drawing_bytes(session, op, target, req);
+  if (!bytes) return std::unexpected(bytes.error());
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(target, ec);
+  const auto missing = file_access::first_missing_ancestor(ec ? std::filesystem::path(target) : absolute);
+  if (drawing_file_name(target) && !missing) {
+    if (auto b = back_up_before_save(target); !b)
+      return std::unexpected(bad(
+          "save", fmt::format("{}: the backup copy could not be written ({}); nothing was saved", target, b.error())));
+  }
+  if (auto w = file_access::prepare_output_path(target, *bytes); !w)
+    return std::unexpected(bad("save", fmt::format("{}: {}", target, w.error())));
+  json result{{"bytes", bytes->size()}, {"path", target}};
+  report_created_folder(session, result, missing);
+  if (drawing_file_name(target)) {
+    const bool editing_block = d->block_editor && d->block_editor->outer;
+    DrawingPtr written = editing_block ? d->block_editor->outer : d->drawing;
+    // A file written at a chosen version makes that the drawing's version, without counting as a change.
+    const auto* acadver = written->header.get("ACADVER");
+    if (req.acadver && !(acadver && acadver->if_text() && *acadver->if_text() == *req.acadver)) {
+      auto changed = std::make_shared<doc::Drawing>(*written);
+      changed->header.set_text("ACADVER", *req.acadver);
+      written = changed;
+      if (editing_block) {
+        d->block_editor->outer = written;
+      } else {
+        d->drawing = written;
+      }
+    }
+    d->saved_drawing = written;
+    d->path = target;
+    d->title = file_title(target);
+  }
+  return result;
+}
+
+CmdResult<json> qsave_op(Session& session, const json& args) {
+  auto req = parse_save_options("qsave", args);
+  if (!req) return std::unexpected(req.error());
+  const OpenDocument* d = session.current();
+  if (!d) return std::unexpected(CommandError::no_document());
+  std::optional<std::string> target;
+  if (args.is_object() && args.contains("path") && args["path"].is_string()) target = args["path"].get<std::string>();
+  if (!target) target = d->path;
+  if (!target) return std::unexpected(bad("qsave", "the drawing has no file yet: use saveas with a `path`"));
+  return save_to(session, "qsave", *target, *req);
+}
+
+CmdResult<json> saveas_op(Session& session, const json& args) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
+    return std::unexpected(bad("saveas", "`path` is required"));
+  auto req = parse_save_options("saveas", args);
+  if (!req) return std::unexpected(req.error());
+  return save_to(session, "saveas", args["path"].get<std::string>(), *req);
+}
+
+CmdResult<json> document_bytes_op(Session& session, const json& args) {
+  auto req = parse_save_options("document.bytes", args);
+  if (!req) return std::unexpected(req.error());
+  std::string format = "dxf";
+  if (args.is_object() && args.contains("format") && args["format"].is_string())
+    format = doc::ascii_lower(args["format"].get<std::string>());
+  if (format != "dxf") return std::unexpected(bad("document.bytes", fmt::format("unsupported format `{}`", format)));
+  auto bytes = drawing_bytes(session, "document.bytes", "Drawing.dxf", *req);
+  if (!bytes) return std::unexpected(bytes.error());
+  return json{{"data", b64_encode(*bytes)}};
+}
+
+}  // namespace
+
+namespace cmd_detail {
+
+CmdResult<json> qsave(Session& session, const json& args) { return qsave_op(session, args); }
+CmdResult<json> saveas(Session& session, const json& args) { return saveas_op(session, args); }
+CmdResult<json> document_bytes(Session& session, const json& args) { return document_bytes_op(session, args); }
+
+}  // namespace cmd_detail
+}  // namespace engine

@@ -1,0 +1,136 @@
+// Backup copies before a save replaces a drawing file, and the export operation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base64.hpp"
+#include "engine/cmd/file_backup.hpp"
+#include "engine/cmd/file_commands.hpp"
+#include "engine/session.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using ::testing::HasSubstr;
+
+constexpr std::string_view kWholeDxf = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string tmpl = (fs::temp_directory_path() / "vellmore-bak-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Hooks whose save writes a whole DXF text.
+void saving_hooks() {
+  FileHooks h;
+  h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    return doc::Drawing::new_();
+  };
+  h.save = [](const doc::Drawing&, std::string_view, const SaveRequest&) -> std::expected<std::string, std::string> {
+    return std::string(kWholeDxf);
+  };
+  install_file_hooks(std::move(h));
+}
+
+TEST(Backups, Names) {
+  EXPECT_EQ(backup_path("d/PLAN.DWG"), fs::path("d/PLAN.BAK"));
+  EXPECT_EQ(backup_path("plan.Dwg"), fs::path("plan.Bak"));
+  EXPECT_EQ(backup_path("plan.dxf"), fs::path("plan.dxf.bak"));
+  EXPECT_EQ(backup_path("plan.dwt"), fs::path("plan.dwt.bak"));
+  EXPECT_EQ(backup_path("plan"), fs::path("plan.bak"));
+}
+
+TEST(Backups, WhatLooksLikeAWholeDrawing) {
+  EXPECT_TRUE(looks_like_drawing(kWholeDxf));
+  EXPECT_TRUE(looks_like_drawing("999\ncomment\n0\nsection\n"));
+  EXPECT_FALSE(looks_like_drawing("hello\n"));
+  EXPECT_TRUE(looks_whole(kWholeDxf, kWholeDxf.size(), kWholeDxf));
+  EXPECT_TRUE(looks_whole(kWholeDxf, 0, "  0\nEOF\n\n"));
+  EXPECT_FALSE(looks_whole(kWholeDxf, 0, "  0\nENDSEC\n"));
+  const std::string short_dwg = "AC1032" + std::string(194, '\0');
+  EXPECT_TRUE(looks_like_drawing(short_dwg));
+  EXPECT_FALSE(looks_whole(short_dwg, short_dwg.size(), short_dwg));
+  EXPECT_TRUE(looks_whole("AC1021", 4096, ""));  // cannot be checked: counts as whole
+}
+
+TEST(Backups, SavingOverADrawingKeepsTheOldOne) {
+  saving_hooks();
+  Folder f;
+  std::ofstream(f.path / "a.dxf", std::ios::binary) << "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n";
+  Session s;
+  ASSERT_TRUE(s.run_command("open", json{{"path", (f.path / "a.dxf").string()}}));
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_THAT(read(f.path / "a.dxf.bak"), HasSubstr("HEADER"));
+  EXPECT_EQ(read(f.path / "a.dxf"), kWholeDxf);
+  // A cut-short file never replaces a good backup.
+  std::ofstream(f.path / "a.dxf", std::ios::binary) << "  0\nSECTION\n  2\nBROKEN\n";
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_THAT(read(f.path / "a.dxf.bak"), HasSubstr("HEADER"));
+  set_backups_enabled(false);
+  ASSERT_TRUE(s.run_command("saveas", json{{"path", (f.path / "b.dxf").string()}}));
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_FALSE(fs::exists(f.path / "b.dxf.bak"));
+  set_backups_enabled(true);
+}
+
+TEST(Backups, SaveIntoNewFoldersSaysSo) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  auto r = s.run_command("saveas", json{{"path", (f.path / "x" / "y" / "p.dxf").string()}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  EXPECT_EQ((*r)["createdFolder"], (f.path / "x").string());
+  EXPECT_THAT(s.history.back(), HasSubstr("which did not exist. Check the path if you did not mean to."));
+  EXPECT_EQ(s.current()->title, "p.dxf");
+  EXPECT_FALSE(s.current()->dirty());
+  ASSERT_TRUE(s.run_command("saveas", json{{"path", (f.path / "r2000.dxf").string()}, {"version", 2000}}));
+  EXPECT_EQ(s.current()->drawing->header.text_or("ACADVER", ""), "AC1015");
+  EXPECT_FALSE(s.current()->dirty());  // the new version is what was saved
+}
+
+TEST(Export, FormatPathAndData) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  auto data = s.run_command("export", json{{"format", " ..PNG"}});
+  ASSERT_TRUE(data) << data.error().fmt();
+  EXPECT_EQ((*data)["format"], "png");
+  EXPECT_EQ(b64_decode((*data)["data"].get<std::string>()), std::string(kWholeDxf));
+  EXPECT_EQ(s.run_command("export", json{{"path", "noext"}}).error().fmt(),
+            "invalid parameters for `export`: `format` must be dxf, dwg, svg, png or pdf (or give a `path` with one "
+            "of those extensions)");
+  auto written = s.run_command("export", json{{"path", (f.path / "a" / "out.DXF").string()}});
+  ASSERT_TRUE(written) << written.error().fmt();
+  EXPECT_EQ((*written)["format"], "dxf");
+  EXPECT_EQ((*written)["createdFolder"], (f.path / "a").string());
+  EXPECT_EQ(read(f.path / "a" / "out.DXF"), kWholeDxf);
+  EXPECT_EQ(s.run_command("share", json::object()).error().fmt(),
+            "SHARE is not available yet: there is no online service to share through; EXPORT or PUBLISH the drawing "
+            "and send the file");
+  EXPECT_THAT(s.run_command("3dorbit", json::object()).error().fmt(), HasSubstr("Quenlor draws in 2D"));
+  EXPECT_THAT(s.run_command("attach", json{{"path", "u.pdf"}}).error().fmt(), HasSubstr("ATTACH is not available yet"));
+}
+
+}  // namespace
+}  // namespace engine
