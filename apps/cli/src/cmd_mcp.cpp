@@ -13,6 +13,7 @@
 #include "mcp/headless.hpp"
 #include "mcp/tool_server.hpp"
 #include "mcp_loop.hpp"
+#include "output.hpp"
 #include "subcommands.hpp"
 
 namespace cli {
@@ -21,17 +22,6 @@ namespace {
 
 std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 // The bridge to a running app's control port is not in this build: with --lazy the server starts and
 // each call that needs the app says so.

@@ -12,8 +12,6 @@
 
 namespace cli {
 
-namespace {
-
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -25,6 +23,8 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
+
+namespace {
 
 int pass_on(int fd, std::string_view bytes) {
   if (bytes.find("Vellmore") != std::string_view::npos && engine::valid_utf8(bytes))

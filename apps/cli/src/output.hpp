@@ -9,6 +9,9 @@
 
 namespace cli {
 
+// Writes all the bytes to the descriptor, retrying after interruptions; the error number, or 0.
+int write_all(int fd, std::string_view bytes);
+
 // "Vellmore" replaced by "Quenlor".
 std::string rebrand_output(std::string_view text);
 

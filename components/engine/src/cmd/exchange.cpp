@@ -83,11 +83,7 @@ namespace cmd {
 std::vector<RowBinding> exchange_bindings() {
   std::vector<RowBinding> rows;
   auto row = [&](const char* id, JsonOp op, const char* doc) {
-    RowBinding b;
-    b.id = id;
-    b.run = std::move(op);
-    b.params_doc = doc;
-    rows.push_back(std::move(b));
+    rows.push_back(RowBinding{.id = id, .run = std::move(op), .params_doc = doc});
   };
   row("export", export_op,
       "{path? (else returns base64 `data`), format?: dxf|dwg|svg|png|pdf (default: the path's extension)} \u2192 "

@@ -264,11 +264,7 @@ namespace cmd {
 std::vector<RowBinding> file_bindings() {
   std::vector<RowBinding> rows;
   auto row = [&](const char* id, JsonOp op, const char* doc) {
-    RowBinding b;
-    b.id = id;
-    b.run = std::move(op);
-    b.params_doc = doc;
-    rows.push_back(std::move(b));
+    rows.push_back(RowBinding{.id = id, .run = std::move(op), .params_doc = doc});
   };
   row("new", new_op,
       "{metric?: bool (default MEASUREINIT), template?: path to a .dwt/.dxf template (\".\" for none; default "
