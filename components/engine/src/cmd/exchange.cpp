@@ -83,7 +83,7 @@ namespace cmd {
 std::vector<RowBinding> exchange_bindings() {
   std::vector<RowBinding> rows;
   auto row = [&](const char* id, JsonOp op, const char* doc) {
-    rows.push_back(RowBinding{.id = id, .run = std::move(op), .params_doc = doc});
+    rows.push_back(RowBinding{.id = id, .run = std::move(op), .make_command = {}, .params_doc = doc, .available = {}});
   };
   row("export", export_op,
       "{path? (else returns base64 `data`), format?: dxf|dwg|svg|png|pdf (default: the path's extension)} \u2192 "

@@ -264,7 +264,7 @@ namespace cmd {
 std::vector<RowBinding> file_bindings() {
   std::vector<RowBinding> rows;
   auto row = [&](const char* id, JsonOp op, const char* doc) {
-    rows.push_back(RowBinding{.id = id, .run = std::move(op), .params_doc = doc});
+    rows.push_back(RowBinding{.id = id, .run = std::move(op), .make_command = {}, .params_doc = doc, .available = {}});
   };
   row("new", new_op,
       "{metric?: bool (default MEASUREINIT), template?: path to a .dwt/.dxf template (\".\" for none; default "
