@@ -1,5 +1,10 @@
 #pragma once
 // The per-kind arms of the entity record conversion.
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "doc/entity.hpp"
 #include "quill_dxf/sections.hpp"
 
@@ -17,5 +22,29 @@ doc::EntityKind convert_solid(TagSpan tags, const doc::Common& props, bool trace
 doc::EntityKind convert_3dface(TagSpan tags);
 // May reset the extrusion of `props` to (0, 0, 1) after turning tilted geometry into world coordinates.
 doc::LwPolyline convert_lwpolyline(TagSpan tags, doc::Common& props);
+// Vertices as the file gives them (object coordinates) into the model's form: tilted geometry into
+// world coordinates (resetting the extrusion), a downward extrusion mirrored in the plane.
+void finish_lwpolyline(doc::LwPolyline& pl, doc::Common& props);
+
+// An extrusion that points down within 0.001 of its length: the mirrored block reference.
+bool is_straight_down(geom::Vec3 n);
+doc::Insert convert_insert(TagSpan tags, const doc::Common& props);
+doc::Leader convert_leader(TagSpan tags);
+doc::Tolerance convert_tolerance(TagSpan tags);
+doc::Wipeout convert_wipeout(TagSpan tags);
+
+// The entity of a POLYLINE sequence; `more` holds the further quadrilaterals of a polygon mesh.
+struct PolylineSequence {
+  doc::Common props;
+  doc::EntityKind kind;
+  std::vector<doc::EntityKind> more;
+};
+// Reads the VERTEX records from `pos` (moved past them and a closing SEQEND). None for a mesh
+// without a valid face or quadrilateral.
+std::optional<PolylineSequence> read_polyline_sequence(std::span<const quill_dxf::DxfRecord> records,
+                                                       std::size_t& pos, TagSpan header);
+// The ATTRIB records from `pos` (moved past them and a closing SEQEND), in record order.
+std::vector<doc::Attrib> read_insert_attribs(std::span<const quill_dxf::DxfRecord> records, std::size_t& pos,
+                                             std::string_view insert_layer);
 
 }  // namespace io::dxf_read

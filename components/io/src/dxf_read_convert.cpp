@@ -188,6 +188,10 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "TEXT") e.kind = convert_text(tags);
   else if (type == "MTEXT") e.kind = convert_mtext(tags, p);
   else if (type == "ATTDEF") e.kind = convert_attdef(tags, p);
+  else if (type == "INSERT") e.kind = convert_insert(tags, p);
+  else if (type == "LEADER") e.kind = convert_leader(tags);
+  else if (type == "TOLERANCE") e.kind = convert_tolerance(tags);
+  else if (type == "WIPEOUT") e.kind = convert_wipeout(tags);
   else e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
   return e;
 }

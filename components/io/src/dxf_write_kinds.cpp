@@ -4,6 +4,7 @@
 
 #include "geom/transform.hpp"
 #include "io/dxf_write.hpp"
+#include "io/dxf_write_entities.hpp"
 #include "io/dxf_write_text.hpp"
 
 namespace io::dxf_write {
@@ -204,6 +205,15 @@ struct Out {
     if (a.multiline && ctx.content_version >= DwgVersion::AC1021) write_embedded_mtext(w, *a.multiline);
   }
   void operator()(const doc::Insert& ins) { write_insert(w, d, e, ins, owner, paper, ctx); }
+  void operator()(const doc::Leader& l) {
+    head("LEADER", "AcDbLeader");
+    write_leader_body(w, l);
+    extrusion();
+  }
+  void operator()(const doc::Wipeout& wo) {
+    head("WIPEOUT", "AcDbWipeout");
+    write_wipeout_body(w, wo, ctx);
+  }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -222,9 +232,20 @@ geom::Vec3 to_ocs(geom::Vec3 n, geom::Vec3 p) {
 
 double angle_to_ocs(geom::Vec3 n, double a) {
   if (is_up(n)) return a;
-  geom::Vec3 d = to_ocs(n, {std::cos(a), std::sin(a), 0.0});
-  if (!(std::hypot(d.x, d.y) > 1e-9)) return a;
-  return norm(std::atan2(d.y, d.x));
+  // The reader takes the world angle of the plane direction (cos r, sin r) as the angle of its X and Y
+  // in the world. Find the plane direction whose world X and Y point along `a`: on a tilted plane
+  // that is not the projection of (cos a, sin a, 0).
+  geom::ocs::Matrix4 m = geom::ocs::matrix(n);
+  double ca = std::cos(a), sa = std::sin(a);
+  double p = m[0][0] * sa - m[1][0] * ca, q = m[0][1] * sa - m[1][1] * ca;
+  if (!(std::hypot(p, q) > 1e-12)) {
+    geom::Vec3 d = to_ocs(n, {ca, sa, 0.0});
+    if (!(std::hypot(d.x, d.y) > 1e-9)) return a;
+    return norm(std::atan2(d.y, d.x));
+  }
+  double c = -q, s = p;
+  if (c * (m[0][0] * ca + m[1][0] * sa) + s * (m[0][1] * ca + m[1][1] * sa) < 0) c = -c, s = -s;
+  return norm(std::atan2(s, c));
 }
 
 void write_entity(TagWriter& w, const doc::Drawing& drawing, const doc::Entity& e, std::string_view owner,
@@ -244,6 +265,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::PolyfaceMesh&) { return true; },
                                     [](const doc::Text&) { return true; }, [](const doc::MText&) { return true; },
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
+                                    [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

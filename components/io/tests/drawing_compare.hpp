@@ -47,6 +47,18 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
           [&](const doc::Text& t) { text(t); return true; },
           [&](const doc::MText& m) { v3(m.insert); n.insert(n.end(), {m.height, m.width, m.rotation, m.line_spacing}); return true; },
           [&](const doc::Attrib& a) { text(a.text); return true; },
+          [&](const doc::Insert& i) {
+            v3(i.insert);
+            v3(i.scale);
+            n.insert(n.end(), {i.rotation, i.col_spacing, i.row_spacing});
+            for (const auto& a : i.attribs) text(a.text);
+            return true;
+          },
+          [&](const doc::Leader& l) { for (auto& v : l.vertices) v3(v); return true; },
+          [&](const doc::Wipeout& w) { for (auto& p : w.boundary) n.insert(n.end(), {p.x, p.y}); return true; },
+          [&](const doc::Polyline3d& p) { for (auto& v : p.points) v3(v); return true; },
+          [&](const doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v3(v); return true; },
+          [&](const doc::Tolerance& t) { v3(t.insert); v3(t.dir); return true; },
           [&](const auto&) { return false; }},
       k);
   if (!known) return std::nullopt;
@@ -63,6 +75,21 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                a.text.height = a.text.rotation = a.text.width_factor = a.text.oblique = 0;
                                if (a.multiline) a.multiline->mtext.insert = {}, a.multiline->mtext.rotation = 0;
                              },
+                             [](doc::Insert& i) {
+                               i.insert = i.scale = {};
+                               i.rotation = i.col_spacing = i.row_spacing = 0;
+                               for (auto& a : i.attribs) {
+                                 a.text.insert = {};
+                                 if (a.text.align_pt) a.text.align_pt = geom::Vec3{};
+                                 a.text.height = a.text.rotation = a.text.width_factor = a.text.oblique = 0;
+                                 if (a.multiline) a.multiline->mtext.insert = {}, a.multiline->mtext.rotation = 0;
+                               }
+                             },
+                             [](doc::Leader& l) { for (auto& v : l.vertices) v = {}; },
+                             [](doc::Wipeout& w) { for (auto& p : w.boundary) p = {}; },
+                             [](doc::Polyline3d& p) { for (auto& v : p.points) v = {}; },
+                             [](doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v = {}; },
+                             [](doc::Tolerance& t) { t.insert = t.dir = {}; },
                              [](doc::LwPolyline& p) {
                                for (auto& v : p.vertices) v = {};
                                p.const_width = p.elevation = 0;

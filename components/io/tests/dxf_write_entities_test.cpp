@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "drawing_compare.hpp"
+#include "dxf_round_trip.hpp"
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
 #include "io/dxf_write.hpp"
@@ -80,14 +81,7 @@ TEST(DxfWriteEntities, KindsTheReaderConvertsComeBackAsWritten) {
       make(0x10B, long_text),
       make(0x10C, def),
   };
-  doc::Drawing d = drawing_with(entities);
-  for (bool binary : {false, true}) {
-    auto back = io::dxf_read::read_document(io::dxf_bytes(d, DwgVersion::AC1032, binary));
-    ASSERT_TRUE(back);
-    std::vector<std::string> diffs;
-    io::test::compare_store(d.model, back->model, "model space", diffs);
-    for (const auto& diff : diffs) ADD_FAILURE() << (binary ? "binary: " : "ASCII: ") << diff;
-  }
+  for (const auto& diff : io::test::model_round_trip_diffs(drawing_with(entities))) ADD_FAILURE() << diff;
 }
 
 TEST(DxfWriteEntities, SequencesAreWrittenWithTheirSubRecords) {
