@@ -32,6 +32,11 @@ doc::Insert convert_insert(TagSpan tags, const doc::Common& props);
 doc::Leader convert_leader(TagSpan tags);
 doc::Tolerance convert_tolerance(TagSpan tags);
 doc::Wipeout convert_wipeout(TagSpan tags);
+// Whether every control and fit point of a SPLINE lies in the drawing plane (z = 0): the model's
+// splines are planar, so others are kept as they were read.
+bool spline_is_planar(TagSpan tags);
+geom::Spline convert_spline(TagSpan tags);
+doc::Helix convert_helix(TagSpan tags);
 
 // The entity of a POLYLINE sequence; `more` holds the further quadrilaterals of a polygon mesh.
 struct PolylineSequence {

@@ -192,6 +192,8 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "LEADER") e.kind = convert_leader(tags);
   else if (type == "TOLERANCE") e.kind = convert_tolerance(tags);
   else if (type == "WIPEOUT") e.kind = convert_wipeout(tags);
+  else if (type == "SPLINE" && spline_is_planar(tags)) e.kind = convert_spline(tags);
+  else if (type == "HELIX") e.kind = convert_helix(tags);
   else e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
   return e;
 }

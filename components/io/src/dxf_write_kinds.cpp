@@ -210,6 +210,14 @@ struct Out {
     write_leader_body(w, l);
     extrusion();
   }
+  void operator()(const geom::Spline& s) {
+    head("SPLINE", "AcDbSpline");
+    write_spline_body(w, s);
+  }
+  void operator()(const doc::Helix& h) {
+    head("HELIX", "AcDbSpline");
+    write_helix_body(w, h);
+  }
   void operator()(const doc::Wipeout& wo) {
     head("WIPEOUT", "AcDbWipeout");
     write_wipeout_body(w, wo, ctx);
@@ -266,6 +274,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Text&) { return true; }, [](const doc::MText&) { return true; },
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
                                     [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
+                                    [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

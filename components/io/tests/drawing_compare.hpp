@@ -59,6 +59,21 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
           [&](const doc::Polyline3d& p) { for (auto& v : p.points) v3(v); return true; },
           [&](const doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v3(v); return true; },
           [&](const doc::Tolerance& t) { v3(t.insert); v3(t.dir); return true; },
+          [&](const geom::Spline& sp) {
+            n.insert(n.end(), sp.knots.begin(), sp.knots.end());
+            n.insert(n.end(), sp.weights.begin(), sp.weights.end());
+            for (auto& p : sp.control) n.insert(n.end(), {p.x, p.y});
+            for (auto& p : sp.fit) n.insert(n.end(), {p.x, p.y});
+            for (auto& t : {sp.fit_opts.start_tangent, sp.fit_opts.end_tangent})
+              if (t) n.insert(n.end(), {t->x, t->y});
+            n.push_back(sp.fit_opts.tolerance);
+            return true;
+          },
+          [&](const doc::Helix& h) {
+            v3(h.center);
+            n.insert(n.end(), {h.base_radius, h.top_radius, h.height, h.turns, h.start_angle});
+            return true;
+          },
           [&](const auto&) { return false; }},
       k);
   if (!known) return std::nullopt;
@@ -90,6 +105,19 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                              [](doc::Polyline3d& p) { for (auto& v : p.points) v = {}; },
                              [](doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v = {}; },
                              [](doc::Tolerance& t) { t.insert = t.dir = {}; },
+                             [](geom::Spline& sp) {
+                               for (auto& k : sp.knots) k = 0;
+                               for (auto& x : sp.weights) x = 0;
+                               for (auto& p : sp.control) p = {};
+                               for (auto& p : sp.fit) p = {};
+                               for (auto* t : {&sp.fit_opts.start_tangent, &sp.fit_opts.end_tangent})
+                                 if (*t) *t = geom::Vec2{};
+                               sp.fit_opts.tolerance = 0;
+                             },
+                             [](doc::Helix& h) {
+                               h.center = {};
+                               h.base_radius = h.top_radius = h.height = h.turns = h.start_angle = 0;
+                             },
                              [](doc::LwPolyline& p) {
                                for (auto& v : p.vertices) v = {};
                                p.const_width = p.elevation = 0;

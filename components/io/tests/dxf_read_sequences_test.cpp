@@ -4,29 +4,16 @@
 
 #include <numbers>
 
-#include "dxf_test_util.hpp"
-#include "io/dxf_read_entities.hpp"
+#include "dxf_entity_reading.hpp"
 
 using namespace io;
 
 namespace {
 
 std::vector<dxf_read::ReadEntity> read(const std::string& pairs, std::uint64_t* skipped_out = nullptr) {
-  static quill_dxf::DxfTags keep;
-  keep = io::test::tags_of(pairs);
-  io::test::FakeHandles handles;
-  dxf_read::DxfReadState state;
-  std::uint64_t skipped = 0, cells = dxf_read::kTableCellBudget;
-  auto out = dxf_read::read_entities(quill_dxf::records(keep), handles, state, skipped, cells);
-  if (skipped_out) *skipped_out = skipped;
-  return out;
+  return io::test::read_records(pairs, skipped_out);
 }
-
-template <class T>
-T only(const std::vector<dxf_read::ReadEntity>& v) {
-  EXPECT_EQ(v.size(), 1u);
-  return std::get<T>(v.at(0).entity.kind);
-}
+using io::test::only;
 
 }  // namespace
 
