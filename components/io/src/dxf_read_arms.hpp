@@ -37,6 +37,9 @@ doc::Wipeout convert_wipeout(TagSpan tags);
 bool spline_is_planar(TagSpan tags);
 geom::Spline convert_spline(TagSpan tags);
 doc::Helix convert_helix(TagSpan tags);
+// Loops in object coordinates into the model's form: tilted ones into world coordinates (resetting
+// the extrusion), those seen from below mirrored into the drawing plane.
+void hatch_to_world(doc::Hatch& h, doc::Common& props);
 
 // The entity of a POLYLINE sequence; `more` holds the further quadrilaterals of a polygon mesh.
 struct PolylineSequence {

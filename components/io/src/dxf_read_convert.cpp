@@ -170,7 +170,6 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
 std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tags, std::uint64_t& cell_budget,
                                               DxfReadState& state) {
   (void)cell_budget;
-  (void)state;
   if (type == "VIEWPORT" && is_paper_view(tags)) return std::nullopt;
   ConvertedEntity e{read_entity_props(tags), doc::Unknown{}};
   const doc::Common& p = e.props;
@@ -194,6 +193,15 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "WIPEOUT") e.kind = convert_wipeout(tags);
   else if (type == "SPLINE" && spline_is_planar(tags)) e.kind = convert_spline(tags);
   else if (type == "HELIX") e.kind = convert_helix(tags);
+  else if (type == "HATCH") {
+    // A boundary cut short keeps the record as it was read.
+    if (auto h = convert_hatch(tags, state.hatch_points_left, state.coarse_hatches)) {
+      hatch_to_world(*h, e.props);
+      e.kind = std::move(*h);
+    } else {
+      e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
+    }
+  }
   else e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
   return e;
 }

@@ -7,6 +7,7 @@
 #include "io/dxf_raw_ident.hpp"
 #include "io/dxf_write_arrows.hpp"
 #include "io/dxf_write_doc.hpp"
+#include "io/dxf_write_entities.hpp"
 
 namespace io::dxf_write {
 
@@ -243,6 +244,7 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   ctx.content_version = content_version;
   ctx.legacy = legacy;
   start_handles(w, d);
+  add_hatch_reactors(w, d);
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;
   write_header(w, d, version, seed_at);

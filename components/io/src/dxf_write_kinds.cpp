@@ -218,6 +218,10 @@ struct Out {
     head("HELIX", "AcDbSpline");
     write_helix_body(w, h);
   }
+  void operator()(const doc::Hatch& h) {
+    head("HATCH", "AcDbHatch");
+    write_hatch_body(w, d, e, h);
+  }
   void operator()(const doc::Wipeout& wo) {
     head("WIPEOUT", "AcDbWipeout");
     write_wipeout_body(w, wo, ctx);
@@ -275,6 +279,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
                                     [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
                                     [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
+                                    [](const doc::Hatch&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

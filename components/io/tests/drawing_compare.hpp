@@ -69,6 +69,17 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
             n.push_back(sp.fit_opts.tolerance);
             return true;
           },
+          [&](const doc::Hatch& h) {
+            for (auto& l : h.loops)
+              for (auto& v : l.vertices) n.insert(n.end(), {v.p.x, v.p.y, v.bulge});
+            n.insert(n.end(), {h.scale, h.angle, h.elevation, h.origin.x, h.origin.y});
+            if (h.gradient) n.push_back(h.gradient->angle);
+            for (auto& pl : h.pattern_lines) {
+              n.insert(n.end(), {pl.angle, pl.origin.x, pl.origin.y, pl.delta.x, pl.delta.y});
+              n.insert(n.end(), pl.dashes.begin(), pl.dashes.end());
+            }
+            return true;
+          },
           [&](const doc::Helix& h) {
             v3(h.center);
             n.insert(n.end(), {h.base_radius, h.top_radius, h.height, h.turns, h.start_angle});
@@ -113,6 +124,18 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                for (auto* t : {&sp.fit_opts.start_tangent, &sp.fit_opts.end_tangent})
                                  if (*t) *t = geom::Vec2{};
                                sp.fit_opts.tolerance = 0;
+                             },
+                             [](doc::Hatch& h) {
+                               for (auto& l : h.loops)
+                                 for (auto& v : l.vertices) v = {};
+                               h.scale = h.angle = h.elevation = 0;
+                               h.origin = {};
+                               if (h.gradient) h.gradient->angle = 0;
+                               for (auto& pl : h.pattern_lines) {
+                                 pl.angle = 0;
+                                 pl.origin = pl.delta = {};
+                                 for (auto& d : pl.dashes) d = 0;
+                               }
                              },
                              [](doc::Helix& h) {
                                h.center = {};
