@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "doc/text_util.hpp"
+#include "fonts/mtext.hpp"
 #include "dxf_read_arms.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_ocs.hpp"
@@ -157,11 +158,11 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
   a.invisible = flags & 1;
   a.constant = flags & 2;
   a.modes = read_attrib_modes(own);
-  if (auto emb = embedded_object(tags)) {
+  // A 101 marker with nothing after it holds no multiline text.
+  if (auto emb = embedded_object(tags); emb && !emb->empty()) {
     doc::MultilineAttrib ml;
     ml.mtext = convert_mtext(*emb, props);
-    // The plain reading of the contents needs the MTEXT code reader of the text engine.
-    ml.read_as = ml.mtext.contents;
+    ml.read_as = fonts::mtext::plain_text(ml.mtext.contents);
     a.multiline = std::move(ml);
   }
   return a;

@@ -136,6 +136,8 @@ std::vector<doc::Attrib> read_insert_attribs(std::span<const DxfRecord> records,
     doc::Attrib a = convert_attdef(r.tags, props);
     a.prompt.clear();
     a.props = read_attrib_props(r.tags, insert_layer);
+    // A multiline attribute's single-line value is the plain reading of its text.
+    if (a.multiline) a.text.value = a.multiline->read_as;
     out.push_back(std::move(a));
   }
   return out;

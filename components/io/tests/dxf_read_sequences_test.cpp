@@ -109,6 +109,16 @@ TEST(ReadSequences, Attributes) {
   EXPECT_FALSE(b.modes.lock_position);  // its 280 is the record version, before the tag
   EXPECT_TRUE(c.modes.lock_position);
   EXPECT_TRUE(c.prompt.empty());
+
+  // A multiline attribute reads as its plain text, also in its single-line value; a bare 101 holds none.
+  auto ml = read("0|INSERT;0|ATTRIB;2|M;1|old;101|Embedded Object;10|0;1|A\\PB;0|ATTRIB;2|N;1|v;101|Embedded Object");
+  const auto& ins2 = std::get<doc::Insert>(ml.at(0).entity.kind);
+  ASSERT_EQ(ins2.attribs.size(), 2u);
+  ASSERT_TRUE(ins2.attribs[0].multiline);
+  EXPECT_EQ(ins2.attribs[0].multiline->read_as, "A\nB");
+  EXPECT_EQ(ins2.attribs[0].text.value, "A\nB");
+  EXPECT_FALSE(ins2.attribs[1].multiline);
+  EXPECT_EQ(ins2.attribs[1].text.value, "v");
 }
 
 TEST(ReadRefs, Inserts) {
