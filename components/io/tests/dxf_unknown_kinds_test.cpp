@@ -1,5 +1,5 @@
-// What stays uninterpreted after reading the corpus: the number of unknown entities of each record
-// type over every drawing, printed, and none of the types that the reader converts.
+// What stays uninterpreted after reading the corpus: the unknown entities of each record type, per
+// drawing and in total, printed; none of the types that the reader converts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +46,9 @@ TEST(DxfUnknownKinds, CorpusKeepsOnlyUnconvertedKindsAsUnknown) {
     count_store(drawing->model, here);
     for (const auto& l : drawing->layouts) count_store(l.entities, here);
     for (const auto& [name, b] : drawing->blocks) count_store(b->entities, here);
+    std::string line;
+    for (const auto& [type, n] : here) line += " " + type + " " + std::to_string(n);
+    if (!line.empty()) std::cout << "[ unknown ] " << f.path().filename().string() << ":" << line << '\n';
     for (const auto& [type, n] : here) {
       total[type] += n;
       if (kMalformed.contains({f.path().filename().string(), type})) continue;
@@ -54,7 +57,7 @@ TEST(DxfUnknownKinds, CorpusKeepsOnlyUnconvertedKindsAsUnknown) {
   }
   std::size_t all = 0;
   for (const auto& [type, n] : total) {
-    std::cout << "[ unknown ] " << type << ' ' << n << '\n';
+    std::cout << "[ unknown ] all drawings: " << type << ' ' << n << '\n';
     all += n;
   }
   std::cout << "[ unknown ] " << all << " unknown entities in " << files << " drawings\n";
