@@ -2,6 +2,7 @@
 // The per-kind arms of the entity record conversion.
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,16 @@ doc::LwPolyline convert_lwpolyline(TagSpan tags, doc::Common& props);
 // Vertices as the file gives them (object coordinates) into the model's form: tilted geometry into
 // world coordinates (resetting the extrusion), a downward extrusion mirrored in the plane.
 void finish_lwpolyline(doc::LwPolyline& pl, doc::Common& props);
+
+// What the program's VELLMORE data makes of an LWPOLYLINE: a plain polyline, the first loop of a
+// region, or a further loop of one.
+enum class RegionMark : std::uint8_t { None, Region, Part };
+RegionMark region_mark(TagSpan tags);
+// The region whose first loop is the polyline; loops kept as part polylines hold the part's handle
+// as their only source and no vertices until fill_region_parts.
+doc::Region convert_region(TagSpan tags, const doc::LwPolyline& pl);
+// Loops waiting for a part take its vertices (part handle -> vertices); short loops are dropped.
+void fill_region_parts(doc::Region& r, const std::unordered_map<std::uint64_t, std::vector<geom::PolyVertex>>& parts);
 
 // An extrusion that points down within 0.001 of its length: the mirrored block reference.
 bool is_straight_down(geom::Vec3 n);

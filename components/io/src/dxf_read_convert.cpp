@@ -184,7 +184,17 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "SOLID") e.kind = convert_solid(tags, p, false);
   else if (type == "TRACE") e.kind = convert_solid(tags, p, true);
   else if (type == "3DFACE") e.kind = convert_3dface(tags);
-  else if (type == "LWPOLYLINE") e.kind = convert_lwpolyline(tags, e.props);
+  else if (type == "LWPOLYLINE") {
+    RegionMark mark = region_mark(tags);
+    if (mark == RegionMark::Part) return std::nullopt;
+    doc::LwPolyline pl = convert_lwpolyline(tags, e.props);
+    if (mark == RegionMark::Region) {
+      // The section reader fills in the loops kept as part polylines.
+      e.kind = convert_region(tags, pl);
+    } else {
+      e.kind = std::move(pl);
+    }
+  }
   else if (type == "TEXT") e.kind = convert_text(tags);
   else if (type == "MTEXT") e.kind = convert_mtext(tags, p);
   else if (type == "ATTDEF") e.kind = convert_attdef(tags, p);

@@ -1,5 +1,6 @@
 // The entity section reader: walks the records of ENTITIES or of one block body in file order.
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "doc/text_util.hpp"
@@ -55,6 +56,8 @@ std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_ma
 namespace {
 
 doc::Handle handle_of(const ReadEntity& r) { return r.handle; }
+doc::EntityKind& kind_of(ReadEntity& r) { return r.entity.kind; }
+doc::EntityKind& kind_of(ReadEntityPtr& r) { return r.entity->kind; }
 doc::Handle handle_of(const ReadEntityPtr& r) { return r.entity->handle; }
 void set_handle(ReadEntity& r, doc::Handle h) {
   r.handle = h;
@@ -77,6 +80,7 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
   std::vector<Out> out;
   out.reserve(records.size());
   std::size_t i = 0;
+  std::unordered_map<std::uint64_t, std::vector<geom::PolyVertex>> region_parts;
   auto place = [&](std::optional<std::string> owner, bool paper, std::optional<doc::Handle> own, doc::Common props,
                    doc::EntityKind kind) {
     doc::Handle h;
@@ -123,6 +127,12 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
       continue;
     }
     if (type == "SEQEND") continue;
+    if (type == "LWPOLYLINE" && region_mark(tags) == RegionMark::Part) {
+      // A further loop of a region: it joins the region instead of being an entity of its own.
+      doc::Common props = read_entity_props(tags);
+      if (own) region_parts[own->value] = convert_lwpolyline(tags, props).vertices;
+      continue;
+    }
     if (rec.kind == "VIEWPORT" && is_paper_view(tags)) state.paper_views.push_back({owner, paper, state.current_block});
     std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, cell_budget, state);
     if (type == "INSERT") {
@@ -134,6 +144,8 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
     if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = *ps;
     place(std::move(owner), paper, own, std::move(conv->props), std::move(conv->kind));
   }
+  for (Out& re : out)
+    if (auto* region = std::get_if<doc::Region>(&kind_of(re))) fill_region_parts(*region, region_parts);
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
   for (Out& re : out) {

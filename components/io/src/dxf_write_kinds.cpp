@@ -222,6 +222,7 @@ struct Out {
     head("HATCH", "AcDbHatch");
     write_hatch_body(w, d, e, h);
   }
+  void operator()(const doc::Region& r) { write_region(w, e, r, owner, paper, ctx); }
   void operator()(const doc::Wipeout& wo) {
     head("WIPEOUT", "AcDbWipeout");
     write_wipeout_body(w, wo, ctx);
@@ -279,7 +280,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
                                     [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
                                     [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
-                                    [](const doc::Hatch&) { return true; },
+                                    [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

@@ -10,6 +10,9 @@ void write_wipeout_body(TagWriter& w, const doc::Wipeout& wo, const WriteContext
 void write_spline_body(TagWriter& w, const geom::Spline& s);
 // The helix as the spline that traces it, then its own AcDbHelix part.
 void write_helix_body(TagWriter& w, const doc::Helix& h);
+// One closed LWPOLYLINE per loop (none for a region without loops); the first has the region's handle.
+void write_region(TagWriter& w, const doc::Entity& e, const doc::Region& r, std::string_view owner, bool paper,
+                  const WriteContext& ctx);
 // Each boundary object of an associative hatch lists the hatch among its reactors, so that the hatch
 // may name it back (a hatch names only boundary objects that name it).
 void add_hatch_reactors(TagWriter& w, const doc::Drawing& d);
