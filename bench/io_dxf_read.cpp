@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "io/dxf_read_entities.hpp"
+#include "io_entity_bench.hpp"
 #include "quill_dxf/read.hpp"
 #include "quill_dxf/sections.hpp"
 
@@ -59,13 +60,6 @@ const std::string& drawing(std::size_t min_bytes = 50u << 20) {
   return text;
 }
 
-struct SeedHandles : io::dxf_read::HandleSource {
-  std::uint64_t seed_ = 0x100;
-  std::uint64_t seed() const override { return seed_; }
-  void set_seed(std::uint64_t s) override { seed_ = s; }
-  doc::Handle next_handle() override { return doc::Handle(seed_); }
-};
-
 void BM_ReadTags(benchmark::State& state) {
   const std::string& bytes = drawing();
   for (auto _ : state) {
@@ -77,26 +71,9 @@ void BM_ReadTags(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTags)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Tags to entities with `read` (one of the entity readers), measured against the file size the
-// records came from.
 template <auto read>
 void convert_entities(benchmark::State& state) {
-  const std::string& bytes = drawing();
-  auto tags = quill_dxf::read_tags(bytes, quill_dxf::kDefaultTagLimit);
-  if (!tags) {
-    state.SkipWithError("read failed");
-    return;
-  }
-  auto records = quill_dxf::records(quill_dxf::sections(*tags).at(0).tags);
-  for (auto _ : state) {
-    SeedHandles handles;
-    io::dxf_read::DxfReadState read_state;
-    std::uint64_t skipped = 0, cells = io::dxf_read::kTableCellBudget;
-    auto entities = read(records, handles, read_state, skipped, cells);
-    benchmark::DoNotOptimize(entities);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-  state.counters["records"] = static_cast<double>(records.size());
+  bench_dxf::convert_entities<read>(state, drawing());
 }
 
 void BM_ConvertEntities(benchmark::State& state) { convert_entities<io::dxf_read::read_entities>(state); }

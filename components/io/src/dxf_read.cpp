@@ -282,6 +282,9 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
   if (!ends_with_eof(*tags)) d.notes.push_back(std::string(kCutShortNote));
+  for (const std::string& name : ctx.refused_arrays)
+    d.notes.push_back("DXF: the associative-array settings of block " + name +
+                      " cannot be read or do not fit its contents; it is read as a plain block.");
   d.skip_counts = std::move(skips);
   d.reserved_handles.clear();
   return d;

@@ -134,6 +134,7 @@ void build_blocks(doc::Drawing& d, std::vector<DxfBlock> blocks, ReaderContext& 
     if (auto it = ctx.block_arrays.find(key); it != ctx.block_arrays.end()) {
       doc::ArrayParams copy = it->second;
       if (match_array_items(copy, def.entities)) def.array = std::move(copy);
+      else ctx.refused_arrays.push_back(def.name);
     }
     if (auto it = ctx.xref_paths.find(key); it != ctx.xref_paths.end()) {
       def.xref_path = std::move(it->second);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "doc/text_util.hpp"
+#include "fonts/mtext.hpp"
 #include "dxf_read_arms.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_ocs.hpp"
@@ -157,11 +158,11 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
   a.invisible = flags & 1;
   a.constant = flags & 2;
   a.modes = read_attrib_modes(own);
-  if (auto emb = embedded_object(tags)) {
+  // A 101 marker with nothing after it holds no multiline text.
+  if (auto emb = embedded_object(tags); emb && !emb->empty()) {
     doc::MultilineAttrib ml;
     ml.mtext = convert_mtext(*emb, props);
-    // The plain reading of the contents needs the MTEXT code reader of the text engine.
-    ml.read_as = ml.mtext.contents;
+    ml.read_as = fonts::mtext::plain_text(ml.mtext.contents);
     a.multiline = std::move(ml);
   }
   return a;
@@ -170,7 +171,6 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
 std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tags, std::uint64_t& cell_budget,
                                               DxfReadState& state) {
   (void)cell_budget;
-  (void)state;
   if (type == "VIEWPORT" && is_paper_view(tags)) return std::nullopt;
   ConvertedEntity e{read_entity_props(tags), doc::Unknown{}};
   const doc::Common& p = e.props;
@@ -184,10 +184,35 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "SOLID") e.kind = convert_solid(tags, p, false);
   else if (type == "TRACE") e.kind = convert_solid(tags, p, true);
   else if (type == "3DFACE") e.kind = convert_3dface(tags);
-  else if (type == "LWPOLYLINE") e.kind = convert_lwpolyline(tags, e.props);
+  else if (type == "LWPOLYLINE") {
+    RegionMark mark = region_mark(tags);
+    if (mark == RegionMark::Part) return std::nullopt;
+    doc::LwPolyline pl = convert_lwpolyline(tags, e.props);
+    if (mark == RegionMark::Region) {
+      // The section reader fills in the loops kept as part polylines.
+      e.kind = convert_region(tags, pl);
+    } else {
+      e.kind = std::move(pl);
+    }
+  }
   else if (type == "TEXT") e.kind = convert_text(tags);
   else if (type == "MTEXT") e.kind = convert_mtext(tags, p);
   else if (type == "ATTDEF") e.kind = convert_attdef(tags, p);
+  else if (type == "INSERT") e.kind = convert_insert(tags, p);
+  else if (type == "LEADER") e.kind = convert_leader(tags);
+  else if (type == "TOLERANCE") e.kind = convert_tolerance(tags);
+  else if (type == "WIPEOUT") e.kind = convert_wipeout(tags);
+  else if (type == "SPLINE" && spline_is_planar(tags)) e.kind = convert_spline(tags);
+  else if (type == "HELIX") e.kind = convert_helix(tags);
+  else if (type == "HATCH") {
+    // A boundary cut short keeps the record as it was read.
+    if (auto h = convert_hatch(tags, state.hatch_points_left, state.coarse_hatches)) {
+      hatch_to_world(*h, e.props);
+      e.kind = std::move(*h);
+    } else {
+      e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
+    }
+  }
   else e.kind = doc::Unknown{std::string(type), raw_tags(tags)};
   return e;
 }

@@ -115,6 +115,11 @@ doc::LwPolyline convert_lwpolyline(TagSpan tags, doc::Common& props) {
   pl.plinegen = flags & 128;
   pl.elevation = tag_f64_or(tags, 38, 0.0);
   pl.const_width = tag_f64_or(tags, 43, 0.0);
+  finish_lwpolyline(pl, props);
+  return pl;
+}
+
+void finish_lwpolyline(doc::LwPolyline& pl, doc::Common& props) {
   if (ocs::polyline_needs_transform(props.extrusion, pl.vertices, pl.elevation, pl.closed)) {
     ocs::WorldPolyline w = ocs::polyline_to_wcs(props.extrusion, pl.elevation, pl.vertices, pl.closed);
     pl.vertices = std::move(w.vertices);
@@ -126,7 +131,6 @@ doc::LwPolyline convert_lwpolyline(TagSpan tags, doc::Common& props) {
       v.bulge = -v.bulge;
     }
   }
-  return pl;
 }
 
 }  // namespace io::dxf_read

@@ -1,8 +1,10 @@
 // The entity section reader: walks the records of ENTITIES or of one block body in file order.
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "doc/text_util.hpp"
+#include "dxf_read_arms.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_tags_read.hpp"
 
@@ -54,6 +56,8 @@ std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_ma
 namespace {
 
 doc::Handle handle_of(const ReadEntity& r) { return r.handle; }
+doc::EntityKind& kind_of(ReadEntity& r) { return r.entity.kind; }
+doc::EntityKind& kind_of(ReadEntityPtr& r) { return r.entity->kind; }
 doc::Handle handle_of(const ReadEntityPtr& r) { return r.entity->handle; }
 void set_handle(ReadEntity& r, doc::Handle h) {
   r.handle = h;
@@ -76,40 +80,9 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
   std::vector<Out> out;
   out.reserve(records.size());
   std::size_t i = 0;
-  // While the insert-attribute and polyline-vertex readers are not part of this reader, the records
-  // of such a sequence are kept one by one as unknown entities (in order), so nothing of them is lost.
-  bool in_kept_sequence = false;
-  while (i < records.size()) {
-    const DxfRecord& rec = records[i];
-    TagSpan tags = rec.tags;
-    std::optional<std::string> owner = owner_text(tags);
-    const DxfTag* t67 = first_tag(tags, 67);
-    bool paper = t67 && t67->value.as_int() == 1;
-    std::optional<doc::Handle> own = own_handle(tags);
-    if (rec.kind == "VIEWPORT" && is_paper_view(tags)) state.paper_views.push_back({owner, paper, state.current_block});
-    std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, cell_budget, state);
-    if (conv) {
-      if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = *ps;
-    }
-    ++i;
-    const std::string& type = rec.kind;
-    bool sequence_member = type == "VERTEX" || type == "ATTRIB" || type == "SEQEND";
-    if (in_kept_sequence && sequence_member) {
-      if (type == "SEQEND") in_kept_sequence = false;
-    } else if (type == "VERTEX" || type == "ATTRIB") {
-      count_one(skipped);
-      continue;
-    } else if (type == "SEQEND") {
-      continue;
-    } else {
-      in_kept_sequence = false;
-      if (type == "POLYLINE") in_kept_sequence = true;
-      if (type == "INSERT") {
-        const DxfTag* t66 = first_tag(tags, 66);
-        in_kept_sequence = t66 && t66->value.as_int() == 1;
-      }
-    }
-    if (!conv) continue;
+  std::unordered_map<std::uint64_t, std::vector<geom::PolyVertex>> region_parts;
+  auto place = [&](std::optional<std::string> owner, bool paper, std::optional<doc::Handle> own, doc::Common props,
+                   doc::EntityKind kind) {
     doc::Handle h;
     if (own) {
       h = *own;
@@ -117,8 +90,62 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
     } else {
       h = fresh_handle(handles);
     }
-    out.push_back(make(std::move(owner), paper, doc::Entity{h, std::move(conv->props), std::move(conv->kind)}));
+    out.push_back(make(std::move(owner), paper, doc::Entity{h, std::move(props), std::move(kind)}));
+  };
+  while (i < records.size()) {
+    const DxfRecord& rec = records[i];
+    TagSpan tags = rec.tags;
+    std::optional<std::string> owner = owner_text(tags);
+    const DxfTag* t67 = first_tag(tags, 67);
+    bool paper = t67 && t67->value.as_int() == 1;
+    std::optional<doc::Handle> own = own_handle(tags);
+    ++i;
+    const std::string& type = rec.kind;
+    if (type == "POLYLINE") {
+      std::size_t header = i - 1;
+      std::optional<PolylineSequence> seq = read_polyline_sequence(records, i, tags);
+      if (!seq) {
+        // A mesh without a usable face: its records stay as they were read, one unknown entity each,
+        // so that saving loses nothing of it.
+        count_one(skipped);
+        for (std::size_t k = header; k < i; ++k) {
+          TagSpan kt = records[k].tags;
+          place(owner, paper, own_handle(kt), read_entity_props(kt),
+                doc::Unknown{records[k].kind, raw_tags(kt)});
+        }
+        continue;
+      }
+      if (auto ps = plot_style_name(tags, state.plot_style_names)) seq->props.plot_style = *ps;
+      // A polygon mesh gives quadrilaterals: the first keeps the record's handle, the others get new ones.
+      place(owner, paper, own, seq->props, std::move(seq->kind));
+      for (doc::EntityKind& more : seq->more) place(owner, paper, std::nullopt, seq->props, std::move(more));
+      continue;
+    }
+    if (type == "VERTEX" || type == "ATTRIB") {
+      // Outside a sequence these records have nothing to belong to.
+      count_one(skipped);
+      continue;
+    }
+    if (type == "SEQEND") continue;
+    if (type == "LWPOLYLINE" && region_mark(tags) == RegionMark::Part) {
+      // A further loop of a region: it joins the region instead of being an entity of its own.
+      doc::Common props = read_entity_props(tags);
+      if (own) region_parts[own->value] = convert_lwpolyline(tags, props).vertices;
+      continue;
+    }
+    if (rec.kind == "VIEWPORT" && is_paper_view(tags)) state.paper_views.push_back({owner, paper, state.current_block});
+    std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, cell_budget, state);
+    if (type == "INSERT") {
+      auto* ins = conv ? std::get_if<doc::Insert>(&conv->kind) : nullptr;
+      std::vector<doc::Attrib> attribs = read_insert_attribs(records, i, ins ? std::string_view(conv->props.layer) : "");
+      if (ins) ins->attribs = std::move(attribs);
+    }
+    if (!conv) continue;
+    if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = *ps;
+    place(std::move(owner), paper, own, std::move(conv->props), std::move(conv->kind));
   }
+  for (Out& re : out)
+    if (auto* region = std::get_if<doc::Region>(&kind_of(re))) fill_region_parts(*region, region_parts);
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
   for (Out& re : out) {

@@ -53,6 +53,7 @@ void first_pass(const std::vector<DxfRecord>& records, ReaderContext& ctx) {
       settings.explodable = !explode || *explode != 0;
       ctx.block_settings[block] = settings;
       if (auto params = payload::read_array_list(rec.tags)) ctx.block_arrays[block] = std::move(*params);
+      else if (payload::has_array_list(rec.tags)) ctx.refused_arrays.push_back(*name);
       ctx.block_record_names[key] = *name;
     }
   }

@@ -8,6 +8,7 @@
 #include "io/dxf_raw_ident.hpp"
 #include "io/dxf_write_arrows.hpp"
 #include "io/dxf_write_doc.hpp"
+#include "io/dxf_write_entities.hpp"
 
 namespace io::dxf_write {
 
@@ -301,6 +302,7 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   ctx.legacy = legacy;
   ctx.plot_styles = kept_plot_styles(*d.raw);
   start_handles(w, d);
+  add_hatch_reactors(w, d);
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;
   write_header(w, d, version, seed_at);

@@ -8,7 +8,8 @@ namespace io::dxf_write {
 
 void write_property_tags(TagWriter& w, const doc::Common& c, const WriteContext&) {
   w.push_text(8, c.layer);
-  if (!doc::iequals(c.linetype, "ByLayer")) w.push_text(6, c.linetype);
+  // Written unless it is exactly the default, so that a name in other letter case reads back the same.
+  if (c.linetype != "ByLayer") w.push_text(6, c.linetype);
   if (c.color.kind != doc::Color::Kind::ByLayer) push_color(w, c.color, 62, 420);
   if (c.lineweight.kind != doc::Lineweight::Kind::ByLayer) w.push_int(370, lineweight_code(c.lineweight));
 }

@@ -4,6 +4,7 @@
 
 #include "geom/transform.hpp"
 #include "io/dxf_write.hpp"
+#include "io/dxf_write_entities.hpp"
 #include "io/dxf_write_text.hpp"
 
 namespace io::dxf_write {
@@ -205,6 +206,28 @@ struct Out {
   }
   void operator()(const doc::Insert& ins) { write_insert(w, d, e, ins, owner, paper, ctx); }
   void operator()(const doc::Dimension& dim) { write_dimension(w, e, dim, owner, paper, ctx); }
+  void operator()(const doc::Leader& l) {
+    head("LEADER", "AcDbLeader");
+    write_leader_body(w, l);
+    extrusion();
+  }
+  void operator()(const geom::Spline& s) {
+    head("SPLINE", "AcDbSpline");
+    write_spline_body(w, s);
+  }
+  void operator()(const doc::Helix& h) {
+    head("HELIX", "AcDbSpline");
+    write_helix_body(w, h);
+  }
+  void operator()(const doc::Hatch& h) {
+    head("HATCH", "AcDbHatch");
+    write_hatch_body(w, d, e, h);
+  }
+  void operator()(const doc::Region& r) { write_region(w, e, r, owner, paper, ctx); }
+  void operator()(const doc::Wipeout& wo) {
+    head("WIPEOUT", "AcDbWipeout");
+    write_wipeout_body(w, wo, ctx);
+  }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -223,9 +246,20 @@ geom::Vec3 to_ocs(geom::Vec3 n, geom::Vec3 p) {
 
 double angle_to_ocs(geom::Vec3 n, double a) {
   if (is_up(n)) return a;
-  geom::Vec3 d = to_ocs(n, {std::cos(a), std::sin(a), 0.0});
-  if (!(std::hypot(d.x, d.y) > 1e-9)) return a;
-  return norm(std::atan2(d.y, d.x));
+  // The reader takes the world angle of the plane direction (cos r, sin r) as the angle of its X and Y
+  // in the world. Find the plane direction whose world X and Y point along `a`: on a tilted plane
+  // that is not the projection of (cos a, sin a, 0).
+  geom::ocs::Matrix4 m = geom::ocs::matrix(n);
+  double ca = std::cos(a), sa = std::sin(a);
+  double p = m[0][0] * sa - m[1][0] * ca, q = m[0][1] * sa - m[1][1] * ca;
+  if (!(std::hypot(p, q) > 1e-12)) {
+    geom::Vec3 d = to_ocs(n, {ca, sa, 0.0});
+    if (!(std::hypot(d.x, d.y) > 1e-9)) return a;
+    return norm(std::atan2(d.y, d.x));
+  }
+  double c = -q, s = p;
+  if (c * (m[0][0] * ca + m[1][0] * sa) + s * (m[0][1] * ca + m[1][1] * sa) < 0) c = -c, s = -s;
+  return norm(std::atan2(s, c));
 }
 
 void write_entity(TagWriter& w, const doc::Drawing& drawing, const doc::Entity& e, std::string_view owner,
@@ -246,6 +280,9 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Text&) { return true; }, [](const doc::MText&) { return true; },
                                     [](const doc::Attrib&) { return true; }, [](const doc::Insert&) { return true; },
                                     [](const doc::Dimension&) { return true; },
+                                    [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
+                                    [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
+                                    [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

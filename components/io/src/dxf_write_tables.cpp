@@ -7,6 +7,7 @@
 #include "doc/text_util.hpp"
 #include "io/dimstyle_codes.hpp"
 #include "io/dxf_write_doc.hpp"
+#include "io/payload_array.hpp"
 
 namespace io::dxf_write {
 
@@ -339,6 +340,10 @@ void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const 
     w.push_int(70, b.block ? b.block->units : 0);
     w.push_int(280, b.block && !b.block->explodable ? 0 : 1);
     w.push_int(281, 0);
+    if (b.block && b.block->array) {
+      w.push_text(1001, "VELLMORE");
+      for (DxfTag& t : payload::write_array_list(*b.block->array)) w.tags.push_back(std::move(t));
+    }
   }
   w.push_text(0, "ENDTAB");
   w.push_text(0, "ENDSEC");

@@ -104,18 +104,22 @@ void write_insert(TagWriter& w, const doc::Drawing&, const doc::Entity& e, const
   if (!ins.attribs.empty()) w.push_int(66, 1);
   w.push_text(2, ins.block);
   const geom::Vec3 n = e.common.extrusion;
-  w.push_point3(10, to_ocs(n, ins.insert));
-  if (ins.scale.x != 1.0) w.push_real(41, ins.scale.x);
+  // The reader keeps a reference seen from below as a mirrored one in world terms (negative X scale,
+  // rotation and column spacing); any other extrusion keeps the file's own values. Undo exactly that.
+  bool down = n.z < 0 && std::hypot(n.x, n.y) <= 0.001 * std::fabs(n.z);
+  double sign = down ? -1.0 : 1.0;
+  w.push_point3(10, down ? to_ocs(n, ins.insert) : ins.insert);
+  if (ins.scale.x != 1.0 || down) w.push_real(41, sign * ins.scale.x);
   if (ins.scale.y != 1.0) w.push_real(42, ins.scale.y);
   if (ins.scale.z != 1.0) w.push_real(43, ins.scale.z);
-  double rotation = angle_to_ocs(n, ins.rotation);
-  if (rotation != 0.0) w.push_real(50, degrees(rotation));
+  if (ins.rotation != 0.0) w.push_real(50, degrees(sign * ins.rotation));
   if (array) {
     w.push_int(70, ins.cols);
     w.push_int(71, ins.rows);
-    if (ins.col_spacing != 0.0) w.push_real(44, ins.col_spacing);
-    if (ins.row_spacing != 0.0) w.push_real(45, ins.row_spacing);
   }
+  // Spacings are kept even on a single reference: an edit that makes it an array uses them.
+  if (ins.col_spacing != 0.0) w.push_real(44, sign * ins.col_spacing);
+  if (ins.row_spacing != 0.0) w.push_real(45, ins.row_spacing);
   if (e.common.extrusion.x != 0.0 || e.common.extrusion.y != 0.0 || e.common.extrusion.z != 1.0)
     w.push_point3(210, n);
   if (ins.attribs.empty()) return;
@@ -129,6 +133,8 @@ void write_insert(TagWriter& w, const doc::Drawing&, const doc::Entity& e, const
     write_property_tags(w, props, ctx);
     w.push_text(100, "AcDbText");
     write_text_body(w, a.text, n, TextRecord::Attribute, &a, ctx);
+    // The attribute's points are in its own object coordinate system: it carries the extrusion too.
+    if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0) w.push_point3(210, n);
     write_attribute_part(w, a, false, ctx);
     if (a.multiline && ctx.content_version >= DwgVersion::AC1021) write_embedded_mtext(w, *a.multiline);
   }

@@ -133,11 +133,11 @@ std::optional<doc::ArrayParams> array_params_from_json(std::string_view text) {
 
 std::optional<doc::ArrayParams> read_array_list(Tags record) {
   Tags list = xdata::named_list(xdata::app_group(record, "VELLMORE"), "ARRAY");
+  // Read in full: the writer writes the whole payload, and a text cut short would turn the array into
+  // a plain block without a word. The list is bounded by the tags already read.
   std::string text;
-  std::size_t n = std::min<std::size_t>(list.size(), 4096);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (list[i].code == 1000) text += list[i].value.to_text();
-  }
+  for (const DxfTag& t : list)
+    if (t.code == 1000) text += t.value.to_text();
   auto p = array_params_from_json(text);
   if (!p || !doc::is_valid(*p)) return std::nullopt;
   return p;

@@ -47,6 +47,44 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
           [&](const doc::Text& t) { text(t); return true; },
           [&](const doc::MText& m) { v3(m.insert); n.insert(n.end(), {m.height, m.width, m.rotation, m.line_spacing}); return true; },
           [&](const doc::Attrib& a) { text(a.text); return true; },
+          [&](const doc::Insert& i) {
+            v3(i.insert);
+            v3(i.scale);
+            n.insert(n.end(), {i.rotation, i.col_spacing, i.row_spacing});
+            for (const auto& a : i.attribs) text(a.text);
+            return true;
+          },
+          [&](const doc::Leader& l) { for (auto& v : l.vertices) v3(v); return true; },
+          [&](const doc::Wipeout& w) { for (auto& p : w.boundary) n.insert(n.end(), {p.x, p.y}); return true; },
+          [&](const doc::Polyline3d& p) { for (auto& v : p.points) v3(v); return true; },
+          [&](const doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v3(v); return true; },
+          [&](const doc::Tolerance& t) { v3(t.insert); v3(t.dir); return true; },
+          [&](const geom::Spline& sp) {
+            n.insert(n.end(), sp.knots.begin(), sp.knots.end());
+            n.insert(n.end(), sp.weights.begin(), sp.weights.end());
+            for (auto& p : sp.control) n.insert(n.end(), {p.x, p.y});
+            for (auto& p : sp.fit) n.insert(n.end(), {p.x, p.y});
+            for (auto& t : {sp.fit_opts.start_tangent, sp.fit_opts.end_tangent})
+              if (t) n.insert(n.end(), {t->x, t->y});
+            n.push_back(sp.fit_opts.tolerance);
+            return true;
+          },
+          [&](const doc::Hatch& h) {
+            for (auto& l : h.loops)
+              for (auto& v : l.vertices) n.insert(n.end(), {v.p.x, v.p.y, v.bulge});
+            n.insert(n.end(), {h.scale, h.angle, h.elevation, h.origin.x, h.origin.y});
+            if (h.gradient) n.push_back(h.gradient->angle);
+            for (auto& pl : h.pattern_lines) {
+              n.insert(n.end(), {pl.angle, pl.origin.x, pl.origin.y, pl.delta.x, pl.delta.y});
+              n.insert(n.end(), pl.dashes.begin(), pl.dashes.end());
+            }
+            return true;
+          },
+          [&](const doc::Helix& h) {
+            v3(h.center);
+            n.insert(n.end(), {h.base_radius, h.top_radius, h.height, h.turns, h.start_angle});
+            return true;
+          },
           [&](const auto&) { return false; }},
       k);
   if (!known) return std::nullopt;
@@ -62,6 +100,46 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                if (a.text.align_pt) a.text.align_pt = geom::Vec3{};
                                a.text.height = a.text.rotation = a.text.width_factor = a.text.oblique = 0;
                                if (a.multiline) a.multiline->mtext.insert = {}, a.multiline->mtext.rotation = 0;
+                             },
+                             [](doc::Insert& i) {
+                               i.insert = i.scale = {};
+                               i.rotation = i.col_spacing = i.row_spacing = 0;
+                               for (auto& a : i.attribs) {
+                                 a.text.insert = {};
+                                 if (a.text.align_pt) a.text.align_pt = geom::Vec3{};
+                                 a.text.height = a.text.rotation = a.text.width_factor = a.text.oblique = 0;
+                                 if (a.multiline) a.multiline->mtext.insert = {}, a.multiline->mtext.rotation = 0;
+                               }
+                             },
+                             [](doc::Leader& l) { for (auto& v : l.vertices) v = {}; },
+                             [](doc::Wipeout& w) { for (auto& p : w.boundary) p = {}; },
+                             [](doc::Polyline3d& p) { for (auto& v : p.points) v = {}; },
+                             [](doc::PolyfaceMesh& m) { for (auto& v : m.vertices) v = {}; },
+                             [](doc::Tolerance& t) { t.insert = t.dir = {}; },
+                             [](geom::Spline& sp) {
+                               for (auto& k : sp.knots) k = 0;
+                               for (auto& x : sp.weights) x = 0;
+                               for (auto& p : sp.control) p = {};
+                               for (auto& p : sp.fit) p = {};
+                               for (auto* t : {&sp.fit_opts.start_tangent, &sp.fit_opts.end_tangent})
+                                 if (*t) *t = geom::Vec2{};
+                               sp.fit_opts.tolerance = 0;
+                             },
+                             [](doc::Hatch& h) {
+                               for (auto& l : h.loops)
+                                 for (auto& v : l.vertices) v = {};
+                               h.scale = h.angle = h.elevation = 0;
+                               h.origin = {};
+                               if (h.gradient) h.gradient->angle = 0;
+                               for (auto& pl : h.pattern_lines) {
+                                 pl.angle = 0;
+                                 pl.origin = pl.delta = {};
+                                 for (auto& d : pl.dashes) d = 0;
+                               }
+                             },
+                             [](doc::Helix& h) {
+                               h.center = {};
+                               h.base_radius = h.top_radius = h.height = h.turns = h.start_angle = 0;
                              },
                              [](doc::LwPolyline& p) {
                                for (auto& v : p.vertices) v = {};

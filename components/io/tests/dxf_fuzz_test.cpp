@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "dxf_test_util.hpp"
@@ -122,6 +123,71 @@ TEST(DxfFuzz, MutatedCorpusNeverCrashes) {
       std::string m = f;
       for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) m = mutate(std::move(m), rng);
       read_everything(m, round % 4 == 0 ? 50 : quill_dxf::kDefaultTagLimit);
+    }
+  }
+}
+
+TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
+  // Drawings that hold hatches, polyline sequences, attributed references, splines, helices, leaders
+  // and wipeouts, mutated as above; each record type must appear in at least one of them.
+  const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
+                                          "\nWIPEOUT", "\nTOLERANCE"};
+  auto files = corpus_files(300'000, 1000);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::mt19937_64 rng(0xC0DE);
+  std::set<std::string> covered;
+  int picked = 0;
+  for (const std::string& f : files) {
+    bool wanted = false;
+    for (const std::string& k : kinds)
+      if (f.find(k + "\r\n") != std::string::npos || f.find(k + "\n") != std::string::npos) {
+        wanted = wanted || !covered.contains(k) || picked < 40;
+        covered.insert(k);
+      }
+    if (!wanted) continue;
+    ++picked;
+    for (int round = 0; round < 12; ++round) {
+      std::string m = f;
+      for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) m = mutate(std::move(m), rng);
+      read_everything(m, quill_dxf::kDefaultTagLimit);
+    }
+  }
+  EXPECT_EQ(covered.size(), kinds.size());
+}
+
+TEST(DxfFuzz, RecordsCutAtEveryTag) {
+  // Small real-shaped records, read with their tags cut after every tag: a boundary, vertex list or
+  // attribute list cut short is read as far as it goes or kept as read.
+  const char* records[] = {
+      "0|HATCH;2|ANSI31;70|0;71|1;91|2;92|3;72|1;73|1;93|3;10|0;20|0;42|0.5;10|4;20|0;10|4;20|4;97|1;330|1A;"
+      "92|0;93|3;72|1;10|1;20|1;11|2;21|1;72|2;10|2;20|2;40|1;50|0;51|90;73|1;72|3;10|1;20|1;11|1;21|0;40|0.5;"
+      "50|0;51|180;73|0;72|4;94|3;95|8;96|4;40|0;40|0;40|0;40|0;40|1;40|1;40|1;40|1;10|0;20|0;10|1;20|1;10|2;20|0;"
+      "10|3;20|1;97|0;75|0;76|1;52|0;41|1;77|0;78|1;53|45;43|0;44|0;45|-1;46|1;79|2;49|1;49|-0.5;98|0;450|1;460|0;"
+      "463|0;63|1;463|1;421|255;470|LINEAR;1001|VELLMORE;1000|HATCH;1011|1;1021|2;1031|0;1000|red",
+      "0|POLYLINE;66|1;70|64;71|4;72|2;0|VERTEX;70|192;10|0;20|0;0|VERTEX;70|192;10|1;0|VERTEX;70|192;10|1;20|1;"
+      "0|VERTEX;70|128;71|1;72|2;73|3;0|SEQEND",
+      "0|POLYLINE;70|16;71|2;72|2;0|VERTEX;10|0;0|VERTEX;10|1;0|VERTEX;20|1;0|VERTEX;10|1;20|1;0|SEQEND",
+      "0|INSERT;66|1;2|B;10|1;41|2;210|0;220|0;230|-1;0|ATTRIB;2|A;1|x;101|Embedded Object;10|0;1|y;0|SEQEND",
+      "0|SPLINE;70|11;71|3;72|8;73|4;74|3;12|1;22|0;40|0;40|0;40|0;40|0;40|1;40|1;40|1;40|1;10|0;20|0;41|1;"
+      "10|1;20|1;41|2;10|2;20|0;10|3;20|1;11|0;21|0;11|1;21|1;11|3;21|1",
+      "0|HELIX;100|AcDbSpline;10|0;20|0;30|0;100|AcDbHelix;10|0;20|0;30|0;11|1;21|0;31|0;12|0;22|0;32|1;40|1;41|3;"
+      "42|1;290|1;280|1",
+      "0|LEADER;3|Standard;71|1;72|0;76|3;10|0;20|0;10|1;20|1;10|2;20|1",
+      "0|WIPEOUT;10|0;20|0;11|1;21|0;12|0;22|1;71|2;91|3;14|-0.5;24|0.5;14|0.5;24|0.5;14|0;24|-0.5",
+      "0|LWPOLYLINE;5|A1;90|3;70|1;10|0;20|0;10|4;20|0;10|4;20|4;1001|VELLMORE;1000|REGION;1002|{;1070|1;"
+      "1000|LOOP;1070|0;1005|B2;1071|2;1010|1;1020|1;1030|0;1040|0.5;1010|2;1020|1;1002|};0|LWPOLYLINE;5|B2;90|2;"
+      "10|1;20|1;10|2;20|1;1001|VELLMORE;1000|REGIONPART",
+  };
+  for (const char* r : records) {
+    quill_dxf::DxfTags all = io::test::tags_of(r);
+    for (std::size_t n = 0; n <= all.size(); ++n) {
+      quill_dxf::DxfTags cut(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+      io::test::FakeHandles handles;
+      dxf_read::DxfReadState state;
+      state.hatch_points_left = n % 2 ? 0 : dxf_read::kHatchPointBudget;
+      std::uint64_t skipped = 0, cells = dxf_read::kTableCellBudget;
+      auto got = dxf_read::read_entities(quill_dxf::records(cut), handles, state, skipped, cells);
+      EXPECT_LE(got.size(), n) << r << " cut at " << n;
     }
   }
 }

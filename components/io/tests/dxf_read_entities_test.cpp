@@ -64,14 +64,19 @@ TEST(ReadEntities, StraySequenceRecords) {
   EXPECT_EQ(empty.handles.seed_, 0x100u);
 }
 
-TEST(ReadEntities, SequencesOfUnconvertedKindsAreKeptInOrder) {
+TEST(ReadEntities, SequencesBecomeOneEntityEach) {
   Reading r;
-  read(r, "0|INSERT;66|1;2|B;0|ATTRIB;2|T1;0|ATTRIB;2|T2;0|SEQEND;0|INSERT;66|0;0|ATTRIB;0|POLYLINE;0|VERTEX;0|SEQEND");
-  std::vector<std::string> types;
-  for (const auto& e : r.entities) types.push_back(std::get<doc::Unknown>(e.entity.kind).dxf_type);
-  EXPECT_EQ(types, (std::vector<std::string>{"INSERT", "ATTRIB", "ATTRIB", "SEQEND", "INSERT", "POLYLINE", "VERTEX",
-                                             "SEQEND"}));
-  EXPECT_EQ(r.skipped, 1u);  // the ATTRIB after an insert without attributes
+  read(r, "0|INSERT;66|1;2|B;0|ATTRIB;2|T1;0|ATTRIB;2|T2;0|SEQEND;0|INSERT;66|0;0|ATTRIB;0|POLYLINE;0|VERTEX;0|SEQEND;"
+          "0|LINE");
+  ASSERT_EQ(r.entities.size(), 4u);
+  const auto& first = std::get<doc::Insert>(r.entities[0].entity.kind);
+  ASSERT_EQ(first.attribs.size(), 2u);
+  EXPECT_EQ(first.attribs[1].tag, "T2");
+  // ATTRIB records right after a reference belong to it, whatever its 66 says.
+  EXPECT_EQ(std::get<doc::Insert>(r.entities[1].entity.kind).attribs.size(), 1u);
+  EXPECT_EQ(std::get<doc::LwPolyline>(r.entities[2].entity.kind).vertices.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<doc::Line>(r.entities[3].entity.kind));
+  EXPECT_EQ(r.skipped, 0u);
 }
 
 TEST(ReadEntities, PaperViewAndPlotStyle) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "drawing_compare.hpp"
+#include "dxf_round_trip.hpp"
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
 #include "io/dxf_write_text.hpp"
@@ -81,14 +82,7 @@ TEST(DxfWriteEntities, KindsTheReaderConvertsComeBackAsWritten) {
       make(0x10B, long_text),
       make(0x10C, def),
   };
-  doc::Drawing d = drawing_with(entities);
-  for (bool binary : {false, true}) {
-    auto back = io::dxf_read::read_document(io::dxf_bytes(d, DwgVersion::AC1032, binary));
-    ASSERT_TRUE(back);
-    std::vector<std::string> diffs;
-    io::test::compare_store(d.model, back->model, "model space", diffs);
-    for (const auto& diff : diffs) ADD_FAILURE() << (binary ? "binary: " : "ASCII: ") << diff;
-  }
+  for (const auto& diff : io::test::model_round_trip_diffs(drawing_with(entities))) ADD_FAILURE() << diff;
 }
 
 TEST(DxfWriteEntities, SequencesAreWrittenWithTheirSubRecords) {
@@ -133,10 +127,10 @@ TEST(DxfWriteEntities, SequencesAreWrittenWithTheirSubRecords) {
 TEST(DxfWriteEntities, SaveNoticesNameWhatAVersionCannotHold) {
   doc::Entity red = make(0x303, doc::Line{});
   red.common.color = doc::Color::from_rgb({200, 10, 10});
-  doc::Drawing d = drawing_with({make(0x300, geom::Spline{}), make(0x301, geom::Spline{}), red,
+  doc::Drawing d = drawing_with({make(0x300, doc::Viewport{}), make(0x301, doc::Viewport{}), red,
                                  make(0x304, doc::Unknown{"MULTILEADER", {}})});
   std::vector<std::string> want{
-      "DXF AC1015: 2 spline entities were left out: Vellmore does not write them yet.",
+      "DXF AC1015: 2 viewport entities were left out: Vellmore does not write them yet.",
       "DXF AC1015: 1 MULTILEADER records are kept in the file, but programs of this version do not read them.",
       "DXF AC1015: 1 true colours are kept in the file; programs of this version show the nearest index colour."};
   EXPECT_EQ(io::save_notices(d, DwgVersion::AC1015), want);

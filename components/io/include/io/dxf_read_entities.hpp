@@ -52,6 +52,10 @@ doc::AttribProps read_attrib_props(TagSpan tags, std::string_view insert_layer);
 // The record's plot-style name from its AcDbEntity part (390 looked up, 380 = 1 ByBlock), or none.
 std::optional<std::string> plot_style_name(TagSpan tags, const std::unordered_map<std::string, std::string>& names);
 
+// The hatch of a HATCH record, or none when its boundary data is cut short. Curved edges spend the
+// read's point budget; a hatch read coarsely for want of points is counted.
+std::optional<doc::Hatch> convert_hatch(TagSpan tags, std::uint64_t& points_left, std::uint64_t& coarse_hatches);
+
 // Each tag as a kept (code, value text) pair.
 std::vector<doc::RawTag> raw_tags(TagSpan tags);
 

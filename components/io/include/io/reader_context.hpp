@@ -34,6 +34,9 @@ struct ReaderContext : DxfReadState {
   // Upper-case block name -> block record settings and associative-array parameters.
   std::unordered_map<std::string, BlockSettings> block_settings;
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
+  // Names of blocks whose associative-array settings were refused (unreadable, or not fitting the
+  // block's contents): they are read as plain blocks, and the read says so.
+  std::vector<std::string> refused_arrays;
   // Upper-case block name -> path of an external reference (BLOCKS section).
   NameByKey xref_paths;
 };

@@ -16,6 +16,28 @@ ARROWHEADS = {
 }
 
 
+def mesh_quads(e):
+    """The quadrilaterals of a polygon mesh, as the reader makes them (0 when its sizes don't fit)."""
+    m, n = e.dxf.get("m_count", 0), e.dxf.get("n_count", 0)
+    v = len(e.vertices)
+    if m < 2 or n < 2 or m * n > v:
+        return 0
+    rows = m if e.is_m_closed else m - 1
+    cols = n if e.is_n_closed else n - 1
+    return rows * cols
+
+
+def kind(e):
+    """The type the saved file holds for an input entity: the reader keeps 2D polylines as light
+    polylines and polygon meshes as their quadrilaterals."""
+    t = e.dxftype()
+    if t == "POLYLINE" and e.get_mode() == "AcDb2dPolyline":
+        return "LWPOLYLINE", 1
+    if t == "POLYLINE" and e.get_mode() == "AcDbPolygonMesh":
+        return "3DFACE", mesh_quads(e)
+    return t, 1
+
+
 def counts(path):
     doc = ezdxf.readfile(path)
     c = collections.Counter()
@@ -27,7 +49,8 @@ def counts(path):
         if block.name.upper() in ARROWHEADS:
             continue
         for e in block:
-            c[e.dxftype()] += 1
+            t, k = kind(e)
+            c[t] += k
     return c
 
 
