@@ -1,0 +1,130 @@
+// PDF output: one page whose content stream we write ourselves; QPDF builds the file around it.
+#include <fmt/format.h>
+
+// Use the std::shared_ptr interfaces of QPDF, without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "io/plot.hpp"
+
+namespace io::plot {
+namespace {
+
+using render::scene::PrimKind;
+using render::scene::ScenePrim;
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+constexpr double kHairlineMm = 0.1;
+
+std::string content_stream(const PlotPage& page, std::set<int>& alphas) {
+  const auto& sc = page.scene;
+  const double k = page.mm_per_unit() * kPtPerMm;
+  const double ox = page.placed.min.x * kPtPerMm - page.area.min.x * k;
+  const double oy = page.placed.min.y * kPtPerMm - page.area.min.y * k;
+  std::string out;
+  out.reserve(256 + (sc.points.size() + sc.fill_points.size()) * 20);
+  auto it = std::back_inserter(out);
+  auto pt = [&](geom::Vec2 p, const char* op) { fmt::format_to(it, "{:.3f} {:.3f} {}\n", p.x * k + ox, p.y * k + oy, op); };
+  // Only the plotted area shows.
+  fmt::format_to(it, "q\n{:.3f} {:.3f} {:.3f} {:.3f} re W n\n1 J 1 j\n", page.placed.min.x * kPtPerMm,
+                 page.placed.min.y * kPtPerMm, (page.placed.max.x - page.placed.min.x) * kPtPerMm,
+                 (page.placed.max.y - page.placed.min.y) * kPtPerMm);
+  const double w = page.area.max.x - page.area.min.x, h = page.area.max.y - page.area.min.y;
+  int alpha = 0;
+  for (const ScenePrim& p : sc.prims) {
+    const int t = std::min<int>(p.transparency, 90);
+    if (t != alpha) {
+      alphas.insert(t);
+      fmt::format_to(it, "/GA{} gs\n", t);
+      alpha = t;
+    }
+    double r = p.rgb[0] / 255.0, g = p.rgb[1] / 255.0, b = p.rgb[2] / 255.0;
+    if (p.foreground) r = g = b = 0.0;  // paper is light
+    if (p.kind == PrimKind::Mask) r = g = b = 1.0;
+    const double width = std::max<double>(kHairlineMm, p.width) * kPtPerMm;
+    switch (p.kind) {
+      case PrimKind::Stroke:
+        fmt::format_to(it, "{:.4f} {:.4f} {:.4f} RG {:.3f} w\n", r, g, b, width);
+        for (std::uint32_t i = 0; i < p.count; ++i) pt(sc.points[p.first + i], i ? "l" : "m");
+        out += "S\n";
+        break;
+      case PrimKind::Dot: {
+        fmt::format_to(it, "{:.4f} {:.4f} {:.4f} RG {:.3f} w\n", r, g, b, width);
+        const geom::Vec2 q = sc.points[p.first];
+        pt(q, "m");
+        pt(q, "l");
+        out += "S\n";
+        break;
+      }
+      case PrimKind::XLine: {
+        fmt::format_to(it, "{:.4f} {:.4f} {:.4f} RG {:.3f} w\n", r, g, b, width);
+        const geom::Vec2 base = sc.points[p.first], d = sc.points[p.first + 1];
+        const double reach = 2.0 * (std::hypot(w, h) + std::hypot(base.x - page.area.min.x, base.y - page.area.min.y));
+        pt(p.ray ? base : geom::Vec2{base.x - d.x * reach, base.y - d.y * reach}, "m");
+        pt({base.x + d.x * reach, base.y + d.y * reach}, "l");
+        out += "S\n";
+        break;
+      }
+      case PrimKind::Fill:
+      case PrimKind::Mask:
+        fmt::format_to(it, "{:.4f} {:.4f} {:.4f} rg\n", r, g, b);
+        for (std::uint32_t i = 0; i + 2 < p.count; i += 3) {
+          pt(sc.fill_points[p.first + i], "m");
+          pt(sc.fill_points[p.first + i + 1], "l");
+          pt(sc.fill_points[p.first + i + 2], "l");
+          out += "h\n";
+        }
+        out += "f\n";
+        break;
+      case PrimKind::Image: break;
+    }
+  }
+  out += "Q\n";
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page) {
+  if (!(page.paper_w_mm > 0.0) || !(page.paper_h_mm > 0.0) || !std::isfinite(page.paper_w_mm * page.paper_h_mm))
+    return std::unexpected("the paper has no usable size");
+  try {
+    std::set<int> alphas;
+    const std::string content = content_stream(page, alphas);
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle gstates = QPDFObjectHandle::newDictionary();
+    for (const int t : alphas) {
+      const double a = 1.0 - t / 100.0;
+      gstates.replaceKey(fmt::format("/GA{}", t), QPDFObjectHandle::parse(fmt::format("<< /Type /ExtGState /CA {0:.2f} /ca {0:.2f} >>", a)));
+    }
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/ExtGState", gstates);
+    QPDFObjectHandle page_dict = QPDFObjectHandle::parse(fmt::format(
+        "<< /Type /Page /MediaBox [0 0 {:.3f} {:.3f}] >>", page.paper_w_mm * kPtPerMm, page.paper_h_mm * kPtPerMm));
+    page_dict.replaceKey("/Resources", resources);
+    page_dict.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+    QPDFPageDocumentHelper(pdf).addPage(pdf.makeIndirectObject(page_dict), false);
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStaticID(true);  // the same drawing plots to the same bytes
+    writer.setCompressStreams(true);
+    writer.write();
+    const auto buffer = writer.getBufferSharedPointer();
+    const unsigned char* data = buffer->getBuffer();
+    return std::vector<std::uint8_t>(data, data + buffer->getSize());
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("PDF output failed: ") + e.what());
+  }
+}
+
+}  // namespace io::plot

@@ -1,0 +1,156 @@
+// Building the scene of model space or a layout: entities in parallel chunks, joined in drawing order.
+#include <algorithm>
+#include <cmath>
+
+#include <tbb/parallel_for.h>
+
+#include "doc/drawing.hpp"
+#include "render/scene.hpp"
+#include "scene_style.hpp"
+
+namespace render::scene {
+namespace {
+
+struct BuildState {
+  const doc::Drawing* drawing = nullptr;
+  const SceneSettings* settings = nullptr;
+  std::shared_ptr<std::atomic<std::uint64_t>> budget;
+  bool output_mode = false;
+  bool paper = false;    // paper space: viewports show model space
+  bool own_ids = true;  // primitives carry their entity's handle (not inside viewports)
+};
+
+Scene build_space(const BuildState& st, const doc::EntityStore& store, const EmitContext& base, double tol);
+
+double default_tolerance(const geom::Extents& ext) {
+  if (ext.is_empty()) return 0.01;
+  const double diag = std::hypot(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
+  return diag > 0.0 && std::isfinite(diag) ? diag * 1e-4 : 0.01;
+}
+
+// What the viewport shows of model space, mapped onto the sheet and cut to the viewport's rectangle.
+void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx, const doc::Entity& e,
+                   const doc::Viewport& vp) {
+  if (vp.id == 1 || !vp.on || !(vp.width > 0.0) || !(vp.height > 0.0) || !(vp.view_height > 0.0)) return;
+  const EntityStyle style = entity_style(ctx, e);
+  if (!entity_drawn(ctx, e, style.layer, style.layer_name)) return;
+  const geom::Vec2 c{vp.center.x, vp.center.y};
+  const geom::Vec2 lo{c.x - vp.width / 2, c.y - vp.height / 2}, hi{c.x + vp.width / 2, c.y + vp.height / 2};
+  const double s = vp.height / vp.view_height;
+  const double cs = std::cos(vp.twist) * s, sn = std::sin(vp.twist) * s;
+  EmitContext inner;
+  inner.drawing = ctx.drawing;
+  inner.pick_id = 0;
+  inner.frozen_layers = vp.frozen_layers;
+  // paper = c + s·R(twist)·(model − view centre)
+  inner.transform = {cs, sn, -sn, cs, 0.0, 0.0};
+  inner.transform.e = c.x - (cs * vp.view_center.x - sn * vp.view_center.y);
+  inner.transform.f = c.y - (sn * vp.view_center.x + cs * vp.view_center.y);
+  BuildState model = st;
+  model.paper = false;
+  model.own_ids = false;
+  const Scene part = build_space(model, ctx.drawing->model, inner, b.chord_tolerance / s);
+  append_clipped(b.scene, part, geom::Extents{lo, hi});
+  const geom::Vec2 frame[5] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, lo};
+  b.push_polyline(ctx, style.color, style.width, frame);
+}
+
+Scene build_space(const BuildState& st, const doc::EntityStore& store, const EmitContext& base, double tol) {
+  const auto& chunks = store.chunks();
+  std::vector<Scene> parts(chunks.size());
+  tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t i) {
+    SceneBuilder b;
+    b.settings = st.settings;
+    b.budget = st.budget;
+    b.budget_limit = st.settings->budget_limit;
+    b.chord_tolerance = tol;
+    b.output_mode = st.output_mode;
+    for (const doc::EntityPtr& e : chunks[i]->entities) {
+      if (st.settings->cancel && st.settings->cancel->load(std::memory_order_relaxed)) break;
+      EmitContext ctx = base;
+      ctx.pick_id = st.own_ids ? e->handle.value : 0;
+      if (const auto* vp = doc::kind_as<doc::Viewport>(*e); vp && st.paper) {
+        emit_viewport(b, st, ctx, *e, *vp);
+        continue;
+      }
+      emit_entity(b, ctx, *e);
+    }
+    parts[i] = std::move(b.scene);
+  });
+  Scene out;
+  std::size_t prims = 0, points = 0, fills = 0;
+  for (const Scene& p : parts) {
+    prims += p.prims.size();
+    points += p.points.size();
+    fills += p.fill_points.size();
+  }
+  out.prims.reserve(prims);
+  out.points.reserve(points);
+  out.fill_points.reserve(fills);
+  for (const Scene& p : parts) out.append(p);
+  return out;
+}
+
+const doc::PaperLayout* find_layout(const doc::Drawing& d, std::string_view name) {
+  for (const doc::PaperLayout& l : d.layouts)
+    if (l.name == name) return &l;
+  return d.layout(name);
+}
+
+}  // namespace
+
+std::optional<PaperSheet> layout_paper(const doc::Drawing& drawing, std::string_view layout) {
+  const doc::PaperLayout* l = find_layout(drawing, layout);
+  if (!l) return std::nullopt;
+  const doc::PageSetup& ps = l->page_setup;
+  PaperSheet sheet;
+  if (ps.paper_mm) {
+    sheet.mm_per_unit = *ps.paper_mm ? 1.0 : 25.4;
+  } else {
+    const doc::HeaderValue* m = drawing.header.get("MEASUREMENT");
+    const auto v = m ? m->as_int() : std::nullopt;
+    sheet.mm_per_unit = v && *v == 1 ? 1.0 : 25.4;
+  }
+  double w = ps.width_mm, h = ps.height_mm;
+  if (!(w > 0.0) || !(h > 0.0) || !std::isfinite(w) || !std::isfinite(h)) w = 215.9, h = 279.4;
+  if (ps.landscape != (w > h)) std::swap(w, h);
+  sheet.width = w / sheet.mm_per_unit;
+  sheet.height = h / sheet.mm_per_unit;
+  const auto& m = ps.margins_mm;
+  const geom::Vec2 lo{m[0] / sheet.mm_per_unit, m[1] / sheet.mm_per_unit};
+  const geom::Vec2 hi{sheet.width - m[2] / sheet.mm_per_unit, sheet.height - m[3] / sheet.mm_per_unit};
+  if (hi.x > lo.x && hi.y > lo.y && std::isfinite(lo.x + lo.y + hi.x + hi.y)) {
+    sheet.printable_min = lo;
+    sheet.printable_max = hi;
+  } else {
+    sheet.printable_min = {0.0, 0.0};
+    sheet.printable_max = {sheet.width, sheet.height};
+  }
+  return sheet;
+}
+
+std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                        const SceneSettings& settings, bool output_mode) {
+  BuildState st;
+  st.drawing = &drawing;
+  st.settings = &settings;
+  st.budget = std::make_shared<std::atomic<std::uint64_t>>(0);
+  st.output_mode = output_mode;
+  EmitContext ctx;
+  ctx.drawing = &drawing;
+  if (!layout) {
+    const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : default_tolerance(drawing.extents(std::nullopt));
+    return build_space(st, drawing.model, ctx, tol);
+  }
+  const doc::PaperLayout* l = find_layout(drawing, *layout);
+  if (!l) return std::unexpected("no such layout " + std::string(*layout));
+  st.paper = true;
+  const PaperSheet sheet = *layout_paper(drawing, l->name);
+  // A tenth of a millimetre on paper is finer than any plotter line.
+  const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : 0.05 / sheet.mm_per_unit;
+  Scene s = build_space(st, l->entities, ctx, tol);
+  s.paper = sheet;
+  return s;
+}
+
+}  // namespace render::scene

@@ -1,0 +1,252 @@
+// The per-entity emitter: turns each kind of entity into strokes, fills, dots and infinite lines.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "geom/polyline.hpp"
+#include "render/scene.hpp"
+#include "scene_style.hpp"
+
+namespace render::scene {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr std::uint32_t kMaxDepth = 16;
+
+// Segments for a sweep of an arc of radius r so that no chord strays further than tol from it.
+std::size_t arc_segments(double r, double sweep, double tol) {
+  if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(sweep)) return 1;
+  const double t = std::clamp(tol, r * 1e-6, r);
+  const double step = 2.0 * std::acos(1.0 - t / r);
+  const double n = step > 0.0 ? std::ceil(std::abs(sweep) / step) : 1024.0;
+  return static_cast<std::size_t>(std::clamp(n, 4.0, 1024.0));
+}
+
+// Points of the ellipse c + a·cos t + b·sin t for t from t0 over sweep (a circle when a ⟂ b, |a| = |b|).
+void conic_points(geom::Vec2 c, geom::Vec2 a, geom::Vec2 b, double t0, double sweep, double tol,
+                  std::vector<geom::Vec2>& out) {
+  const double r = std::max(std::hypot(a.x, a.y), std::hypot(b.x, b.y));
+  const std::size_t n = arc_segments(r, sweep, tol);
+  out.clear();
+  out.reserve(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    const double t = t0 + sweep * static_cast<double>(i) / static_cast<double>(n);
+    const double ct = std::cos(t), st = std::sin(t);
+    out.push_back({c.x + a.x * ct + b.x * st, c.y + a.y * ct + b.y * st});
+  }
+}
+
+double ccw_sweep(double start, double end) {
+  double s = std::fmod(end - start, kTwoPi);
+  if (s <= 1e-12) s += kTwoPi;
+  return s;
+}
+
+geom::Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
+
+// Matrix product m·n (apply n first).
+geom::Affine2 compose(const geom::Affine2& m, const geom::Affine2& n) {
+  return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
+          m.b * n.c + m.d * n.d, m.a * n.e + m.c * n.f + m.e, m.b * n.e + m.d * n.f + m.f};
+}
+
+void emit_block(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const EntityStyle& st,
+                const doc::Block& block, const geom::Affine2& local) {
+  if (ctx.depth + 1 >= kMaxDepth) return;
+  EmitContext child = ctx;
+  child.depth = ctx.depth + 1;
+  child.parent_layer = st.layer_name;
+  child.block_color = st.color;
+  child.block_width = st.width;
+  child.transform = compose(ctx.transform, local);
+  (void)e;
+  for (const doc::EntityPtr& inner : block.entities) {
+    if (b.settings && b.settings->cancel && b.settings->cancel->load(std::memory_order_relaxed)) return;
+    if (std::holds_alternative<doc::Attrib>(inner->kind)) continue;  // attribute definitions are not drawn
+    ++b.scene.nested_count;
+    emit_entity(b, child, *inner);
+  }
+}
+
+void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const EntityStyle& st,
+                 const doc::Insert& ins) {
+  const auto block = ctx.drawing->block(ins.block);
+  if (block) {
+    const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 1000);
+    const std::uint32_t rows = std::clamp<std::uint32_t>(ins.rows, 1, 1000);
+    for (std::uint32_t r = 0; r < rows; ++r)
+      for (std::uint32_t k = 0; k < cols; ++k) {
+        // insert + R·(S·(p − base) + array offset)
+        const double ox = k * ins.col_spacing, oy = r * ins.row_spacing;
+        const double sx = ins.scale.x, sy = ins.scale.y;
+        geom::Affine2 m{c * sx, s * sx, -s * sy, c * sy, 0.0, 0.0};
+        const geom::Vec2 t{-sx * block->base.x + ox, -sy * block->base.y + oy};
+        m.e = c * t.x - s * t.y + ins.insert.x;
+        m.f = s * t.x + c * t.y + ins.insert.y;
+        emit_block(b, ctx, e, st, *block, m);
+      }
+  }
+  for (const doc::Attrib& a : ins.attribs) {
+    if (a.invisible) continue;
+    emit_text(b, ctx, e, st.color);
+  }
+}
+
+}  // namespace
+
+void emit_text(SceneBuilder&, const EmitContext&, const doc::Entity&, PrimColor) {
+  // Glyphs come from the font code; until it is connected here, text draws nothing.
+}
+
+void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) {
+  if (b.settings && b.settings->cancel && b.settings->cancel->load(std::memory_order_relaxed)) return;
+  if (b.budget && b.budget->load(std::memory_order_relaxed) >= b.budget_limit) {
+    b.scene.truncated = true;
+    return;
+  }
+  const EntityStyle st = entity_style(ctx, e);
+  if (!entity_drawn(ctx, e, st.layer, st.layer_name)) return;
+  const std::uint8_t saved_transparency = b.transparency;
+  if (!b.settings || b.settings->show_transparency) b.transparency = st.transparency;
+  const std::size_t first_prim = b.scene.prims.size();
+  std::vector<geom::Vec2>& pts = b.scratch;
+  const double tol = b.chord_tolerance;
+  const PrimColor col = st.color;
+  const float w = st.width;
+
+  std::visit(
+      doc::overloaded{
+          [&](const doc::Line& l) {
+            const geom::Vec2 two[2] = {xy(l.a), xy(l.b)};
+            b.push_polyline(ctx, col, w, two);
+          },
+          [&](const doc::Point& p) { b.push_dot(ctx, col, xy(p.p)); },
+          [&](const doc::Circle& c) {
+            conic_points(xy(c.center), {c.radius, 0.0}, {0.0, c.radius}, 0.0, kTwoPi, tol, pts);
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::Arc& a) {
+            conic_points(xy(a.center), {a.radius, 0.0}, {0.0, a.radius}, a.start, ccw_sweep(a.start, a.end), tol, pts);
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::Ellipse& el) {
+            const geom::Vec2 major = xy(el.major);
+            const geom::Vec2 minor{-major.y * el.ratio, major.x * el.ratio};
+            const double sweep = std::abs(el.end - el.start - kTwoPi) < 1e-12 ? kTwoPi : ccw_sweep(el.start, el.end);
+            conic_points(xy(el.center), major, minor, el.start, sweep, tol, pts);
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::LwPolyline& pl) {
+            if (pl.vertices.size() == 1) {
+              b.push_dot(ctx, col, pl.vertices[0].p);
+              return;
+            }
+            const std::vector<geom::Vec2> flat = geom::polyline::tessellate(pl.vertices, pl.closed, tol, 1'000'000);
+            b.push_polyline(ctx, col, w, flat);
+          },
+          [&](const doc::Polyline3d& pl) {
+            pts.clear();
+            for (const geom::Vec3& p : pl.points) pts.push_back(xy(p));
+            if (pl.closed && !pts.empty()) pts.push_back(pts.front());
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::Spline& s) {
+            if (!doc::Spline::is_well_formed(s)) {
+              b.push_polyline(ctx, col, w, s.fit.size() >= 2 ? s.fit : s.control);
+              return;
+            }
+            const std::vector<geom::Vec2> flat = doc::Spline::tessellate(s, tol);
+            b.push_polyline(ctx, col, w, flat);
+          },
+          [&](const doc::Ray& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), true); },
+          [&](const doc::XLine& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), false); },
+          [&](const doc::Insert& ins) { emit_insert(b, ctx, e, st, ins); },
+          [&](const doc::Dimension& d) {
+            // The dimension's block holds its lines, arrowheads and text as written.
+            if (d.block) {
+              if (const auto block = ctx.drawing->block(*d.block)) emit_block(b, ctx, e, st, *block, geom::Affine2{});
+            }
+          },
+          [&](const doc::Leader& l) {
+            pts.clear();
+            for (const geom::Vec3& p : l.vertices) pts.push_back(xy(p));
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::MLeader& ml) {
+            for (const auto& leader : ml.leaders) {
+              pts.clear();
+              for (const geom::Vec3& p : leader) pts.push_back(xy(p));
+              b.push_polyline(ctx, col, w, pts);
+            }
+            if (ml.text) emit_text(b, ctx, e, col);
+          },
+          [&](const doc::Solid& s) {
+            if (b.settings && !b.settings->show_fills) return;
+            const auto& c = s.corners;
+            const geom::Vec2 tri[6] = {xy(c[0]), xy(c[1]), xy(c[2]), xy(c[1]), xy(c[3]), xy(c[2])};
+            b.push_fill(ctx.pick_id, col, tri, ctx.transform);
+          },
+          [&](const doc::Trace& s) {
+            const auto& c = s.corners;
+            const geom::Vec2 tri[6] = {xy(c[0]), xy(c[1]), xy(c[2]), xy(c[1]), xy(c[3]), xy(c[2])};
+            b.push_fill(ctx.pick_id, col, tri, ctx.transform);
+          },
+          [&](const doc::Face3d& f) {
+            pts.clear();
+            for (int i = 0; i < 4; ++i) {
+              if (f.hidden_edges & (1u << i)) {
+                b.push_polyline(ctx, col, w, pts);
+                pts.clear();
+                continue;
+              }
+              if (pts.empty()) pts.push_back(xy(f.corners[i]));
+              pts.push_back(xy(f.corners[(i + 1) % 4]));
+            }
+            b.push_polyline(ctx, col, w, pts);
+          },
+          [&](const doc::Hatch& h) { emit_hatch(b, ctx, col, h); },
+          [&](const doc::Region& r) {
+            for (const doc::HatchLoop& loop : r.loops) {
+              const auto flat = geom::polyline::tessellate(loop.vertices, true, tol, 100000);
+              b.push_polyline(ctx, col, w, flat);
+            }
+          },
+          [&](const doc::Wipeout& wo) {
+            if (wo.boundary.size() < 3) return;
+            std::vector<std::vector<geom::Vec2>> rings{wo.boundary};
+            pts.clear();
+            triangulate(rings, pts);
+            b.push_fill(ctx.pick_id, col, pts, ctx.transform, PrimKind::Mask);
+          },
+          [&](const doc::Image& im) {
+            // The raster itself needs the image decoder; its frame shows where it lies.
+            const geom::Vec2 o = xy(im.insert), u = xy(im.u), v = xy(im.v);
+            const double sx = im.size.x, sy = im.size.y;
+            const geom::Vec2 frame[5] = {o,
+                                         {o.x + u.x * sx, o.y + u.y * sx},
+                                         {o.x + u.x * sx + v.x * sy, o.y + u.y * sx + v.y * sy},
+                                         {o.x + v.x * sy, o.y + v.y * sy},
+                                         o};
+            b.push_polyline(ctx, col, w, frame);
+          },
+          [&](const doc::Text&) { emit_text(b, ctx, e, col); },
+          [&](const doc::MText&) { emit_text(b, ctx, e, col); },
+          [&](const doc::Attrib&) { emit_text(b, ctx, e, col); },
+          [&](const doc::Table&) { emit_text(b, ctx, e, col); },
+          [&](const doc::Tolerance&) { emit_text(b, ctx, e, col); },
+          [&](const auto&) {},
+      },
+      e.kind);
+
+  b.transparency = saved_transparency;
+  if (b.output_mode && b.scene.prims.size() > first_prim) {
+    std::uint32_t index = kNoLayer;
+    for (std::size_t i = 0; i < ctx.drawing->layers.size(); ++i)
+      if (st.layer == &ctx.drawing->layers[i]) index = static_cast<std::uint32_t>(i);
+    b.scene.prim_layers.resize(first_prim, kNoLayer);
+    b.scene.prim_layers.resize(b.scene.prims.size(), index);
+  }
+}
+
+}  // namespace render::scene

@@ -1,0 +1,31 @@
+#pragma once
+// How an entity looks under its context: its effective layer, colour, width and transparency.
+#include <cstdint>
+#include <string_view>
+
+#include "doc/drawing.hpp"
+#include "render/scene.hpp"
+
+namespace render::scene {
+
+struct EntityStyle {
+  const doc::Layer* layer = nullptr;
+  std::string_view layer_name;
+  PrimColor color;
+  float width = 0.0f;
+  std::uint8_t transparency = 0;
+};
+
+// Layer "0" inside a block takes the enclosing reference's layer.
+std::string_view effective_layer(const EmitContext& ctx, const doc::Entity& e);
+// Whether the entity is drawn at all: visible, not hidden, its layer on, thawed and not frozen in the viewport.
+bool entity_drawn(const EmitContext& ctx, const doc::Entity& e, const doc::Layer* layer, std::string_view layer_name);
+PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& ctx);
+EntityStyle entity_style(const EmitContext& ctx, const doc::Entity& e);
+
+}  // namespace render::scene
+
+namespace render::scene {
+// Solid, gradient and pattern hatches.
+void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h);
+}  // namespace render::scene
