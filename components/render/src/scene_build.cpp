@@ -32,7 +32,7 @@ double default_tolerance(const geom::Extents& ext) {
 void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx, const doc::Entity& e,
                    const doc::Viewport& vp) {
   if (vp.id == 1 || !vp.on || !(vp.width > 0.0) || !(vp.height > 0.0) || !(vp.view_height > 0.0)) return;
-  const EntityStyle style = entity_style(ctx, e);
+  const EntityStyle style = entity_style(b, ctx, e);
   if (!entity_drawn(ctx, e, style.layer, style.layer_name)) return;
   const geom::Vec2 c{vp.center.x, vp.center.y};
   const geom::Vec2 lo{c.x - vp.width / 2, c.y - vp.height / 2}, hi{c.x + vp.width / 2, c.y + vp.height / 2};

@@ -95,6 +95,30 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
 
 }  // namespace
 
+void bulge_points(std::span<const geom::PolyVertex> v, bool closed, double tol, std::vector<geom::Vec2>& out) {
+  if (v.empty()) return;
+  out.push_back(v[0].p);
+  const std::size_t segments = closed ? v.size() : v.size() - 1;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const geom::Vec2 p = v[i].p, q = v[(i + 1) % v.size()].p;
+    const double bulge = v[i].bulge;
+    const geom::Vec2 d{q.x - p.x, q.y - p.y};
+    if (std::abs(bulge) > 1e-12 && std::isfinite(bulge) && (d.x != 0.0 || d.y != 0.0)) {
+      // The centre lies off the chord's middle by (1 - b²) / 4b of the chord, turned left.
+      const double k = (1.0 - bulge * bulge) / (4.0 * bulge);
+      const geom::Vec2 c{(p.x + q.x) / 2 - d.y * k, (p.y + q.y) / 2 + d.x * k};
+      const double r = std::hypot(p.x - c.x, p.y - c.y);
+      const double a0 = std::atan2(p.y - c.y, p.x - c.x), sweep = 4.0 * std::atan(bulge);
+      const std::size_t n = arc_segments(r, sweep, tol);
+      for (std::size_t j = 1; j < n; ++j) {
+        const double a = a0 + sweep * static_cast<double>(j) / static_cast<double>(n);
+        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+      }
+    }
+    out.push_back(q);
+  }
+}
+
 void emit_text(SceneBuilder&, const EmitContext&, const doc::Entity&, PrimColor) {
   // Glyphs come from the font code; until it is connected here, text draws nothing.
 }
@@ -105,7 +129,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
     b.scene.truncated = true;
     return;
   }
-  const EntityStyle st = entity_style(ctx, e);
+  const EntityStyle st = entity_style(b, ctx, e);
   if (!entity_drawn(ctx, e, st.layer, st.layer_name)) return;
   const std::uint8_t saved_transparency = b.transparency;
   if (!b.settings || b.settings->show_transparency) b.transparency = st.transparency;
@@ -142,8 +166,9 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
               b.push_dot(ctx, col, pl.vertices[0].p);
               return;
             }
-            const std::vector<geom::Vec2> flat = geom::polyline::tessellate(pl.vertices, pl.closed, tol, 1'000'000);
-            b.push_polyline(ctx, col, w, flat);
+            pts.clear();
+            bulge_points(pl.vertices, pl.closed, tol, pts);
+            b.push_polyline(ctx, col, w, pts);
           },
           [&](const doc::Polyline3d& pl) {
             pts.clear();
@@ -208,8 +233,9 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::Hatch& h) { emit_hatch(b, ctx, col, h); },
           [&](const doc::Region& r) {
             for (const doc::HatchLoop& loop : r.loops) {
-              const auto flat = geom::polyline::tessellate(loop.vertices, true, tol, 100000);
-              b.push_polyline(ctx, col, w, flat);
+              pts.clear();
+              bulge_points(loop.vertices, true, tol, pts);
+              b.push_polyline(ctx, col, w, pts);
             }
           },
           [&](const doc::Wipeout& wo) {

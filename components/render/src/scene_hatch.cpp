@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "geom/polyline.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
 
@@ -93,8 +92,11 @@ void emit_pattern(SceneBuilder& b, const EmitContext& ctx, PrimColor c, const do
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h) {
   std::vector<std::vector<geom::Vec2>> rings;
   for (const doc::HatchLoop& loop : h.loops)
-    if (loop.vertices.size() >= 2)
-      rings.push_back(geom::polyline::tessellate(loop.vertices, true, b.chord_tolerance, 100'000));
+    if (loop.vertices.size() >= 2) {
+      rings.emplace_back();
+      bulge_points(loop.vertices, true, b.chord_tolerance, rings.back());
+      if (rings.back().size() > 1) rings.back().pop_back();  // the ring closes by itself
+    }
   if (rings.empty()) return;
   const bool fills = !b.settings || b.settings->show_fills;
   if (h.background && fills) {

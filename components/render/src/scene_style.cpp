@@ -59,10 +59,15 @@ PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& c
   return from_index(7);
 }
 
-EntityStyle entity_style(const EmitContext& ctx, const doc::Entity& e) {
+EntityStyle entity_style(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) {
   EntityStyle s;
   s.layer_name = effective_layer(ctx, e);
-  s.layer = ctx.drawing->layer(s.layer_name);
+  if (!b.cached_layer_valid || b.cached_layer_name != s.layer_name) {
+    b.cached_layer = ctx.drawing->layer(s.layer_name);
+    b.cached_layer_name = s.layer_name;
+    b.cached_layer_valid = true;
+  }
+  s.layer = static_cast<const doc::Layer*>(b.cached_layer);
   s.color = prim_color(e.common.color, s.layer, ctx);
   s.width = lineweight_mm(e.common.lineweight, s.layer, ctx);
   switch (e.common.transparency.kind) {

@@ -21,7 +21,10 @@ std::string_view effective_layer(const EmitContext& ctx, const doc::Entity& e);
 // Whether the entity is drawn at all: visible, not hidden, its layer on, thawed and not frozen in the viewport.
 bool entity_drawn(const EmitContext& ctx, const doc::Entity& e, const doc::Layer* layer, std::string_view layer_name);
 PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& ctx);
-EntityStyle entity_style(const EmitContext& ctx, const doc::Entity& e);
+EntityStyle entity_style(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
+
+// Appends the points of a bulge polyline, arcs flattened within the tolerance.
+void bulge_points(std::span<const geom::PolyVertex> vertices, bool closed, double tol, std::vector<geom::Vec2>& out);
 
 }  // namespace render::scene
 

@@ -94,6 +94,10 @@ struct SceneBuilder {
   bool output_mode = false;
   std::uint8_t transparency = 0;
   std::vector<geom::Vec2> scratch;  // reused point buffer of the emitters
+  // The layer found for the last layer name looked up: neighbouring entities mostly share their layer.
+  std::string_view cached_layer_name;
+  const void* cached_layer = nullptr;
+  bool cached_layer_valid = false;
 
   // Charges n points to the shared budget; false (and truncated set) when refused.
   bool charge(std::uint64_t n);
