@@ -125,7 +125,7 @@ void emit_text(SceneBuilder&, const EmitContext&, const doc::Entity&, PrimColor)
 
 void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) {
   if (b.settings && b.settings->cancel && b.settings->cancel->load(std::memory_order_relaxed)) return;
-  if (b.budget && b.budget->load(std::memory_order_relaxed) >= b.budget_limit) {
+  if (b.budget && b.reserved == 0 && b.budget->load(std::memory_order_relaxed) >= b.budget_limit) {
     b.scene.truncated = true;
     return;
   }

@@ -1,4 +1,5 @@
 // The push operations: the only writers of a scene's primitives while entities are emitted.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@ namespace render::scene {
 namespace {
 
 constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kReserveBlock = 65'536;
 
 ScenePrim make_prim(std::uint64_t owner, PrimKind kind, PrimColor c, float width, std::size_t first,
                     std::size_t count, std::uint8_t transparency) {
@@ -29,18 +31,25 @@ ScenePrim make_prim(std::uint64_t owner, PrimKind kind, PrimColor c, float width
 
 bool SceneBuilder::charge(std::uint64_t n) {
   if (!budget) return true;
+  if (n <= reserved) {
+    reserved -= n;
+    return true;
+  }
+  // Parallel builders would fight over the shared counter point by point, so each takes a block of
+  // points at a time; what the limit leaves of the block is all this builder may still push.
+  const std::uint64_t block = std::max<std::uint64_t>(n, kReserveBlock);
   if (budget->load(std::memory_order_relaxed) >= budget_limit) {
     scene.truncated = true;
     return false;
   }
-  const std::uint64_t before = budget->fetch_add(n, std::memory_order_relaxed);
-  const std::uint64_t sum = before > std::numeric_limits<std::uint64_t>::max() - n
-                                ? std::numeric_limits<std::uint64_t>::max()
-                                : before + n;
-  if (sum > budget_limit) {
+  const std::uint64_t before = budget->fetch_add(block, std::memory_order_relaxed);
+  const std::uint64_t granted = before >= budget_limit ? 0 : std::min(block, budget_limit - before);
+  if (granted < n) {
+    reserved = 0;
     scene.truncated = true;
     return false;
   }
+  reserved = granted - n;
   return true;
 }
 

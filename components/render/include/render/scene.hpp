@@ -93,6 +93,7 @@ struct SceneBuilder {
   double chord_tolerance = 0.01;
   bool output_mode = false;
   std::uint8_t transparency = 0;
+  std::uint64_t reserved = 0;  // points taken from the shared budget in advance and not yet pushed
   std::vector<geom::Vec2> scratch;  // reused point buffer of the emitters
   // The layer found for the last layer name looked up: neighbouring entities mostly share their layer.
   std::string_view cached_layer_name;
