@@ -42,6 +42,7 @@ void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx
   inner.drawing = ctx.drawing;
   inner.pick_id = 0;
   inner.frozen_layers = vp.frozen_layers;
+  inner.ltscale = ctx.ltscale;
   // paper = c + s·R(twist)·(model − view centre)
   inner.transform = {cs, sn, -sn, cs, 0.0, 0.0};
   inner.transform.e = c.x - (cs * vp.view_center.x - sn * vp.view_center.y);
@@ -138,6 +139,10 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   st.output_mode = output_mode;
   EmitContext ctx;
   ctx.drawing = &drawing;
+  if (const doc::HeaderValue* v = drawing.header.get("LTSCALE")) {
+    const double* r = v->if_real();
+    if (r && *r > 0.0 && std::isfinite(*r)) ctx.ltscale = *r;
+  }
   if (!layout) {
     const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : default_tolerance(drawing.extents(std::nullopt));
     return build_space(st, drawing.model, ctx, tol);

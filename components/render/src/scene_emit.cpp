@@ -58,8 +58,10 @@ void emit_block(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, c
   child.parent_layer = st.layer_name;
   child.block_color = st.color;
   child.block_width = st.width;
+  const doc::Linetype* lt = entity_linetype(ctx, e, st.layer);
+  child.block_linetype = lt ? std::string_view(lt->name) : std::string_view("Continuous");
+  child.ltscale = ctx.ltscale * e.common.ltscale;
   child.transform = compose(ctx.transform, local);
-  (void)e;
   for (const doc::EntityPtr& inner : block.entities) {
     if (b.settings && b.settings->cancel && b.settings->cancel->load(std::memory_order_relaxed)) return;
     if (std::holds_alternative<doc::Attrib>(inner->kind)) continue;  // attribute definitions are not drawn
@@ -138,28 +140,31 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
   const double tol = b.chord_tolerance;
   const PrimColor col = st.color;
   const float w = st.width;
+  const doc::Linetype* lt = entity_linetype(ctx, e, st.layer);
+  const double lt_scale = ctx.ltscale * e.common.ltscale;
+  auto draw = [&](std::span<const geom::Vec2> p) { push_dashed(b, ctx, col, w, lt, lt_scale, p); };
 
   std::visit(
       doc::overloaded{
           [&](const doc::Line& l) {
             const geom::Vec2 two[2] = {xy(l.a), xy(l.b)};
-            b.push_polyline(ctx, col, w, two);
+            draw(two);
           },
           [&](const doc::Point& p) { b.push_dot(ctx, col, xy(p.p)); },
           [&](const doc::Circle& c) {
             conic_points(xy(c.center), {c.radius, 0.0}, {0.0, c.radius}, 0.0, kTwoPi, tol, pts);
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::Arc& a) {
             conic_points(xy(a.center), {a.radius, 0.0}, {0.0, a.radius}, a.start, ccw_sweep(a.start, a.end), tol, pts);
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::Ellipse& el) {
             const geom::Vec2 major = xy(el.major);
             const geom::Vec2 minor{-major.y * el.ratio, major.x * el.ratio};
             const double sweep = std::abs(el.end - el.start - kTwoPi) < 1e-12 ? kTwoPi : ccw_sweep(el.start, el.end);
             conic_points(xy(el.center), major, minor, el.start, sweep, tol, pts);
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::LwPolyline& pl) {
             if (pl.vertices.size() == 1) {
@@ -168,21 +173,21 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             }
             pts.clear();
             bulge_points(pl.vertices, pl.closed, tol, pts);
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::Polyline3d& pl) {
             pts.clear();
             for (const geom::Vec3& p : pl.points) pts.push_back(xy(p));
             if (pl.closed && !pts.empty()) pts.push_back(pts.front());
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::Spline& s) {
             if (!doc::Spline::is_well_formed(s)) {
-              b.push_polyline(ctx, col, w, s.fit.size() >= 2 ? s.fit : s.control);
+              draw(s.fit.size() >= 2 ? s.fit : s.control);
               return;
             }
             const std::vector<geom::Vec2> flat = doc::Spline::tessellate(s, tol);
-            b.push_polyline(ctx, col, w, flat);
+            draw(flat);
           },
           [&](const doc::Ray& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), true); },
           [&](const doc::XLine& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), false); },
@@ -196,13 +201,13 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::Leader& l) {
             pts.clear();
             for (const geom::Vec3& p : l.vertices) pts.push_back(xy(p));
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::MLeader& ml) {
             for (const auto& leader : ml.leaders) {
               pts.clear();
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
-              b.push_polyline(ctx, col, w, pts);
+              draw(pts);
             }
             if (ml.text) emit_text(b, ctx, e, col);
           },
@@ -221,21 +226,21 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             pts.clear();
             for (int i = 0; i < 4; ++i) {
               if (f.hidden_edges & (1u << i)) {
-                b.push_polyline(ctx, col, w, pts);
+                draw(pts);
                 pts.clear();
                 continue;
               }
               if (pts.empty()) pts.push_back(xy(f.corners[i]));
               pts.push_back(xy(f.corners[(i + 1) % 4]));
             }
-            b.push_polyline(ctx, col, w, pts);
+            draw(pts);
           },
           [&](const doc::Hatch& h) { emit_hatch(b, ctx, col, h); },
           [&](const doc::Region& r) {
             for (const doc::HatchLoop& loop : r.loops) {
               pts.clear();
               bulge_points(loop.vertices, true, tol, pts);
-              b.push_polyline(ctx, col, w, pts);
+              draw(pts);
             }
           },
           [&](const doc::Wipeout& wo) {

@@ -29,6 +29,11 @@ void bulge_points(std::span<const geom::PolyVertex> vertices, bool closed, doubl
 }  // namespace render::scene
 
 namespace render::scene {
+// The linetype an entity is drawn in, or none for continuous lines and unknown names.
+const doc::Linetype* entity_linetype(const EmitContext& ctx, const doc::Entity& e, const doc::Layer* layer);
+// Pushes the polyline as the dashes and dots of the linetype (whole when there is none or it is too fine).
+void push_dashed(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float width, const doc::Linetype* lt,
+                 double scale, std::span<const geom::Vec2> pts);
 // Solid, gradient and pattern hatches.
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h);
 }  // namespace render::scene

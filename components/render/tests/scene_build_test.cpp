@@ -197,3 +197,57 @@ TEST(SceneBuild, OutputModeRecordsLayerIndices) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneLinetypes, DashesFollowThePatternAcrossVerticesAndScales) {
+  struct Case {
+    const char* name;
+    std::string entity_linetype;
+    double ltscale;
+    std::vector<std::pair<double, double>> dashes;  // x ranges along y = 0, then up x = 10
+    std::size_t dots;
+  };
+  const std::vector<Case> cases = {
+      {"by layer", "ByLayer", 1.0, {{0, 2}, {3, 5}, {6, 8}, {9, 11}}, 0},
+      {"scaled", "Dashed", 2.0, {{0, 4}, {6, 10}}, 0},
+      {"with dots", "DashDot", 1.0, {{0, 2}, {4, 6}, {8, 10}}, 3},
+      {"continuous", "Continuous", 1.0, {{0, 11}}, 0},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::Drawing::new_();
+    d.linetypes.push_back(doc::Linetype::new_("Dashed", "", {2.0, -1.0}));
+    d.linetypes.push_back(doc::Linetype::new_("DashDot", "", {2.0, -1.0, 0.0, -1.0}));
+    doc::Layer l = doc::Layer::new_("L");
+    l.linetype = "Dashed";
+    d.layers.push_back(l);
+    doc::Common props = on_layer("L");
+    props.linetype = c.entity_linetype;
+    props.ltscale = c.ltscale;
+    doc::LwPolyline pl;
+    pl.vertices = {{{0, 0}, 0, 0, 0}, {{10, 0}, 0, 0, 0}, {{10, 1}, 0, 0, 0}};
+    d.add_entity(std::nullopt, props, pl);
+    const Scene s = build_ok(d);
+    std::vector<std::pair<double, double>> got;
+    std::size_t dots = 0;
+    for (const ScenePrim& p : s.prims) {
+      if (p.kind == PrimKind::Dot) {
+        ++dots;
+        continue;
+      }
+      // Measure along the path: x on the first leg, 10 + y on the second.
+      auto along = [](geom::Vec2 q) { return q.x < 10 - 1e-9 ? q.x : 10 + q.y; };
+      got.emplace_back(along(s.points[p.first]), along(s.points[p.first + p.count - 1]));
+    }
+    ASSERT_EQ(got.size(), c.dashes.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.dashes[i].first, 1e-9) << c.name << " dash " << i;
+      EXPECT_NEAR(got[i].second, c.dashes[i].second, 1e-9) << c.name << " dash " << i;
+    }
+    EXPECT_EQ(dots, c.dots) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace render::scene

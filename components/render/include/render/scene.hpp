@@ -82,6 +82,8 @@ struct EmitContext {
   std::string_view parent_layer;  // layer of the enclosing block reference; empty at top level
   PrimColor block_color{1, 255, 255, 255, 7};
   float block_width = 0.0f;
+  std::string_view block_linetype = "Continuous";
+  double ltscale = 1.0;  // drawing-wide factor (LTSCALE) times the enclosing references' factors
   std::span<const std::string> frozen_layers;  // frozen in the current viewport
 };
 
