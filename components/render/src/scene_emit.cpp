@@ -97,25 +97,35 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
 
 }  // namespace
 
+std::optional<BulgeArc> bulge_arc(geom::Vec2 p, geom::Vec2 q, double bulge) {
+  const geom::Vec2 d{q.x - p.x, q.y - p.y};
+  if (!(std::abs(bulge) > 1e-12) || !std::isfinite(bulge) || (d.x == 0.0 && d.y == 0.0)) return std::nullopt;
+  // The centre lies off the chord's middle by (1 - b²) / 4b of the chord, turned left.
+  const double k = (1.0 - bulge * bulge) / (4.0 * bulge);
+  BulgeArc a;
+  a.centre = {(p.x + q.x) / 2 - d.y * k, (p.y + q.y) / 2 + d.x * k};
+  a.radius = std::hypot(p.x - a.centre.x, p.y - a.centre.y);
+  a.start = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
+  a.sweep = 4.0 * std::atan(bulge);
+  return a;
+}
+
+std::size_t BulgeArc::segments(double tol) const { return arc_segments(radius, sweep, tol); }
+
+geom::Vec2 BulgeArc::at(std::size_t j, std::size_t n) const {
+  const double a = start + sweep * static_cast<double>(j) / static_cast<double>(n);
+  return {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+}
+
 void bulge_points(std::span<const geom::PolyVertex> v, bool closed, double tol, std::vector<geom::Vec2>& out) {
   if (v.empty()) return;
   out.push_back(v[0].p);
   const std::size_t segments = closed ? v.size() : v.size() - 1;
   for (std::size_t i = 0; i < segments; ++i) {
     const geom::Vec2 p = v[i].p, q = v[(i + 1) % v.size()].p;
-    const double bulge = v[i].bulge;
-    const geom::Vec2 d{q.x - p.x, q.y - p.y};
-    if (std::abs(bulge) > 1e-12 && std::isfinite(bulge) && (d.x != 0.0 || d.y != 0.0)) {
-      // The centre lies off the chord's middle by (1 - b²) / 4b of the chord, turned left.
-      const double k = (1.0 - bulge * bulge) / (4.0 * bulge);
-      const geom::Vec2 c{(p.x + q.x) / 2 - d.y * k, (p.y + q.y) / 2 + d.x * k};
-      const double r = std::hypot(p.x - c.x, p.y - c.y);
-      const double a0 = std::atan2(p.y - c.y, p.x - c.x), sweep = 4.0 * std::atan(bulge);
-      const std::size_t n = arc_segments(r, sweep, tol);
-      for (std::size_t j = 1; j < n; ++j) {
-        const double a = a0 + sweep * static_cast<double>(j) / static_cast<double>(n);
-        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-      }
+    if (const auto arc = bulge_arc(p, q, v[i].bulge)) {
+      const std::size_t n = arc->segments(tol);
+      for (std::size_t j = 1; j < n; ++j) out.push_back(arc->at(j, n));
     }
     out.push_back(q);
   }
@@ -169,6 +179,15 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::LwPolyline& pl) {
             if (pl.vertices.size() == 1) {
               b.push_dot(ctx, col, pl.vertices[0].p);
+              return;
+            }
+            const bool wide = pl.const_width > 0.0 || std::ranges::any_of(pl.vertices, [](const geom::PolyVertex& v) {
+                                return v.start_width > 0.0 || v.end_width > 0.0;
+                              });
+            if (wide && (!b.settings || b.settings->show_fills)) {
+              pts.clear();
+              wide_polyline_triangles(pl.vertices, pl.closed, pl.const_width, tol, pts);
+              b.push_fill(ctx.pick_id, col, pts, ctx.transform);
               return;
             }
             pts.clear();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "render/scene.hpp"
 
@@ -101,10 +102,15 @@ void SceneBuilder::push_fill(std::uint64_t pick_id, PrimColor c, std::span<const
   if (!charge(n)) return;
   if (scene.fill_points.size() > kMaxIndex || n > kMaxIndex) return;
   const std::size_t first = scene.fill_points.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const geom::Vec2 q = transform.apply(triangles[i]);
-    scene.bounds.include_point(q);
-    scene.fill_points.push_back(q);
+  // Every triangle is stored counter-clockwise, so that overlapping triangles of one fill add up
+  // under the non-zero rule of the writers instead of cancelling.
+  for (std::size_t i = 0; i < n; i += 3) {
+    geom::Vec2 t[3] = {transform.apply(triangles[i]), transform.apply(triangles[i + 1]), transform.apply(triangles[i + 2])};
+    if ((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y) < 0.0) std::swap(t[1], t[2]);
+    for (const geom::Vec2& q : t) {
+      scene.bounds.include_point(q);
+      scene.fill_points.push_back(q);
+    }
   }
   scene.prims.push_back(make_prim(pick_id, kind, c, 0.0f, first, n, transparency));
 }

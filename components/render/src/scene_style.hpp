@@ -1,6 +1,7 @@
 #pragma once
 // How an entity looks under its context: its effective layer, colour, width and transparency.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "doc/drawing.hpp"
@@ -23,6 +24,18 @@ bool entity_drawn(const EmitContext& ctx, const doc::Entity& e, const doc::Layer
 PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& ctx);
 EntityStyle entity_style(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
 
+// The arc of a bulged polyline segment from p to q; none for a straight one.
+struct BulgeArc {
+  geom::Vec2 centre;
+  double radius = 0.0, start = 0.0, sweep = 0.0;
+  std::size_t segments(double tol) const;
+  // Point j of n chords.
+  geom::Vec2 at(std::size_t j, std::size_t n) const;
+};
+std::optional<BulgeArc> bulge_arc(geom::Vec2 p, geom::Vec2 q, double bulge);
+// Triangles of a polyline drawn with widths (constant, or per vertex from start to end width).
+void wide_polyline_triangles(std::span<const geom::PolyVertex> v, bool closed, double const_width, double tol,
+                             std::vector<geom::Vec2>& out);
 // Appends the points of a bulge polyline, arcs flattened within the tolerance.
 void bulge_points(std::span<const geom::PolyVertex> vertices, bool closed, double tol, std::vector<geom::Vec2>& out);
 

@@ -178,3 +178,55 @@ TEST(Raster, PngRoundTripsThePixels) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(WidePolyline, FillsTheBandBetweenItsWidths) {
+  struct Case {
+    const char* name;
+    std::vector<geom::PolyVertex> vertices;
+    double const_width;
+    double min_area, max_area;  // joints add a little at inner vertices
+  };
+  const std::vector<Case> cases = {
+      {"constant", {{{0, 0}, 0, 0, 0}, {{10, 0}, 0, 0, 0}}, 2.0, 20.0, 20.0},
+      {"tapered", {{{0, 0}, 0, 4, 0}, {{10, 0}, 0, 0, 0}}, 0.0, 20.0, 20.0},
+      {"corner", {{{0, 0}, 0, 0, 0}, {{10, 0}, 0, 0, 0}, {{10, 10}, 0, 0, 0}}, 1.0, 20.0, 20.0 + M_PI / 4},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::LwPolyline pl;
+    pl.vertices = c.vertices;
+    pl.const_width = c.const_width;
+    d.add_entity(std::nullopt, {}, pl);
+    const auto s = build(d, std::nullopt, {}, false);
+    ASSERT_TRUE(s.has_value());
+    ASSERT_EQ(s->prims.size(), 1u) << c.name;
+    ASSERT_EQ(s->prims[0].kind, PrimKind::Fill) << c.name;
+    const double a = triangles_area(s->fill_points);
+    EXPECT_GE(a, c.min_area - 1e-9) << c.name;
+    EXPECT_LE(a, c.max_area + 1e-9) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(Fill, TrianglesAreStoredCounterClockwiseEvenUnderAMirror) {
+  SceneBuilder b;
+  EmitContext ctx;
+  const geom::Vec2 tri[6] = {{0, 0}, {0, 1}, {1, 0}, {0, 0}, {1, 0}, {0, 1}};
+  b.push_fill(1, {}, tri, geom::Affine2{-1, 0, 0, 1, 0, 0});
+  ASSERT_EQ(b.scene.fill_points.size(), 6u);
+  for (std::size_t i = 0; i < 6; i += 3) {
+    const auto& t = b.scene.fill_points;
+    EXPECT_GT((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace render::scene
