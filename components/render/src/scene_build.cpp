@@ -51,6 +51,12 @@ void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx
   model.paper = false;
   model.own_ids = false;
   const Scene part = build_space(model, ctx.drawing->model, inner, b.chord_tolerance / s);
+  // A viewport clipped by an entity shows through that outline, which draws itself as an entity.
+  const std::optional<std::uint64_t> clip = vp.clip ? std::optional(vp.clip->value) : std::nullopt;
+  if (const auto poly = ClipPolygon::from_entity(*ctx.drawing, e.handle.value, clip)) {
+    append_clipped(b.scene, part, *poly);
+    return;
+  }
   append_clipped(b.scene, part, geom::Extents{lo, hi});
   const geom::Vec2 frame[5] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, lo};
   b.push_polyline(ctx, style.color, style.width, frame);

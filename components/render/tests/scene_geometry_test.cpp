@@ -230,3 +230,73 @@ TEST(Fill, TrianglesAreStoredCounterClockwiseEvenUnderAMirror) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(ClipPolygon, CleansItsPointsAndRefusesEmptyOutlines) {
+  struct Case {
+    const char* name;
+    std::vector<geom::Vec2> points;
+    std::size_t kept;  // 0: none
+  };
+  const std::vector<Case> cases = {
+      {"square with repeats and closing point", {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 4},
+      {"non-finite dropped", {{0, 0}, {NAN, 1}, {1, 0}, {1, 1}}, 3},
+      {"two points", {{0, 0}, {1, 1}}, 0},
+      {"collinear", {{0, 0}, {1, 1}, {2, 2}}, 0},
+      {"flat in y", {{0, 0}, {1, 0}, {2, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    const auto p = ClipPolygon::make(c.points);
+    EXPECT_EQ(p ? p->points.size() : 0u, c.kept) << c.name;
+  }
+  std::vector<geom::Vec2> many;
+  for (int i = 0; i < 10000; ++i) many.push_back({std::cos(i * 2 * M_PI / 10000), std::sin(i * 2 * M_PI / 10000)});
+  EXPECT_EQ(ClipPolygon::make(many)->points.size(), 4096u);
+}
+
+TEST(ClipPolygon, ClipsStrokesAndFillsToAConcaveOutline) {
+  // An L: the square (0,0)-(10,10) less its upper-right quarter.
+  const auto l = ClipPolygon::make({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}});
+  ASSERT_TRUE(l.has_value());
+  EXPECT_TRUE(l->contains({2, 8}));
+  EXPECT_FALSE(l->contains({8, 8}));
+  Scene part;
+  part.points = {{-1, 8}, {11, 8}};  // crosses the upper arm only
+  ScenePrim stroke;
+  stroke.count = 2;
+  part.prims.push_back(stroke);
+  part.fill_points = {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 10}, {0, 10}};
+  ScenePrim fill;
+  fill.kind = PrimKind::Fill;
+  fill.count = 6;
+  part.prims.push_back(fill);
+  Scene out;
+  append_clipped(out, part, *l);
+  ASSERT_EQ(out.prims.size(), 2u);
+  EXPECT_NEAR(out.points[out.prims[0].first].x, 0.0, 1e-12);
+  EXPECT_NEAR(out.points[out.prims[0].first + 1].x, 5.0, 1e-12);
+  EXPECT_NEAR(triangles_area(out.fill_points), 75.0, 1e-9);
+}
+
+TEST(ClipPolygon, ViewportClippedByACircleShowsOnlyWhatIsInside) {
+  doc::Drawing d = testing::small_drawing();
+  const doc::Handle circle = *d.add_entity("Sheet", {}, doc::Circle{{45, 32.5, 0}, 5.0});
+  const doc::Handle vp = d.layouts.back().entities.begin()->get()->handle;
+  d.modify_entity(vp, [&](doc::Entity& e) { std::get<doc::Viewport>(e.kind).clip = circle; });
+  const auto s = build(d, "Sheet", {}, false);
+  ASSERT_TRUE(s.has_value());
+  for (const ScenePrim& p : s->prims) {
+    if (p.owner == circle.value) continue;  // the clip outline itself
+    for (std::uint32_t i = 0; i < p.count; ++i) {
+      const geom::Vec2 q = p.kind == PrimKind::Fill ? s->fill_points[p.first + i] : s->points[p.first + i];
+      EXPECT_LE(std::hypot(q.x - 45, q.y - 32.5), 5.0 + 1e-6) << int(p.kind) << " " << p.count << " " << q.x << "," << q.y;
+    }
+  }
+  EXPECT_FALSE(ClipPolygon::from_entity(d, vp.value, vp.value).has_value());  // a viewport never clips itself
+  EXPECT_FALSE(ClipPolygon::from_entity(d, vp.value, 0xFFFFFF).has_value());
+}
+
+}  // namespace
+}  // namespace render::scene

@@ -133,6 +133,29 @@ void triangulate(std::span<const std::vector<geom::Vec2>> rings, std::vector<geo
 // Liang–Barsky: the parameters [t0, t1] of p0 + t·d (t in [0, 1]) inside the box, or none.
 std::optional<std::pair<double, double>> clip_segment(geom::Vec2 p0, geom::Vec2 d, const geom::Extents& box);
 
+// A closed clip boundary: at most 4096 cleaned points enclosing some area, with their box.
+struct ClipPolygon {
+  std::vector<geom::Vec2> points;
+  geom::Extents bounds;
+  std::vector<geom::Vec2> triangles;  // the inside as counter-clockwise triangles
+
+  // Drops non-finite points and repeats, samples long lists down to 4096 points; none when fewer
+  // than three points remain or they enclose no area.
+  static std::optional<ClipPolygon> make(std::vector<geom::Vec2> points);
+  // The boundary of the viewport's clip entity (found in model space, then the layouts), or none:
+  // no clip, a clip naming the viewport itself, a missing entity or one with no closed outline.
+  static std::optional<ClipPolygon> from_entity(const doc::Drawing& drawing, std::uint64_t viewport_handle,
+                                                std::optional<std::uint64_t> clip_handle);
+  // Even-odd inside test, the boundary box included.
+  bool contains(geom::Vec2 p) const;
+};
+
+// The closed outline of a circle, an ellipse, a closed polyline or a closed spline; none for other entities.
+std::optional<std::vector<geom::Vec2>> boundary_points(const doc::Entity& e, double tol);
+
+// The part of a scene inside the clip polygon, appended to `out`.
+void append_clipped(Scene& out, const Scene& part, const ClipPolygon& poly);
+
 // The part of a scene inside the rectangle, appended to `out` (strokes split, fills cut, dots kept when inside).
 void append_clipped(Scene& out, const Scene& part, const geom::Extents& box);
 
