@@ -5,6 +5,7 @@
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing.hpp"
+#include "render/plot_style.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
 
@@ -15,6 +16,7 @@ struct BuildState {
   const doc::Drawing* drawing = nullptr;
   const SceneSettings* settings = nullptr;
   std::shared_ptr<std::atomic<std::uint64_t>> budget;
+  std::shared_ptr<const plot_style::PlotStyleContext> plot_styles;
   bool output_mode = false;
   bool paper = false;    // paper space: viewports show model space
   bool own_ids = true;  // primitives carry their entity's handle (not inside viewports)
@@ -72,6 +74,7 @@ Scene build_space(const BuildState& st, const doc::EntityStore& store, const Emi
     b.budget_limit = st.settings->budget_limit;
     b.chord_tolerance = tol;
     b.output_mode = st.output_mode;
+    b.plot_styles = st.plot_styles;
     for (const doc::EntityPtr& e : chunks[i]->entities) {
       if (st.settings->cancel && st.settings->cancel->load(std::memory_order_relaxed)) break;
       EmitContext ctx = base;
@@ -143,6 +146,11 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   st.settings = &settings;
   st.budget = std::make_shared<std::atomic<std::uint64_t>>(0);
   st.output_mode = output_mode;
+  if (settings.plot_style_table) {
+    auto table = doc::find_plot_style_table(drawing.plot_style_tables, *settings.plot_style_table);
+    if (!table) return std::unexpected("no such plot-style table " + *settings.plot_style_table);
+    st.plot_styles = std::make_shared<plot_style::PlotStyleContext>(plot_style::context_new(drawing, std::move(*table)));
+  }
   EmitContext ctx;
   ctx.drawing = &drawing;
   if (const doc::HeaderValue* v = drawing.header.get("LTSCALE")) {
@@ -155,6 +163,11 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   }
   const doc::PaperLayout* l = find_layout(drawing, *layout);
   if (!l) return std::unexpected("no such layout " + std::string(*layout));
+  // Plots of a layout follow its page setup's plot-style table unless the settings name one.
+  if (!settings.plot_style_table && output_mode) {
+    if (auto table = doc::find_plot_style_table(drawing.plot_style_tables, l->page_setup.plot_style_table))
+      st.plot_styles = std::make_shared<plot_style::PlotStyleContext>(plot_style::context_new(drawing, std::move(*table)));
+  }
   st.paper = true;
   const PaperSheet sheet = *layout_paper(drawing, l->name);
   // A tenth of a millimetre on paper is finer than any plotter line.

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geom/polyline.hpp"
+#include "render/plot_style.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
 
@@ -58,6 +59,8 @@ void emit_block(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, c
   child.parent_layer = st.layer_name;
   child.block_color = st.color;
   child.block_width = st.width;
+  child.block_named_style_found = b.named_style_found;
+  child.block_named_style = b.named_style;
   const doc::Linetype* lt = entity_linetype(ctx, e, st.layer);
   child.block_linetype = lt ? std::string_view(lt->name) : std::string_view("Continuous");
   child.ltscale = ctx.ltscale * e.common.ltscale;
@@ -144,6 +147,15 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
   const EntityStyle st = entity_style(b, ctx, e);
   if (!entity_drawn(ctx, e, st.layer, st.layer_name)) return;
   const std::uint8_t saved_transparency = b.transparency;
+  const bool saved_found = b.named_style_found;
+  const std::uint32_t saved_named = b.named_style;
+  if (b.plot_styles) {
+    const auto n = plot_style::named_style_index(*b.plot_styles, *ctx.drawing,
+                                                 {ctx.block_named_style_found, ctx.block_named_style}, ctx.parent_layer,
+                                                 e.common);
+    b.named_style_found = n.found;
+    b.named_style = n.index;
+  }
   if (!b.settings || b.settings->show_transparency) b.transparency = st.transparency;
   const std::size_t first_prim = b.scene.prims.size();
   std::vector<geom::Vec2>& pts = b.scratch;
@@ -290,6 +302,8 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
       e.kind);
 
   b.transparency = saved_transparency;
+  b.named_style_found = saved_found;
+  b.named_style = saved_named;
   if (b.output_mode && b.scene.prims.size() > first_prim) {
     std::uint32_t index = kNoLayer;
     for (std::size_t i = 0; i < ctx.drawing->layers.size(); ++i)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "render/plot_style.hpp"
 #include "render/scene.hpp"
 
 namespace render::scene {
@@ -65,15 +66,26 @@ void SceneBuilder::push_stroke(const EmitContext& ctx, PrimColor c, float width,
   scene.prims.push_back(make_prim(ctx.pick_id, PrimKind::Stroke, c, width, first, pts.size(), transparency));
 }
 
+PrimColor SceneBuilder::styled(PrimColor c, float& width) const {
+  if (!plot_styles) return c;
+  const auto r = plot_style::apply(*plot_styles, c, {named_style_found, named_style}, width,
+                                   !settings || settings->show_lineweights);
+  width = r.width;
+  return r.color;
+}
+
 void SceneBuilder::push_polyline(const EmitContext& ctx, PrimColor c, float width, std::span<const geom::Vec2> pts) {
   if (pts.size() < 2) return;
   if (!charge(pts.size())) return;
+  c = styled(c, width);
   push_stroke(ctx, c, settings && !settings->show_lineweights ? 0.0f : width, pts);
 }
 
 void SceneBuilder::push_dot(const EmitContext& ctx, PrimColor c, geom::Vec2 p) {
   if (scene.points.size() > kMaxIndex) return;
   if (!charge(1)) return;
+  float no_width = 0.0f;
+  c = styled(c, no_width);
   const geom::Vec2 q = ctx.transform.apply(p);
   scene.bounds.include_point(q);
   scene.prims.push_back(make_prim(ctx.pick_id, PrimKind::Dot, c, 0.0f, scene.points.size(), 1, transparency));
@@ -83,6 +95,8 @@ void SceneBuilder::push_dot(const EmitContext& ctx, PrimColor c, geom::Vec2 p) {
 void SceneBuilder::push_xline(const EmitContext& ctx, PrimColor c, geom::Vec2 base, geom::Vec2 dir, bool ray) {
   if (scene.points.size() > kMaxIndex) return;
   if (!charge(2)) return;
+  float no_width = 0.0f;
+  c = styled(c, no_width);
   const geom::Vec2 q = ctx.transform.apply(base);
   geom::Vec2 d = ctx.transform.apply_vec(dir);
   const double len = std::hypot(d.x, d.y);
@@ -101,6 +115,8 @@ void SceneBuilder::push_fill(std::uint64_t pick_id, PrimColor c, std::span<const
   if (n < 3) return;
   if (!charge(n)) return;
   if (scene.fill_points.size() > kMaxIndex || n > kMaxIndex) return;
+  float no_width = 0.0f;
+  c = styled(c, no_width);
   const std::size_t first = scene.fill_points.size();
   // Every triangle is stored counter-clockwise, so that overlapping triangles of one fill add up
   // under the non-zero rule of the writers instead of cancelling.

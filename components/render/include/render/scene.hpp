@@ -19,6 +19,10 @@ struct Color;
 struct Lineweight;
 }  // namespace doc
 
+namespace render::plot_style {
+struct PlotStyleContext;
+}
+
 namespace render::scene {
 
 enum class PrimKind : std::uint8_t { Stroke, Fill, Mask, Dot, XLine, Image };
@@ -66,6 +70,8 @@ struct SceneSettings {
   std::optional<std::array<double, 4>> view_window;
   std::uint8_t show_text = 1, show_linetypes = 1, show_fills = 1, show_lineweights = 1, show_transparency = 1;
   std::uint64_t budget_limit = 64'000'000;
+  // A plot-style table named here applies to every build; without one, plotting a layout uses its page setup's.
+  std::optional<std::string> plot_style_table;
 };
 
 // The colour handed to every push: foreground marks colour index 7.
@@ -85,6 +91,8 @@ struct EmitContext {
   std::string_view block_linetype = "Continuous";
   double ltscale = 1.0;  // drawing-wide factor (LTSCALE) times the enclosing references' factors
   std::span<const std::string> frozen_layers;  // frozen in the current viewport
+  bool block_named_style_found = false;  // the named plot style of the enclosing block reference
+  std::uint32_t block_named_style = 0;
 };
 
 struct SceneBuilder {
@@ -95,7 +103,10 @@ struct SceneBuilder {
   double chord_tolerance = 0.01;
   bool output_mode = false;
   std::uint8_t transparency = 0;
-  std::uint64_t reserved = 0;  // points taken from the shared budget in advance and not yet pushed
+  std::uint64_t reserved = 0;
+  std::shared_ptr<const plot_style::PlotStyleContext> plot_styles;  // the active table, if any
+  bool named_style_found = false;  // the current entity's style in a named table
+  std::uint32_t named_style = 0;  // points taken from the shared budget in advance and not yet pushed
   std::vector<geom::Vec2> scratch;  // reused point buffer of the emitters
   // The layer found for the last layer name looked up: neighbouring entities mostly share their layer.
   std::string_view cached_layer_name;
@@ -106,6 +117,8 @@ struct SceneBuilder {
   bool charge(std::uint64_t n);
   void push_stroke(const EmitContext& ctx, PrimColor c, float width, std::span<const geom::Vec2> pts);
   void push_polyline(const EmitContext& ctx, PrimColor c, float width, std::span<const geom::Vec2> pts);
+  // Colour and width under the active plot style (unchanged without one).
+  PrimColor styled(PrimColor c, float& width) const;
   void push_dot(const EmitContext& ctx, PrimColor c, geom::Vec2 p);
   void push_xline(const EmitContext& ctx, PrimColor c, geom::Vec2 base, geom::Vec2 dir, bool ray);
   // A triangle list (three points per triangle) in entity coordinates.
