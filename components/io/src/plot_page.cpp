@@ -4,17 +4,12 @@
 #include <fstream>
 
 #include "io/plot.hpp"
+#include "render/paper.hpp"
 
 namespace io::plot {
 namespace {
 
 constexpr double kMarginMm = 6.35;
-
-bool inch_paper(const doc::Drawing& d) {
-  const doc::HeaderValue* m = d.header.get("MEASUREMENT");
-  const auto v = m ? m->as_int() : std::nullopt;
-  return !(v && *v == 1);
-}
 
 // The area fitted, centred, into the box of paper.
 geom::Extents fit_into(const geom::Extents& area, const geom::Extents& room) {
@@ -81,9 +76,10 @@ std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, c
     }
     return page;
   }
-  const bool inches = inch_paper(drawing);
-  page.paper_w_mm = inches ? 279.4 : 297.0;
-  page.paper_h_mm = inches ? 215.9 : 210.0;
+  // Model space goes on the drawing's default paper, turned to suit the drawing's shape.
+  const doc::PageSetup setup = render::paper::default_page_setup(drawing);
+  page.paper_w_mm = setup.width_mm;
+  page.paper_h_mm = setup.height_mm;
   geom::Extents area = window ? *window : page.scene.bounds;
   if (area.is_empty()) return std::unexpected("nothing to plot: model space has no visible geometry");
   if (!window) {
