@@ -1,3 +1,4 @@
+#include "doc/text_util.hpp"
 #include "render/paper.hpp"
 
 #include <array>
@@ -77,15 +78,6 @@ std::string key(std::string_view s) {
   return k;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const PaperSize> paper_sizes() { return kSizes; }
@@ -130,7 +122,7 @@ PlotWindowSettings plot_window_settings(const doc::PageSetup& ps) {
   r.scale = ps.scale;
   r.center = ps.center;
   const auto& w = ps.plot_window;
-  if (iequal(ps.plot_area, "window") && std::isfinite(w[0]) && std::isfinite(w[1]) && std::isfinite(w[2]) &&
+  if (doc::iequals(ps.plot_area, "window") && std::isfinite(w[0]) && std::isfinite(w[1]) && std::isfinite(w[2]) &&
       std::isfinite(w[3])) {
     const geom::Vec2 lo{std::min(w[0], w[2]), std::min(w[1], w[3])}, hi{std::max(w[0], w[2]), std::max(w[1], w[3])};
     if (hi.x - lo.x > 0.0 && hi.y - lo.y > 0.0) r.window = std::pair{lo, hi};
@@ -140,7 +132,7 @@ PlotWindowSettings plot_window_settings(const doc::PageSetup& ps) {
     r.fit = ps.scale_to_fit;
     r.custom_scale = !r.fit && custom;
   } else if (ps.scale_to_fit) {
-    r.fit = iequal(ps.plot_area, "extents");
+    r.fit = doc::iequals(ps.plot_area, "extents");
     r.custom_scale = false;
   } else {
     r.custom_scale = custom;

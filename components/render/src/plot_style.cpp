@@ -1,3 +1,4 @@
+#include "doc/text_util.hpp"
 #include "render/plot_style.hpp"
 
 #include <algorithm>
@@ -6,23 +7,10 @@
 namespace render::plot_style {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 NamedStyle style_named(const PlotStyleContext& ctx, std::string_view name) {
-  name = trim(name);
+  name = doc::trim(name);
   for (std::size_t i = 0; i < ctx.table.styles.size(); ++i)
-    if (iequal(trim(ctx.table.styles[i].name), name)) return {true, static_cast<std::uint32_t>(i)};
+    if (doc::iequals(doc::trim(ctx.table.styles[i].name), name)) return {true, static_cast<std::uint32_t>(i)};
   return {};
 }
 
@@ -57,11 +45,11 @@ NamedStyle named_style_index(const PlotStyleContext& ctx, const doc::Drawing& dr
                              std::string_view parent_layer, const doc::Common& props) {
   if (ctx.table.kind != doc::PlotStyleKind::Named) return {};
   const std::string_view layer = props.layer == "0" && !parent_layer.empty() ? parent_layer : std::string_view(props.layer);
-  const std::string_view name = trim(props.plot_style);
+  const std::string_view name = doc::trim(props.plot_style);
   NamedStyle found;
-  if (iequal(name, "ByBlock")) {
+  if (doc::iequals(name, "ByBlock")) {
     if (block_named_style.found) return block_named_style;
-  } else if (name.empty() || iequal(name, "ByLayer")) {
+  } else if (name.empty() || doc::iequals(name, "ByLayer")) {
     if (const doc::Layer* l = drawing.layer(layer)) found = style_named(ctx, l->plot_style);
   } else {
     found = style_named(ctx, name);

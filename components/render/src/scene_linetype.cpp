@@ -1,6 +1,7 @@
 // Linetypes: a polyline split into the dashes, gaps and dots of its pattern.
 #include <cmath>
 
+#include "doc/text_util.hpp"
 #include "scene_style.hpp"
 
 namespace render::scene {
@@ -8,22 +9,13 @@ namespace {
 
 constexpr double kMaxPatternRepeats = 50'000;
 
-bool iequal_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const doc::Linetype* entity_linetype(const EmitContext& ctx, const doc::Entity& e, const doc::Layer* layer) {
   std::string_view name = e.common.linetype;
-  if (iequal_ascii(name, "ByLayer")) name = layer ? std::string_view(layer->linetype) : "Continuous";
-  else if (iequal_ascii(name, "ByBlock")) name = ctx.block_linetype;
-  if (name.empty() || iequal_ascii(name, "Continuous")) return nullptr;
+  if (doc::iequals(name, "ByLayer")) name = layer ? std::string_view(layer->linetype) : "Continuous";
+  else if (doc::iequals(name, "ByBlock")) name = ctx.block_linetype;
+  if (name.empty() || doc::iequals(name, "Continuous")) return nullptr;
   const doc::Linetype* lt = ctx.drawing->linetype(name);
   return lt && !lt->elements.empty() ? lt : nullptr;
 }

@@ -1,16 +1,10 @@
+#include "doc/text_util.hpp"
 #include "scene_style.hpp"
 
 #include <algorithm>
 
 namespace render::scene {
 namespace {
-
-bool iequal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 PrimColor from_index(std::uint8_t i) {
   const doc::Rgb rgb = doc::index_palette()[i];
@@ -42,7 +36,7 @@ bool entity_drawn(const EmitContext& ctx, const doc::Entity& e, const doc::Layer
   if (ctx.depth == 0 && !ctx.drawing->hidden.empty() && ctx.drawing->hidden.contains(e.handle)) return false;
   if (layer && (!layer->on || layer->frozen)) return false;
   for (const std::string& f : ctx.frozen_layers)
-    if (iequal(f, layer_name)) return false;
+    if (doc::iequals(f, layer_name)) return false;
   return true;
 }
 
