@@ -104,7 +104,7 @@ std::expected<std::vector<std::uint8_t>, std::string> plot(const doc::Drawing& d
     case PlotFormat::Png: return write_png(*page, options);
     case PlotFormat::Pdf: break;
   }
-  return write_pdf(*page);
+  return write_pdf(*page, &drawing);
 }
 
 std::expected<void, std::string> plot_to_file(const doc::Drawing& drawing, const std::filesystem::path& path,

@@ -25,7 +25,14 @@ using render::scene::ScenePrim;
 constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kHairlineMm = 0.1;
 
-std::string content_stream(const PlotPage& page, std::set<int>& alphas) {
+// Layers become optional content groups: each run of primitives on one layer is marked with its group.
+struct LayerMarks {
+  std::vector<std::uint32_t> used;  // layer table indices, in order of first use
+  std::uint32_t current = render::scene::kNoLayer;
+  bool open = false;
+};
+
+std::string content_stream(const PlotPage& page, std::set<int>& alphas, LayerMarks& layers) {
   const auto& sc = page.scene;
   const double k = page.mm_per_unit() * kPtPerMm;
   const double ox = page.placed.min.x * kPtPerMm - page.area.min.x * k;
@@ -40,7 +47,20 @@ std::string content_stream(const PlotPage& page, std::set<int>& alphas) {
                  (page.placed.max.y - page.placed.min.y) * kPtPerMm);
   const double w = page.area.max.x - page.area.min.x, h = page.area.max.y - page.area.min.y;
   int alpha = 0;
-  for (const ScenePrim& p : sc.prims) {
+  for (std::size_t n = 0; n < sc.prims.size(); ++n) {
+    const ScenePrim& p = sc.prims[n];
+    const std::uint32_t layer = n < sc.prim_layers.size() ? sc.prim_layers[n] : render::scene::kNoLayer;
+    if (layer != layers.current || (!layers.open && layer != render::scene::kNoLayer)) {
+      if (layers.open) out += "EMC\n";
+      layers.open = false;
+      layers.current = layer;
+      if (layer != render::scene::kNoLayer) {
+        auto at = std::ranges::find(layers.used, layer);
+        if (at == layers.used.end()) at = layers.used.insert(at, layer);
+        fmt::format_to(it, "/OC /L{} BDC\n", at - layers.used.begin());
+        layers.open = true;
+      }
+    }
     const int t = std::min<int>(p.transparency, 90);
     if (t != alpha) {
       alphas.insert(t);
@@ -88,20 +108,42 @@ std::string content_stream(const PlotPage& page, std::set<int>& alphas) {
       case PrimKind::Image: break;
     }
   }
+  if (layers.open) out += "EMC\n";
   out += "Q\n";
   return out;
 }
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page) {
+std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page, const doc::Drawing* drawing) {
   if (!(page.paper_w_mm > 0.0) || !(page.paper_h_mm > 0.0) || !std::isfinite(page.paper_w_mm * page.paper_h_mm))
     return std::unexpected("the paper has no usable size");
   try {
     std::set<int> alphas;
-    const std::string content = content_stream(page, alphas);
+    LayerMarks layers;
+    const std::string content = content_stream(page, alphas, layers);
     QPDF pdf;
     pdf.emptyPDF();
+    QPDFObjectHandle properties = QPDFObjectHandle::newDictionary();
+    if (!layers.used.empty()) {
+      QPDFObjectHandle groups = QPDFObjectHandle::newArray();
+      for (std::size_t i = 0; i < layers.used.size(); ++i) {
+        const std::uint32_t index = layers.used[i];
+        const std::string name =
+            drawing && index < drawing->layers.size() ? drawing->layers[index].name : fmt::format("Layer {}", index);
+        QPDFObjectHandle group = QPDFObjectHandle::parse("<< /Type /OCG >>");
+        group.replaceKey("/Name", QPDFObjectHandle::newUnicodeString(name));
+        group = pdf.makeIndirectObject(group);
+        groups.appendItem(group);
+        properties.replaceKey(fmt::format("/L{}", i), group);
+      }
+      QPDFObjectHandle config = QPDFObjectHandle::newDictionary();
+      config.replaceKey("/Order", groups);
+      QPDFObjectHandle oc = QPDFObjectHandle::newDictionary();
+      oc.replaceKey("/OCGs", groups);
+      oc.replaceKey("/D", config);
+      pdf.getRoot().replaceKey("/OCProperties", oc);
+    }
     QPDFObjectHandle gstates = QPDFObjectHandle::newDictionary();
     for (const int t : alphas) {
       const double a = 1.0 - t / 100.0;
@@ -109,6 +151,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& 
     }
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/ExtGState", gstates);
+    resources.replaceKey("/Properties", properties);
     QPDFObjectHandle page_dict = QPDFObjectHandle::parse(fmt::format(
         "<< /Type /Page /MediaBox [0 0 {:.3f} {:.3f}] >>", page.paper_w_mm * kPtPerMm, page.paper_h_mm * kPtPerMm));
     page_dict.replaceKey("/Resources", resources);

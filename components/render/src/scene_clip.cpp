@@ -84,7 +84,12 @@ void clip_convex(std::vector<geom::Vec2>& poly, std::span<const geom::Vec2> wind
 void clip_scene(Scene& out, const Scene& part, const SegmentClipper& clip, const InsideTest& inside,
                 std::span<const std::vector<geom::Vec2>> windows, const geom::Extents& box) {
   std::vector<geom::Vec2> poly, tmp;
-  for (const ScenePrim& p : part.prims) {
+  const bool layers = !part.prim_layers.empty();
+  if (layers) out.prim_layers.resize(out.prims.size(), kNoLayer);
+  for (std::size_t k = 0; k < part.prims.size(); ++k) {
+    const ScenePrim& p = part.prims[k];
+    if (layers) out.prim_layers.resize(out.prims.size(), kNoLayer);
+    const std::size_t before = out.prims.size();
     switch (p.kind) {
       case PrimKind::Stroke: clip_stroke(out, p, std::span(part.points).subspan(p.first, p.count), clip); break;
       case PrimKind::Dot:
@@ -121,6 +126,8 @@ void clip_scene(Scene& out, const Scene& part, const SegmentClipper& clip, const
       }
       case PrimKind::Image: break;
     }
+    if (layers && out.prims.size() > before)
+      out.prim_layers.resize(out.prims.size(), k < part.prim_layers.size() ? part.prim_layers[k] : kNoLayer);
   }
   out.truncated = out.truncated || part.truncated;
   out.nested_count += part.nested_count;

@@ -45,7 +45,8 @@ std::expected<void, std::string> check_window(const std::array<double, 4>& w);
 std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, const PlotOptions& options);
 
 std::vector<std::uint8_t> write_svg(const PlotPage& page);
-std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page);
+// Layers of the drawing (when given) become the PDF's optional content groups.
+std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page, const doc::Drawing* drawing);
 std::expected<std::vector<std::uint8_t>, std::string> write_png(const PlotPage& page, const PlotOptions& options);
 
 // The bytes of the plot in the options' format (PDF when none is given).
