@@ -63,13 +63,7 @@ void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx
   const geom::Vec2 frame[5] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}, lo};
   const std::size_t first = b.scene.prims.size();
   b.push_polyline(ctx, style.color, style.width, frame);
-  if (b.output_mode && b.scene.prims.size() > first) {
-    std::uint32_t index = kNoLayer;
-    for (std::size_t i = 0; i < ctx.drawing->layers.size(); ++i)
-      if (style.layer == &ctx.drawing->layers[i]) index = static_cast<std::uint32_t>(i);
-    b.scene.prim_layers.resize(first, kNoLayer);
-    b.scene.prim_layers.resize(b.scene.prims.size(), index);
-  }
+  stamp_layer(b, ctx, style.layer, first);
 }
 
 Scene build_space(const BuildState& st, const doc::EntityStore& store, const EmitContext& base, double tol) {

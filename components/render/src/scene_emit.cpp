@@ -304,13 +304,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
   b.transparency = saved_transparency;
   b.named_style_found = saved_found;
   b.named_style = saved_named;
-  if (b.output_mode && b.scene.prims.size() > first_prim) {
-    std::uint32_t index = kNoLayer;
-    for (std::size_t i = 0; i < ctx.drawing->layers.size(); ++i)
-      if (st.layer == &ctx.drawing->layers[i]) index = static_cast<std::uint32_t>(i);
-    b.scene.prim_layers.resize(first_prim, kNoLayer);
-    b.scene.prim_layers.resize(b.scene.prims.size(), index);
-  }
+  stamp_layer(b, ctx, st.layer, first_prim);
 }
 
 }  // namespace render::scene

@@ -53,6 +53,16 @@ PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& c
   return from_index(7);
 }
 
+void stamp_layer(SceneBuilder& b, const EmitContext& ctx, const doc::Layer* layer, std::size_t first) {
+  if (!b.output_mode || b.scene.prims.size() <= first) return;
+  std::uint32_t index = kNoLayer;
+  const auto& layers = ctx.drawing->layers;
+  if (layer && !layers.empty() && layer >= &layers.front() && layer <= &layers.back())
+    index = static_cast<std::uint32_t>(layer - &layers.front());
+  b.scene.prim_layers.resize(first, kNoLayer);
+  b.scene.prim_layers.resize(b.scene.prims.size(), index);
+}
+
 EntityStyle entity_style(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) {
   EntityStyle s;
   s.layer_name = effective_layer(ctx, e);

@@ -22,6 +22,8 @@ std::string_view effective_layer(const EmitContext& ctx, const doc::Entity& e);
 // Whether the entity is drawn at all: visible, not hidden, its layer on, thawed and not frozen in the viewport.
 bool entity_drawn(const EmitContext& ctx, const doc::Entity& e, const doc::Layer* layer, std::string_view layer_name);
 PrimColor prim_color(doc::Color c, const doc::Layer* layer, const EmitContext& ctx);
+// Output mode: records the layer's table index for the primitives pushed from `first` on.
+void stamp_layer(SceneBuilder& b, const EmitContext& ctx, const doc::Layer* layer, std::size_t first);
 EntityStyle entity_style(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
 
 // The arc of a bulged polyline segment from p to q; none for a straight one.
