@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "doc/entity/helix.hpp"
+#include "doc/entity/mline.hpp"
 #include "geom/polyline.hpp"
 #include "render/plot_style.hpp"
 #include "render/scene.hpp"
@@ -219,6 +221,18 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             }
             const std::vector<geom::Vec2> flat = doc::Spline::tessellate(s, tol);
             draw(flat);
+          },
+          [&](const doc::Helix& h) {
+            // Drawn in plan: the spiral its spline traces.
+            const geom::Spline spiral = doc::helix_spline(doc::helix_sanitized(h));
+            if (geom::Spline::is_well_formed(spiral)) draw(geom::Spline::tessellate(spiral, tol));
+          },
+          [&](const doc::MLine& m) {
+            for (const geom::PathSegment& seg : doc::mline::curves(m)) {
+              pts.clear();
+              geom::PathSegment::tessellate(seg, tol, pts);
+              draw(pts);
+            }
           },
           [&](const doc::Ray& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), true); },
           [&](const doc::XLine& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), false); },

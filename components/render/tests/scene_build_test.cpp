@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "doc/entity/mline.hpp"
 #include "render/scene.hpp"
 #include "scene_fixture.hpp"
 
@@ -247,6 +248,31 @@ TEST(SceneLinetypes, DashesFollowThePatternAcrossVerticesAndScales) {
     }
     EXPECT_EQ(dots, c.dots) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneBuild, HelixAndMultilineAreDrawnInPlan) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Helix h;
+  h.center = {10, 10, 0};
+  h.base_radius = h.top_radius = 5.0;
+  d.add_entity(std::nullopt, {}, h);
+  const Scene helix = build_ok(d);
+  ASSERT_EQ(helix.prims.size(), 1u);
+  EXPECT_NEAR(helix.bounds.max.x, 15.0, 0.1);
+  EXPECT_NEAR(helix.bounds.min.y, 5.0, 0.1);
+
+  doc::Drawing m = doc::Drawing::new_();
+  const doc::MLineStyle& style = m.mline_styles.front();
+  m.add_entity(std::nullopt, {}, doc::mline::new_(style, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1.0));
+  const Scene lines = build_ok(m);
+  EXPECT_GE(lines.prims.size(), 2u);  // the style's two element lines at least
+  EXPECT_NEAR(lines.bounds.max.x, 10.0, 1e-9);
 }
 
 }  // namespace
