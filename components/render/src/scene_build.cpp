@@ -1,10 +1,12 @@
 // Building the scene of model space or a layout: entities in parallel chunks, joined in drawing order.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing.hpp"
+#include "doc/text_util.hpp"
 #include "render/plot_style.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
@@ -18,6 +20,9 @@ struct BuildState {
   std::shared_ptr<std::atomic<std::uint64_t>> budget;
   std::shared_ptr<const plot_style::PlotStyleContext> plot_styles;
   bool output_mode = false;
+  std::int64_t pdmode = 0;
+  double pdsize = 0.0;
+  double point_ref_height = 0.0;
   bool paper = false;    // paper space: viewports show model space
   bool own_ids = true;  // primitives carry their entity's handle (not inside viewports)
 };
@@ -77,6 +82,9 @@ Scene build_space(const BuildState& st, const doc::EntityStore& store, const Emi
     b.chord_tolerance = tol;
     b.output_mode = st.output_mode;
     b.plot_styles = st.plot_styles;
+    b.pdmode = st.pdmode;
+    b.pdsize = st.pdsize;
+    b.point_ref_height = st.point_ref_height;
     for (const doc::EntityPtr& e : chunks[i]->entities) {
       if (st.settings->cancel && st.settings->cancel->load(std::memory_order_relaxed)) break;
       EmitContext ctx = base;
@@ -101,6 +109,20 @@ Scene build_space(const BuildState& st, const doc::EntityStore& store, const Emi
   out.fill_points.reserve(fills);
   for (const Scene& p : parts) out.append(p);
   return out;
+}
+
+// A header real read leniently: a real, a whole number or a number in text; 0 otherwise.
+double header_real(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = d.header.get(name);
+  if (!v) return 0.0;
+  double r = 0.0;
+  if (const double* x = v->if_real()) r = *x;
+  else if (const std::int64_t* i = v->if_int()) r = static_cast<double>(*i);
+  else if (const std::string* t = v->if_text()) {
+    const std::string_view s = doc::trim(*t);
+    std::from_chars(s.data(), s.data() + s.size(), r);
+  }
+  return std::isfinite(r) ? r : 0.0;
 }
 
 const doc::PaperLayout* find_layout(const doc::Drawing& d, std::string_view name) {
@@ -159,8 +181,13 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
     const double* r = v->if_real();
     if (r && *r > 0.0 && std::isfinite(*r)) ctx.ltscale = *r;
   }
+  if (const doc::HeaderValue* v = drawing.header.get("PDMODE")) st.pdmode = v->as_int().value_or(0);
+  st.pdsize = header_real(drawing, "PDSIZE");
+  st.point_ref_height = settings.point_ref_height;
   if (!layout) {
-    const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : default_tolerance(drawing.extents(std::nullopt));
+    const geom::Extents ext = drawing.extents(std::nullopt);
+    if (!(st.point_ref_height > 0.0) && !ext.is_empty()) st.point_ref_height = ext.max.y - ext.min.y;
+    const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : default_tolerance(ext);
     return build_space(st, drawing.model, ctx, tol);
   }
   const doc::PaperLayout* l = find_layout(drawing, *layout);
@@ -172,6 +199,7 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   }
   st.paper = true;
   const PaperSheet sheet = *layout_paper(drawing, l->name);
+  if (!(st.point_ref_height > 0.0)) st.point_ref_height = sheet.height;
   // A tenth of a millimetre on paper is finer than any plotter line.
   const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : 0.05 / sheet.mm_per_unit;
   Scene s = build_space(st, l->entities, ctx, tol);

@@ -174,7 +174,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             const geom::Vec2 two[2] = {xy(l.a), xy(l.b)};
             draw(two);
           },
-          [&](const doc::Point& p) { b.push_dot(ctx, col, xy(p.p)); },
+          [&](const doc::Point& p) { emit_point(b, ctx, col, w, p); },
           [&](const doc::Circle& c) {
             conic_points(xy(c.center), {c.radius, 0.0}, {0.0, c.radius}, 0.0, kTwoPi, tol, pts);
             draw(pts);

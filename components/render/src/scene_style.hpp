@@ -49,6 +49,8 @@ const doc::Linetype* entity_linetype(const EmitContext& ctx, const doc::Entity& 
 // Pushes the polyline as the dashes and dots of the linetype (whole when there is none or it is too fine).
 void push_dashed(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float width, const doc::Linetype* lt,
                  double scale, std::span<const geom::Vec2> pts);
+// A point's marker under PDMODE and PDSIZE.
+void emit_point(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float width, const doc::Point& p);
 // Solid, gradient and pattern hatches.
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h);
 }  // namespace render::scene

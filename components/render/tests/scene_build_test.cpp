@@ -277,3 +277,36 @@ TEST(SceneBuild, HelixAndMultilineAreDrawnInPlan) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(ScenePoints, MarkersFollowPdmodeAndPdsize) {
+  struct Case {
+    std::int64_t pdmode;
+    double pdsize;
+    std::size_t dots, strokes;
+    double half;  // expected half size, 0 when only a dot
+  };
+  const std::vector<Case> cases = {
+      {0, 0.0, 1, 0, 0}, {1, 0.0, 0, 0, 0}, {33, 3.0, 0, 1, 1.5}, {98, 3.0, 0, 4, 1.5},
+      {35, 3.0, 0, 3, 1.5}, {2, -10.0, 0, 2, 10.0}, {2, 0.0, 0, 2, 5.0},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::Drawing::new_();
+    d.header.set("PDMODE", doc::HeaderValue{c.pdmode});
+    d.header.set("PDSIZE", doc::HeaderValue{c.pdsize});
+    d.add_entity(std::nullopt, {}, doc::Point{{50, 50, 0}, 0.0});
+    SceneSettings st;
+    st.point_ref_height = 200.0;
+    const Scene s = build_ok(d, std::nullopt, st);
+    EXPECT_EQ(count_kind(s, PrimKind::Dot), c.dots) << c.pdmode;
+    EXPECT_EQ(count_kind(s, PrimKind::Stroke), c.strokes) << c.pdmode;
+    if (c.half > 0) {
+      EXPECT_NEAR(s.bounds.max.y - 50.0, c.half, 1e-9) << c.pdmode << " " << c.pdsize;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace render::scene

@@ -66,6 +66,7 @@ struct Scene {
 struct SceneSettings {
   double chord_tolerance = 0.0;  // output units; 0 or less: derived from the extents of the space
   double pixel_size = 0.0;
+  double point_ref_height = 0.0;  // what PDSIZE percentages refer to; 0 or less: the height of the space's extents
   std::shared_ptr<const std::atomic<bool>> cancel;
   std::optional<std::array<double, 4>> view_window;
   std::uint8_t show_text = 1, show_linetypes = 1, show_fills = 1, show_lineweights = 1, show_transparency = 1;
@@ -104,6 +105,10 @@ struct SceneBuilder {
   bool output_mode = false;
   std::uint8_t transparency = 0;
   std::uint64_t reserved = 0;
+  // Point markers of the build: PDMODE, PDSIZE and the height PDSIZE percentages refer to.
+  std::int64_t pdmode = 0;
+  double pdsize = 0.0;
+  double point_ref_height = 0.0;
   std::shared_ptr<const plot_style::PlotStyleContext> plot_styles;  // the active table, if any
   bool named_style_found = false;  // the current entity's style in a named table
   std::uint32_t named_style = 0;  // points taken from the shared budget in advance and not yet pushed
