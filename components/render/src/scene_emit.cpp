@@ -96,7 +96,7 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
   }
   for (const doc::Attrib& a : ins.attribs) {
     if (a.invisible) continue;
-    emit_text(b, ctx, e, st.color);
+    emit_text(b, ctx, e, &a, st.color);
   }
 }
 
@@ -134,10 +134,6 @@ void bulge_points(std::span<const geom::PolyVertex> v, bool closed, double tol, 
     }
     out.push_back(q);
   }
-}
-
-void emit_text(SceneBuilder&, const EmitContext&, const doc::Entity&, PrimColor) {
-  // Glyphs come from the font code; until it is connected here, text draws nothing.
 }
 
 void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) {
@@ -254,7 +250,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
               draw(pts);
             }
-            if (ml.text) emit_text(b, ctx, e, col);
+            if (ml.text) emit_text(b, ctx, e, nullptr, col);
           },
           [&](const doc::Solid& s) {
             if (b.settings && !b.settings->show_fills) return;
@@ -306,11 +302,11 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
                                          o};
             b.push_polyline(ctx, col, w, frame);
           },
-          [&](const doc::Text&) { emit_text(b, ctx, e, col); },
-          [&](const doc::MText&) { emit_text(b, ctx, e, col); },
-          [&](const doc::Attrib&) { emit_text(b, ctx, e, col); },
-          [&](const doc::Table&) { emit_text(b, ctx, e, col); },
-          [&](const doc::Tolerance&) { emit_text(b, ctx, e, col); },
+          [&](const doc::Text&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::MText&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Attrib&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Table&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Tolerance&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const auto&) {},
       },
       e.kind);

@@ -17,6 +17,7 @@ struct Drawing;
 struct Entity;
 struct Color;
 struct Lineweight;
+struct Attrib;
 }  // namespace doc
 
 namespace render::plot_style {
@@ -134,8 +135,11 @@ struct SceneBuilder {
 // Draws one entity into the builder; hidden and invisible entities and those on frozen or off layers are skipped.
 void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
 
-// Text, attributes and multiline text: the point where the font code draws glyphs. It draws nothing yet.
-void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, PrimColor color);
+// Where the font code draws the text of an entity: TEXT, MTEXT, attribute definitions, tables,
+// tolerances and multileader text, and (with `attrib` set) one attribute of a block reference `e`.
+// It draws nothing yet.
+void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const doc::Attrib* attrib,
+               PrimColor color);
 
 // The scene of model space (no layout) or of the named layout (exact name, then ASCII case ignored),
 // built in parallel over the entities with the primitives in drawing order. An unknown layout is an error.
