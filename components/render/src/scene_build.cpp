@@ -185,9 +185,13 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   st.pdsize = header_real(drawing, "PDSIZE");
   st.point_ref_height = settings.point_ref_height;
   if (!layout) {
-    const geom::Extents ext = drawing.extents(std::nullopt);
-    if (!(st.point_ref_height > 0.0) && !ext.is_empty()) st.point_ref_height = ext.max.y - ext.min.y;
-    const double tol = settings.chord_tolerance > 0.0 ? settings.chord_tolerance : default_tolerance(ext);
+    // The extents cost a pass over the drawing: only taken when the tolerance or the marker size needs them.
+    const bool sized_markers = (st.pdmode & 31) >= 2 && (st.pdmode & 31) <= 4;
+    const bool need_ref = !(st.point_ref_height > 0.0) && !(st.pdsize > 0.0) && (sized_markers || (st.pdmode & 96));
+    const bool need_tol = !(settings.chord_tolerance > 0.0);
+    const geom::Extents ext = need_ref || need_tol ? drawing.extents(std::nullopt) : geom::Extents{};
+    if (need_ref && !ext.is_empty()) st.point_ref_height = ext.max.y - ext.min.y;
+    const double tol = need_tol ? default_tolerance(ext) : settings.chord_tolerance;
     return build_space(st, drawing.model, ctx, tol);
   }
   const doc::PaperLayout* l = find_layout(drawing, *layout);
