@@ -9,6 +9,7 @@ packages=(
   libtbb-dev libboost-dev libicu-dev zlib1g-dev
   python3-ezdxf
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libcairo2-dev libqpdf-dev libpugixml-dev poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

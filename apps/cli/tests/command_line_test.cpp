@@ -77,8 +77,7 @@ const Case kCases[] = {
     {"window_limits", {"run", "--window=0,0,2e12,1", "--export", "a.png"}, 2, "", "export window: coordinates must lie within"},
     {"window_separate_negative", {"run", "--window", "-10,0,10,5", "--export", "a.png"}, 2, "",
      "to pass it as the value of --window, use --window=-10,0,10,5"},
-    {"window_joined_negative", {"run", "--window=-10,0,10,5", "--export", "a.png"}, 1, "",
-     "error: PNG export is not available in this build"},
+    {"window_joined_negative", {"run", "--window=-10,0,10,5", "--export", "a.png"}, 0, "", "wrote a.png"},
     {"save_twice", {"run", "--save", "a.dxf", "--save", "b.dxf"}, 2, "", "--save"},
     {"view_any_case", {"convert", "missing.dxf", "b.png", "--view", "CURRENT"}, 1, "", "missing.dxf: No such file"},
     {"window_and_view", {"run", "--window=0,0,1,1", "--view", "extents", "--export", "a.png"}, 2, "", "--view"},
@@ -213,6 +212,19 @@ TEST(CommandLine, SavedDrawingsOpenAgainWithTheSameCounts) {
     ASSERT_EQ(again.status, 0) << out << ": " << again.err;
     EXPECT_EQ(nlohmann::json::parse(again.out)["counts"], before["counts"]) << out;
   }
+}
+
+TEST(CommandLine, ConvertPlotsToPdfPngAndSvg) {
+  TempDir dir;
+  for (const char* out : {"plot.pdf", "plot.png", "plot.svg"}) {
+    auto r = run_cli({"convert", kCorpusDxf, out}, {}, dir.path);
+    ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+    EXPECT_GT(fs::file_size(dir.path / out), 100u) << out;
+  }
+  std::ifstream png(dir.path / "plot.png", std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 TEST(CommandLine, FailedConversionWritesNothing) {

@@ -8,6 +8,7 @@
 #include "doc/text_util.hpp"
 #include "io/dxf_save.hpp"
 #include "io/file_kind.hpp"
+#include "io/plot.hpp"
 
 namespace io {
 
@@ -24,6 +25,20 @@ std::expected<std::string, LoadError> encode_dxf(const doc::Drawing& drawing, st
   auto version = version_named(acadver);
   if (!version) return std::unexpected(version.error());
   return dxf_bytes(drawing, *version, binary);
+}
+
+std::expected<std::string, LoadError> plot_bytes(const doc::Drawing& drawing, FileKind kind, const SaveOptions& options) {
+  plot::PlotOptions po;
+  po.format = kind == FileKind::Svg ? plot::PlotFormat::Svg : kind == FileKind::Png ? plot::PlotFormat::Png
+                                                                                   : plot::PlotFormat::Pdf;
+  if (options.window) {
+    if (auto ok = check_window(*options.window); !ok) return std::unexpected(ok.error());
+    const ExportWindow& w = *options.window;
+    po.window = std::array<double, 4>{w.x0, w.y0, w.x1, w.y1};
+  }
+  auto bytes = plot::plot(drawing, po);
+  if (!bytes) return std::unexpected(LoadError::message(bytes.error()));
+  return std::string(bytes->begin(), bytes->end());
 }
 
 std::expected<std::string, LoadError> encode_dwg(const doc::Drawing& drawing, std::string_view acadver) {
@@ -75,11 +90,7 @@ std::expected<std::string, LoadError> drawing_file_bytes(const doc::Drawing& dra
     case FileKind::Svg:
     case FileKind::Png:
     case FileKind::Pdf:
-      if (options.window)
-        if (auto ok = check_window(*options.window); !ok) return std::unexpected(ok.error());
-      return std::unexpected(LoadError::message(
-          fmt::format("{} export is not available in this build: plotting and scene building are missing",
-                      doc::ascii_upper(file_extension(name)))));
+      return plot_bytes(drawing, *kind, options);
     case FileKind::Svgz:
       break;
   }

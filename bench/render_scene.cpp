@@ -1,0 +1,48 @@
+// Scene building of a large drawing: entities per second through the whole parallel build.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "doc/drawing.hpp"
+#include "render/scene.hpp"
+
+namespace {
+
+// Lines, circles, arcs and four-vertex polylines with a bulge, spread over a grid.
+const doc::Drawing& large_drawing() {
+  static const doc::Drawing d = [] {
+    doc::Drawing d = doc::Drawing::new_();
+    constexpr int kCount = 500'000;
+    for (int i = 0; i < kCount; ++i) {
+      const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
+      switch (i % 4) {
+        case 0: d.add_entity(std::nullopt, {}, doc::Line{{x, y, 0}, {x + 8, y + 5, 0}}); break;
+        case 1: d.add_entity(std::nullopt, {}, doc::Circle{{x + 5, y + 5, 0}, 4.0}); break;
+        case 2: d.add_entity(std::nullopt, {}, doc::Arc{{x + 5, y + 5, 0}, 4.0, 0.3, 2.5}); break;
+        default: {
+          doc::LwPolyline pl;
+          pl.vertices = {{{x, y}, 0, 0, 0}, {{x + 8, y}, 0.5, 0, 0}, {{x + 8, y + 8}, 0, 0, 0}, {{x, y + 8}, 0, 0, 0}};
+          pl.closed = true;
+          d.add_entity(std::nullopt, {}, std::move(pl));
+        }
+      }
+    }
+    return d;
+  }();
+  return d;
+}
+
+void BM_SceneBuild(benchmark::State& state) {
+  const doc::Drawing& d = large_drawing();
+  render::scene::SceneSettings settings;
+  settings.chord_tolerance = 0.05;
+  for (auto _ : state) {
+    auto scene = render::scene::build(d, std::nullopt, settings, false);
+    benchmark::DoNotOptimize(scene->prims.data());
+  }
+  state.counters["entities_per_s"] =
+      benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SceneBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
