@@ -1,0 +1,20 @@
+#pragma once
+// The per-format decoders and encoders behind the dispatch; not part of the public interface.
+#include "image_codecs/codec.hpp"
+#include "image_codecs/png.hpp"
+
+namespace image_codecs {
+
+namespace png {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+}
+namespace jpeg {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
+}
+
+// PNG pixel-size probe and JPEG/TIFF/BMP header sizes, read without decoding pixels.
+CodecResult<std::pair<std::uint32_t, std::uint32_t>> read_stored_size(ImageFormat format, Bytes bytes,
+                                                                      const DecodeLimits& limits);
+
+}  // namespace image_codecs
