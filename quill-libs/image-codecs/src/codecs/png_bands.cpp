@@ -50,7 +50,7 @@ std::optional<CompressedBand> compress_band(const std::uint8_t* pixels, std::siz
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t r = first_row + i;
     if ((r + 1) * stride > total) return std::nullopt;
-    const std::uint8_t* prev = i == 0 ? above : pixels + (r - 1) * stride;
+    const std::uint8_t* prev = r == 0 ? above : pixels + (r - 1) * stride;
     filter_row(pixels + r * stride, prev, stride, bpp, scratch.data(), filtered);
   }
   out.filtered = filtered.size();
