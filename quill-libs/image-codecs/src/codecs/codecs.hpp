@@ -13,6 +13,13 @@ CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
 
+namespace hdr {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+}
+
+// GIF, BMP, TGA, ICO, QOI, HDR and AVIF through the general raster decoder.
+CodecResult<RasterImage> raster_decode(ImageFormat format, Bytes bytes, const DecodeLimits& limits);
+
 // PNG pixel-size probe and JPEG/TIFF/BMP header sizes, read without decoding pixels.
 CodecResult<std::pair<std::uint32_t, std::uint32_t>> read_stored_size(ImageFormat format, Bytes bytes,
                                                                       const DecodeLimits& limits);

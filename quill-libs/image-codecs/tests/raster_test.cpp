@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "image_codecs/codec.hpp"
+#include "test_util.hpp"
+
+using namespace image_codecs;
+
+namespace {
+CodecResult<RasterImage> decode_file(const std::string& name, const DecodeLimits& limits = {}) {
+  const auto bytes = read_fixture(name);
+  return decode(identify(as_bytes(bytes)).value_or(ImageFormat::Png), as_bytes(bytes), limits);
+}
+}  // namespace
+
+TEST(RasterDecode, BmpAndTgaMatchImageMagick) {
+  for (const char* name : {"rgb.bmp", "rgb.tga"}) {
+    auto img = decode_file(name);
+    ASSERT_TRUE(img) << name << ": " << img.error().display();
+    EXPECT_EQ(img->color_model, ColorModel::Rgb) << name;
+    EXPECT_EQ(img->pixels, read_fixture("ref/rgb_bmp.rgb")) << name;
+  }
+  auto bmp = decode_file("rgb.bmp");
+  ASSERT_TRUE(bmp->metadata.resolution_dpi);  // 3780 pixels per metre
+  EXPECT_EQ(bmp->metadata.resolution_dpi->first, 96.0f);
+}
+
+TEST(RasterDecode, GifFramesAndHdrFloats) {
+  auto gif = decode_file("anim.gif");
+  ASSERT_TRUE(gif) << gif.error().display();
+  ASSERT_EQ(gif->notes.size(), 1u);
+  EXPECT_EQ(std::get<note::FrameCount>(gif->notes[0]).count, 3u);
+  EXPECT_EQ(gif->pixels[0], 255);  // the first frame is red
+  auto hdr = decode_file("rgb_hdr.hdr");
+  ASSERT_TRUE(hdr) << hdr.error().display();
+  EXPECT_EQ(hdr->sample_type, SampleType::F32);
+  EXPECT_NEAR((*hdr->f32_samples())[0], 1.0f, 0.02f);
+}
+
+TEST(RasterDecode, SizeGuards) {
+  // A 100-byte TGA declaring 10000 x 10000 RGB pixels.
+  std::vector<std::uint8_t> tga(100, 0);
+  tga[2] = 2;
+  tga[12] = 0x10, tga[13] = 0x27, tga[14] = 0x10, tga[15] = 0x27;
+  tga[16] = 24;
+  auto r = decode(ImageFormat::Tga, as_bytes(tga), {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "limit exceeded: a 100 byte file cannot hold 300000000 bytes of image data");
+  EXPECT_EQ(decode(ImageFormat::Qoi, {}, {}).error().kind, CodecError::Kind::Unsupported);
+}
