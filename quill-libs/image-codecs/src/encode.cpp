@@ -113,6 +113,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::Png: return png::encode(image, type, model, options);
     case F::Jpeg: return jpeg::encode(image, type, model, options);
     case F::Tiff: return tiff::encode(image, type, model, options);
+    case F::Pnm: return pnm::encode(image, type, model, options);
     default: return std::unexpected(not_built(f));
   }
 }

@@ -17,6 +17,10 @@ namespace tiff {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
+namespace pnm {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
