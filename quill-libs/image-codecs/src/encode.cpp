@@ -114,6 +114,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::Jpeg: return jpeg::encode(image, type, model, options);
     case F::Tiff: return tiff::encode(image, type, model, options);
     case F::Pnm: return pnm::encode(image, type, model, options);
+    case F::WebP: return webp::encode(image, type, model, options);
     default: return std::unexpected(not_built(f));
   }
 }
