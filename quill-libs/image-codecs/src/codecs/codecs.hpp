@@ -5,6 +5,13 @@
 
 namespace image_codecs {
 
+// The image in the requested layout: itself when it already has it, else a conversion kept in `storage`.
+inline const RasterImage& in_layout(const RasterImage& image, SampleType type, ColorModel model, RasterImage& storage) {
+  if (type == image.sample_type && model == image.color_model) return image;
+  storage = image.convert(model, type);
+  return storage;
+}
+
 namespace png {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }

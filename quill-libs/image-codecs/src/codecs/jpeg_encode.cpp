@@ -77,11 +77,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
   if (image.width > 65535 || image.height > 65535)
     return std::unexpected(CodecError::encode(ImageFormat::Jpeg, "dimensions exceed 65535x65535"));
   RasterImage converted;
-  const RasterImage* src = &image;
-  if (type != image.sample_type || model != image.color_model) {
-    converted = image.convert(model, type);
-    src = &converted;
-  }
+  const RasterImage* src = &in_layout(image, type, model, converted);
   if (model == ColorModel::Cmyk) {  // stored complemented, as the Adobe segment that libjpeg writes announces
     if (src != &converted) converted = *src;
     for (auto& v : converted.pixels) v = static_cast<std::uint8_t>(255 - v);

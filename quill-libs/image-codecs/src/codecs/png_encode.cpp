@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "codecs/codecs.hpp"
 #include "codecs/png_write.hpp"
 
 namespace image_codecs::png {
@@ -72,11 +73,7 @@ ByteBuffer assemble(const std::vector<CompressedBand>& bands, std::uint8_t compr
 
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& o) {
   RasterImage converted;
-  const RasterImage* src = &image;
-  if (type != image.sample_type || model != image.color_model) {
-    converted = image.convert(model, type);
-    src = &converted;
-  }
+  const RasterImage* src = &in_layout(image, type, model, converted);
   auto header = header_chunks(*src, src->height, type, model, o);
   if (!header) return header;
   ByteBuffer out = std::move(*header);

@@ -244,11 +244,7 @@ CodecResult<RasterImage> decode(Bytes b, const DecodeLimits& limits) {
 
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions&) {
   RasterImage converted;
-  const RasterImage* src = &image;
-  if (type != image.sample_type || model != image.color_model) {
-    converted = image.convert(model, type);
-    src = &converted;
-  }
+  const RasterImage* src = &in_layout(image, type, model, converted);
   if (type == SampleType::F16) return std::unexpected(CodecError::encode(ImageFormat::Pnm, "unsupported sample F16"));
   std::string header;
   if (type == SampleType::F32) {

@@ -88,11 +88,7 @@ CodecResult<RasterImage> decode(Bytes b, const DecodeLimits& limits) {
 
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& o) {
   RasterImage converted;
-  const RasterImage* src = &image;
-  if (type != image.sample_type || model != image.color_model) {
-    converted = image.convert(model, type);
-    src = &converted;
-  }
+  const RasterImage* src = &in_layout(image, type, model, converted);
   if (src->sample_type != SampleType::U8 || (src->color_model != ColorModel::Rgb && src->color_model != ColorModel::Rgba))
     return std::unexpected(failed(fmt::format("unsupported layout {}", color_model_name(src->color_model))));
   if (!o.webp_lossless && (src->width >= 16384 || src->height >= 16384))

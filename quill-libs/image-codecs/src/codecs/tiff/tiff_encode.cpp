@@ -41,11 +41,7 @@ void lab_to_tiff_bands(ByteBuffer& px, unsigned channels_per_pixel, bool sixteen
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& o) {
   if (type == SampleType::F16) return std::unexpected(CodecError::encode(ImageFormat::Tiff, "unsupported sample F16"));
   RasterImage converted;
-  const RasterImage* src = &image;
-  if (type != image.sample_type || model != image.color_model) {
-    converted = image.convert(model, type);
-    src = &converted;
-  }
+  const RasterImage* src = &in_layout(image, type, model, converted);
   ByteBuffer lab;
   const std::uint8_t* px = src->pixels.data();
   const bool is_lab = model == ColorModel::Lab || model == ColorModel::LabA;
