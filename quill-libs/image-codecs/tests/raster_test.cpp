@@ -4,6 +4,8 @@
 #include "test_util.hpp"
 
 using namespace image_codecs;
+using M = ColorModel;
+using S = SampleType;
 
 namespace {
 CodecResult<RasterImage> decode_file(const std::string& name, const DecodeLimits& limits = {}) {
@@ -46,4 +48,20 @@ TEST(RasterDecode, SizeGuards) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "limit exceeded: a 100 byte file cannot hold 300000000 bytes of image data");
   EXPECT_EQ(decode(ImageFormat::Qoi, {}, {}).error().kind, CodecError::Kind::Unsupported);
+}
+
+TEST(DdsDecode, TexturesThroughTheDispatch) {
+  auto plain = decode_file("rgb.dds");
+  ASSERT_TRUE(plain) << plain.error().display();
+  EXPECT_EQ(plain->convert(M::Rgb, S::U8).pixels, read_fixture("ref/rgb8.rgb"));
+  auto dxt1 = decode_file("dxt1.dds");
+  ASSERT_TRUE(dxt1) << dxt1.error().display();
+  EXPECT_EQ(dxt1->color_model, M::Rgba);
+  // ImageMagick rounds the interpolated colours its own way: within a few steps of ours.
+  const auto ours = dxt1->convert(M::Rgb, S::U8).pixels, theirs = read_fixture("ref/dxt1.rgb");
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 3) << i;
+  DecodeLimits l;
+  l.max_alloc = 100;
+  EXPECT_EQ(decode_file("dxt1.dds", l).error().message, "768 bytes exceed max_alloc 100");
 }

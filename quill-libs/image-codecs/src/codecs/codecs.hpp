@@ -32,6 +32,9 @@ namespace webp {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
+namespace dds_glue {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
