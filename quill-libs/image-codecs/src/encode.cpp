@@ -115,6 +115,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::Tiff: return tiff::encode(image, type, model, options);
     case F::Pnm: return pnm::encode(image, type, model, options);
     case F::WebP: return webp::encode(image, type, model, options);
+    case F::JpegLs: return jpegls::encode(image, type, model);
     default: return std::unexpected(not_built(f));
   }
 }

@@ -84,3 +84,23 @@ TEST(Pnm, EncodeRoundTrips) {
     EXPECT_EQ(back->pixels, px) << c.magic;
   }
 }
+
+TEST(JpegLs, LosslessRoundTripsAndLimits) {
+  for (auto [m, s] : {std::pair{M::Gray, S::U8}, std::pair{M::Rgb, S::U16}}) {
+    ByteBuffer px(23 * 11 * channels(m) * bytes_per_sample(s));
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 31 / 7);
+    const auto src = *RasterImage::make(23, 11, m, s, px);
+    auto bytes = encode(src, ImageFormat::JpegLs, {});
+    ASSERT_TRUE(bytes) << bytes.error().display();
+    EXPECT_EQ(identify(as_bytes(*bytes)), ImageFormat::JpegLs);
+    auto back = decode(ImageFormat::JpegLs, as_bytes(*bytes), {});
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(back->pixels, px);
+  }
+  EXPECT_EQ(decode(ImageFormat::JpegLs, as_bytes(read_fixture("baseline.jpg")), {}).error().message, "not a JPEG-LS file");
+  const auto rgb = *RasterImage::make(16, 12, M::Rgb, S::U8, read_fixture("ref/rgb8.rgb"));
+  const auto file = *encode(rgb, ImageFormat::JpegLs, {});
+  DecodeLimits l;
+  l.max_alloc = 100;
+  EXPECT_EQ(decode(ImageFormat::JpegLs, as_bytes(file), l).error().message, "576 bytes exceed max_alloc 100");
+}

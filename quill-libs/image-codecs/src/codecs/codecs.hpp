@@ -35,6 +35,10 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 namespace dds_glue {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
+namespace jpegls {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
