@@ -104,3 +104,25 @@ TEST(JpegLs, LosslessRoundTripsAndLimits) {
   l.max_alloc = 100;
   EXPECT_EQ(decode(ImageFormat::JpegLs, as_bytes(file), l).error().message, "576 bytes exceed max_alloc 100");
 }
+
+TEST(Jp2, BoxesAndBareCodestreams) {
+  for (const char* name : {"rgb8.jp2", "rgb8.j2k"}) {
+    const auto bytes = read_fixture(name);
+    EXPECT_EQ(identify(as_bytes(bytes)), ImageFormat::Jp2) << name;
+    auto img = decode(ImageFormat::Jp2, as_bytes(bytes), {});
+    ASSERT_TRUE(img) << name << ": " << img.error().display();
+    EXPECT_EQ(img->color_model, M::Rgb);
+    EXPECT_EQ(img->pixels, read_fixture("ref/rgb8.rgb")) << name;  // written losslessly
+  }
+  DecodeLimits l;
+  l.max_alloc = 1000;
+  EXPECT_EQ(decode(ImageFormat::Jp2, as_bytes(read_fixture("rgb8.j2k")), l).error().display(),
+            "limit exceeded: dimensions 16x12 exceed decode limits");
+  auto siz = read_fixture("rgb8.j2k");
+  siz[5] = static_cast<std::uint8_t>(siz[5] - 1);  // Lsiz one short
+  EXPECT_EQ(decode(ImageFormat::Jp2, as_bytes(siz), {}).error().display(), "Jp2: malformed data: invalid codestream SIZ");
+  auto two = read_fixture("rgb8.jp2");
+  const auto copy = two;
+  two.insert(two.end(), copy.begin() + 12, copy.end());  // every box again, a second jp2c among them
+  EXPECT_EQ(decode(ImageFormat::Jp2, as_bytes(two), {}).error().kind, CodecError::Kind::Unsupported);
+}

@@ -39,6 +39,9 @@ namespace jpegls {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model);
 }
+namespace jp2 {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
