@@ -42,6 +42,9 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 namespace jp2 {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
+namespace fits {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
