@@ -75,3 +75,18 @@ TEST(TiffEncode, LosslessRoundTrips) {
     EXPECT_EQ(back->icc_profile, img.icc_profile);
   }
 }
+
+TEST(TiffDecode, CameraRawFilesAreRefused) {
+  auto cr2 = read_fixture("rgb8_lzw.tif");
+  cr2[8] = 'C', cr2[9] = 'R', cr2[10] = 2;
+  auto r = decode(ImageFormat::Tiff, as_bytes(cr2), {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(),
+            "Tiff: camera raw files (such as CR2, NEF, ARW or DNG) are not flat images; decode them with prismadel-raw");
+  // An ordinary TIFF whose first directory gains a DNGVersion entry: rewrite the first entry's tag.
+  auto dng = read_fixture("rgb8_lzw.tif");
+  const std::uint32_t ifd = dng[4] | dng[5] << 8 | dng[6] << 16 | dng[7] << 24;
+  dng[ifd + 2] = 50706 & 0xFF, dng[ifd + 3] = 50706 >> 8;
+  EXPECT_EQ(decode(ImageFormat::Tiff, as_bytes(dng), {}).error().kind, CodecError::Kind::Unsupported);
+  EXPECT_TRUE(decode(ImageFormat::Tiff, as_bytes(read_fixture("rgb8_lzw.tif")), {}));
+}

@@ -21,6 +21,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 }
 
 namespace tiff {
+bool is_camera_raw(Bytes bytes);
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }

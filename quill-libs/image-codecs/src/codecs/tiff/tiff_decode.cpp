@@ -92,6 +92,9 @@ void add_metadata(TIFF* t, RasterImage& img) {
 }  // namespace
 
 CodecResult<RasterImage> decode(Bytes b, const DecodeLimits& limits) {
+  if (is_camera_raw(b))
+    return std::unexpected(CodecError::unsupported(
+        ImageFormat::Tiff, "camera raw files (such as CR2, NEF, ARW or DNG) are not flat images; decode them with prismadel-raw"));
   MemoryFile file{b.data(), nullptr, b.size(), 0, {}};
   TiffHandle t = open_memory(file, "rm", limits.max_alloc);
   if (!t) return std::unexpected(bad(file, "cannot read the TIFF header"));
