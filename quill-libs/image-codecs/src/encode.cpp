@@ -116,6 +116,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::Pnm: return pnm::encode(image, type, model, options);
     case F::WebP: return webp::encode(image, type, model, options);
     case F::JpegLs: return jpegls::encode(image, type, model);
+    case F::Fits: return fits::encode(image, type, model, options);
     default: return std::unexpected(not_built(f));
   }
 }

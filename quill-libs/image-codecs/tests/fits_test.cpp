@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "image_codecs/codec.hpp"
@@ -114,4 +115,38 @@ TEST(Fits, ImageInAnExtension) {
   ASSERT_TRUE(img) << img.error().display();
   EXPECT_EQ(img->pixels, (ByteBuffer{1, 2}));
   EXPECT_EQ(img->metadata.text.at(0).first, "ORIGIN");
+}
+
+TEST(FitsWrite, LayoutCardsAndRoundTrips) {
+  const auto one = *RasterImage::make(1, 1, ColorModel::Gray, SampleType::U8, {9});
+  auto bytes = encode(one, ImageFormat::Fits, {});
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 5760u);
+  EXPECT_EQ((*bytes)[2880], 9);
+  const auto u16 = *RasterImage::from_u16_samples(3, 1, ColorModel::Gray, {0, 32768, 65535});
+  auto b16 = *encode(u16, ImageFormat::Fits, {});
+  EXPECT_EQ(std::vector<std::uint8_t>(b16.begin() + 2880, b16.begin() + 2886), (std::vector<std::uint8_t>{0x80, 0, 0, 0, 0x7F, 0xFF}));
+  EXPECT_EQ(decode(ImageFormat::Fits, as_bytes(b16), {})->pixels, u16.pixels);
+  auto rgb = *RasterImage::make(16, 12, ColorModel::Rgb, SampleType::U8, read_fixture("ref/rgb8.rgb"));
+  rgb.metadata.text = {{"OBJECT", "M31"}, {"EXPTIME", "30.0"}, {"comment", ""}, {"bitpix", "7"}, {"BITPIX", "9"},
+                       {"LONG", std::string(100, 'x')}, {"a=b", "v"}};
+  auto file = encode(rgb, ImageFormat::Fits, {});
+  ASSERT_TRUE(file);
+  const std::string header(file->begin(), file->begin() + 2880);
+  EXPECT_NE(header.find("OBJECT  = 'M31     '"), std::string::npos);
+  EXPECT_NE(header.find("EXPTIME =                 30.0"), std::string::npos);
+  EXPECT_NE(header.find("COMMENT" + std::string(73, ' ')), std::string::npos);
+  EXPECT_NE(header.find("HIERARCH bitpix = 7"), std::string::npos);
+  EXPECT_EQ(header.find("BITPIX  =                    9"), std::string::npos);
+  EXPECT_NE(header.find("CONTINUE  'x"), std::string::npos);
+  EXPECT_NE(header.find("COMMENT a=b = v"), std::string::npos);
+  auto back = decode(ImageFormat::Fits, as_bytes(*file), {});
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(back->pixels, rgb.pixels);
+  bool long_value = false;
+  for (const auto& [k, v] : back->metadata.text) long_value |= k == "LONG" && v == std::string(100, 'x');
+  EXPECT_TRUE(long_value);
+  const auto floats = *RasterImage::from_f32_samples(3, 1, ColorModel::Gray, {1.5f, -0.25f, std::nanf("")});
+  EXPECT_EQ(*decode(ImageFormat::Fits, as_bytes(*encode(floats, ImageFormat::Fits, {})), {})->f32_samples(),
+            (std::vector<float>{1.0f, 0.0f, 0.0f}));
 }

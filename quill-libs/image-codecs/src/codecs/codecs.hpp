@@ -45,6 +45,7 @@ CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
 namespace fits {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
