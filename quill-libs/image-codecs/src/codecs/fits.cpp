@@ -11,6 +11,7 @@
 #include <map>
 
 #include "codecs/codecs.hpp"
+#include "codecs/fits_cards.hpp"
 
 namespace image_codecs::fits {
 namespace {
@@ -70,15 +71,7 @@ struct Header {
   std::optional<double> get_real(std::string_view key) const {
     const Card* c = find(key);
     if (!c || c->kind != Card::Kind::Raw) return std::nullopt;
-    std::string t = c->value;
-    for (auto& ch : t)
-      if (ch == 'D' || ch == 'd') ch = 'E';
-    std::string_view s = t;
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return parse_real(c->value);
   }
   std::optional<std::int64_t> get_int(std::string_view key) const {
     const Card* c = find(key);
@@ -180,15 +173,9 @@ CodecResult<Header> parse_header(Bytes b, std::uint64_t offset) {
   return h;
 }
 
-bool is_naxis_key(std::string_view k) {
-  return k.starts_with("NAXIS") && k.size() > 5 && std::all_of(k.begin() + 5, k.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 void add_metadata(const Header& h, std::vector<std::pair<std::string, std::string>>& out) {
-  static constexpr std::string_view kSkip[] = {"END", "NAXIS", "BZERO", "BLANK", "SIMPLE", "BITPIX", "EXTEND", "BSCALE", "PCOUNT",
-                                               "GCOUNT", "ZIMAGE", "DATASUM", "DATAMIN", "DATAMAX", "XTENSION", "ROWORDER", "CHECKSUM"};
   for (const auto& c : h.cards) {
-    if (!c.hierarch && (std::find(std::begin(kSkip), std::end(kSkip), c.key) != std::end(kSkip) || is_naxis_key(c.key))) continue;
+    if (!c.hierarch && is_structural_key(c.key)) continue;
     if (c.kind != Card::Kind::Absent) out.emplace_back(c.key, c.value);
     else if (!c.key.empty()) out.emplace_back(c.key, trim(c.text));
     else if (const auto t = trim(c.text); !t.empty()) out.emplace_back("COMMENT", t);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "codecs/codecs.hpp"
+#include "codecs/fits_cards.hpp"
 
 namespace image_codecs::fits {
 namespace {
@@ -32,14 +33,7 @@ void write_card(std::string& h, std::string_view text) {
 bool is_literal(std::string_view v) {
   if (v == "T" || v == "F") return true;
   if (v.empty() || v.find_first_not_of("0123456789+-.EeDd") != std::string_view::npos) return false;
-  std::string t(v);
-  for (auto& c : t)
-    if (c == 'D' || c == 'd') c = 'E';
-  std::string_view s = t;
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  double x = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(x);
+  return parse_real(v).has_value();
 }
 
 std::string trim_right(std::string s) {
@@ -87,12 +81,7 @@ void write_commentary(std::string& h, std::string_view keyword, std::string_view
   for (std::size_t at = 0; at < t.size(); at += 72) write_card(h, padded_key(keyword) + t.substr(at, 72));
 }
 
-bool skipped_key(std::string_view k) {
-  static constexpr std::string_view kSkip[] = {"END", "NAXIS", "BZERO", "BLANK", "SIMPLE", "BITPIX", "EXTEND", "BSCALE", "PCOUNT",
-                                               "GCOUNT", "ZIMAGE", "DATASUM", "DATAMIN", "DATAMAX", "XTENSION", "ROWORDER", "CHECKSUM", "CONTINUE"};
-  if (std::find(std::begin(kSkip), std::end(kSkip), k) != std::end(kSkip)) return true;
-  return k.size() > 5 && k.starts_with("NAXIS") && std::all_of(k.begin() + 5, k.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool skipped_key(std::string_view k) { return k == "CONTINUE" || is_structural_key(k); }
 
 void write_hierarch(std::string& h, std::string_view key, std::string_view value) {
   const std::string hk = sanitize(key);
