@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
   libtbb-dev libboost-dev libicu-dev zlib1g-dev
-  libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libcharls-dev libopenjp2-7-dev libpugixml-dev libstb-dev imagemagick
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libopenexr-dev libwebp-dev libcharls-dev libopenjp2-7-dev libpugixml-dev libstb-dev imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

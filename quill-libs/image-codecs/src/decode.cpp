@@ -142,6 +142,7 @@ CodecResult<RasterImage> decode(ImageFormat format, Bytes bytes, const DecodeLim
     case F::JpegLs: decoded = jpegls::decode(bytes, limits); break;
     case F::Jp2: decoded = jp2::decode(bytes, limits); break;
     case F::Fits: decoded = fits::decode(bytes, limits); break;
+    case F::OpenExr: decoded = exr::decode(bytes, limits); break;
     case F::Gif: case F::Bmp: case F::Tga: case F::Ico: case F::Qoi: case F::Hdr:
       decoded = raster_decode(format, bytes, limits);
       break;

@@ -117,6 +117,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::WebP: return webp::encode(image, type, model, options);
     case F::JpegLs: return jpegls::encode(image, type, model);
     case F::Fits: return fits::encode(image, type, model, options);
+    case F::OpenExr: return exr::encode(image, type, model, options);
     default: return std::unexpected(not_built(f));
   }
 }

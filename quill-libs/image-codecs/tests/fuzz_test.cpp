@@ -50,12 +50,18 @@ std::vector<std::uint8_t> mutate(std::vector<std::uint8_t> s, std::mt19937_64& r
 
 TEST(Fuzz, MutatedFixturesEndInAnImageOrAnError) {
   DecodeLimits limits;
-  limits.max_alloc = 64u << 20;
-  limits.max_pixels = 16u << 20;
+  // Small limits keep every run short: the fixtures are tiny, and a mutated size field must hit the limits.
+  limits.max_alloc = 1u << 20;
+  limits.max_pixels = 1u << 16;
   std::mt19937_64 rng(20261217);
   std::size_t images = 0, errors = 0;
-  for (const auto& name : fixture_names()) {
-    const auto original = read_fixture(name);
+  std::vector<std::vector<std::uint8_t>> originals;
+  for (const auto& name : fixture_names()) originals.push_back(read_fixture(name));
+  // Formats without a second tool to make fixtures: files written by our own encoders. JPEG-LS is left out: the
+  // coding library spends seconds on some damaged scans before it reports them (a known gap, not a crash).
+  const auto rgb = *RasterImage::make(16, 12, ColorModel::Rgb, SampleType::U8, read_fixture("ref/rgb8.rgb"));
+  originals.push_back(*encode(rgb, ImageFormat::OpenExr, {}));
+  for (const auto& original : originals) {
     for (int round = 0; round < 300; ++round) {
       auto bytes = mutate(original, rng);
       if (round % 3 == 2) bytes = mutate(std::move(bytes), rng);

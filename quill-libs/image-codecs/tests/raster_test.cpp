@@ -65,3 +65,31 @@ TEST(DdsDecode, TexturesThroughTheDispatch) {
   l.max_alloc = 100;
   EXPECT_EQ(decode_file("dxt1.dds", l).error().message, "768 bytes exceed max_alloc 100");
 }
+
+TEST(OpenExr, RoundTripsAndLimits) {
+  for (auto [m, s] : {std::pair{M::Rgba, S::F16}, std::pair{M::Gray, S::F32}, std::pair{M::Rgb, S::F32}}) {
+    std::vector<float> v(7 * 5 * channels(m));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 9) * 0.125f;
+    auto img = *RasterImage::from_f32_samples(7, 5, m, v);
+    if (s == S::F16) img = img.convert(m, S::F16);
+    EncodeOptions o;
+    o.exr_compression = s == S::F16 ? 4 : 3;
+    auto bytes = encode(img, ImageFormat::OpenExr, o);
+    ASSERT_TRUE(bytes) << bytes.error().display();
+    EXPECT_EQ(identify(as_bytes(*bytes)), ImageFormat::OpenExr);
+    auto back = decode(ImageFormat::OpenExr, as_bytes(*bytes), {});
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(back->color_model, m);
+    EXPECT_EQ(back->sample_type, s);
+    EXPECT_EQ(back->pixels, img.pixels);
+  }
+  const auto u8 = *RasterImage::make(2, 2, M::Rgb, S::U8, ByteBuffer(12, 255));
+  auto bytes = encode(u8, ImageFormat::OpenExr, {});
+  ASSERT_TRUE(bytes);
+  DecodeLimits l;
+  l.max_alloc = 40;
+  EXPECT_EQ(decode(ImageFormat::OpenExr, as_bytes(*bytes), l).error().message, "48 bytes exceed max_alloc 40");
+  auto cut = *bytes;
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(decode(ImageFormat::OpenExr, as_bytes(cut), {}));
+}

@@ -47,6 +47,10 @@ namespace fits {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
+namespace exr {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
+}
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 }
