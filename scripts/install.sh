@@ -10,6 +10,8 @@ packages=(
   python3-ezdxf
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libcairo2-dev libqpdf-dev libpugixml-dev poppler-utils
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libopenexr-dev libwebp-dev libcharls-dev libopenjp2-7-dev libstb-dev
+  imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
