@@ -32,10 +32,6 @@ bool blank(std::string_view text) {
   return true;
 }
 
-CliResult not_available(const char* what) {
-  return std::unexpected(CliError{fmt::format("{} is not available in this build", what)});
-}
-
 }  // namespace
 
 void Settings::apply() const {
@@ -85,12 +81,12 @@ int run_subcommand(const std::vector<std::string>& args, RebrandWriter& out, Reb
           a.settings.apply();
           return cmd_mcp(a);
         } else if constexpr (std::is_same_v<T, PerfArgs>) {
-          return not_available("perf (the timing harness)");
+          return cmd_perf(a, output);
         } else if constexpr (std::is_same_v<T, SampleArgs>) {
           a.settings.apply();
           return cmd_sample(a, output);
         } else {
-          return not_available("roundtrip (the round-trip harness)");
+          return cmd_roundtrip(a, output);
         }
       },
       cli.command);

@@ -1,0 +1,218 @@
+// Entity pairs and the matching of the entities of one space.
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/color.hpp"
+#include "doc/layer.hpp"
+#include "io/dxf_write.hpp"
+#include "io/roundtrip.hpp"
+
+namespace io::roundtrip {
+
+using json = nlohmann::json;
+
+std::string type_name(const doc::Entity& e) {
+  static constexpr const char* kNames[] = {
+      "LINE",   "POINT",      "CIRCLE",  "ARC",       "ELLIPSE",   "LWPOLYLINE",  "POLYLINE", "SPLINE",
+      "HELIX",  "RAY",        "XLINE",   "TEXT",      "MTEXT",     "ATTDEF",      "INSERT",   "DIMENSION",
+      "MLINE",  "LEADER",     "MULTILEADER", "HATCH", "SOLID",     "TRACE",       "3DFACE",   "POLYLINE",
+      "REGION", "VIEWPORT",   "IMAGE",   "WIPEOUT",   "ACAD_TABLE", "TOLERANCE",  ""};
+  static_assert(std::size(kNames) == doc::kEntityKindCount);
+  if (const auto* u = doc::kind_as<doc::Unknown>(e)) return u->dxf_type;
+  return kNames[e.kind.index()];
+}
+
+std::vector<doc::RawTag> geometry_groups(const doc::Drawing& drawing, const doc::Entity& e) {
+  // The common properties and extended data are compared on their own: write the record with
+  // neutral ones so that only the kind's own groups can differ.
+  doc::Entity neutral{e.handle, doc::Common{}, e.kind};
+  dxf_write::TagWriter w;
+  w.next = 0x7FFFFFFF;
+  dxf_write::WriteContext ctx;
+  dxf_write::write_entity(w, drawing, neutral, "1F", false, ctx);
+  std::vector<doc::RawTag> out;
+  out.reserve(w.tags.size());
+  for (const auto& t : w.tags) out.push_back(doc::RawTag{t.code, t.value.to_text()});
+  return out;
+}
+
+json properties_json(const doc::Common& c) {
+  json scales = json::array();
+  for (const auto& s : c.anno_scales) scales.push_back(s.name);
+  return json{{"layer", c.layer},
+              {"color", doc::color_to_json(c.color)},
+              {"linetype", c.linetype},
+              {"lineweight", doc::lineweight_to_json(c.lineweight)},
+              {"ltscale", c.ltscale},
+              {"transparency", c.transparency.label()},
+              {"visible", c.visible},
+              {"thickness", c.thickness},
+              {"extrusion", json{{"x", c.extrusion.x}, {"y", c.extrusion.y}, {"z", c.extrusion.z}}},
+              {"plotStyle", c.plot_style},
+              {"annoScales", std::move(scales)}};
+}
+
+void compare_xdata(const std::string& place, std::span<const doc::RawTag> a, std::span<const doc::RawTag> b,
+                   DiffLog& log) {
+  // Application by application: each run starts at its 1001 group.
+  auto split = [](std::span<const doc::RawTag> tags) {
+    std::map<std::string, std::vector<doc::RawTag>> apps;
+    std::vector<doc::RawTag>* cur = nullptr;
+    for (const auto& t : tags) {
+      if (t.code == 1001) cur = &apps[ascii_upper(t.value)];
+      if (cur) cur->push_back(t);
+    }
+    return apps;
+  };
+  const auto xa = split(a), xb = split(b);
+  for (const auto& [app, tags] : xa) {
+    auto it = xb.find(app);
+    if (it == xb.end()) {
+      log.record(Category::Xdata, Change::Lost, 1, place, fmt::format("application {}", app));
+    } else if (auto d = compare_groups(tags, it->second, log.options.abs_tol, log.options.rel_tol)) {
+      log.record(Category::Xdata, Change::Changed, 1, place, fmt::format("application {}: {}", app, *d));
+    }
+  }
+  for (const auto& [app, tags] : xb)
+    if (!xa.contains(app)) log.record(Category::Xdata, Change::Added, 1, place, fmt::format("application {}", app));
+}
+
+void compare_extras(const std::string& place, const doc::KeptExtras* a, const doc::KeptExtras* b, DiffLog& log) {
+  static const doc::KeptExtras kNone;
+  const doc::KeptExtras& x = a ? *a : kNone;
+  const doc::KeptExtras& y = b ? *b : kNone;
+  if (x.has_xdictionary != y.has_xdictionary)
+    log.record(Category::ExtDict, x.has_xdictionary ? Change::Lost : Change::Added, 1, place,
+               "extension dictionary");
+  else if (x.has_xdictionary && x.xdictionary != y.xdictionary)
+    log.renumber("extension dictionaries",
+                 fmt::format("{} → {}", handle_text(x.xdictionary), handle_text(y.xdictionary)));
+  if (x.reactors.size() != y.reactors.size())
+    log.record(Category::ExtDict, Change::Changed, 1, place,
+               fmt::format("reactors: {} → {}", x.reactors.size(), y.reactors.size()));
+  if (auto d = compare_groups(x.tags, y.tags, log.options.abs_tol, log.options.rel_tol))
+    log.record(Category::Opaque, Change::Changed, 1, place, *d);
+  if (x.color_book != y.color_book) log.record(Category::Properties, Change::Changed, 1, place, "color book");
+}
+
+void compare_entity(const std::string& place, const doc::Entity& a, const doc::Entity& b, const doc::Drawing& da,
+                    const doc::Drawing& db, DiffLog& log) {
+  const std::string ta = type_name(a), tb = type_name(b);
+  const std::string handles = a.handle == b.handle ? handle_text(a.handle)
+                                                   : fmt::format("{}→{}", handle_text(a.handle), handle_text(b.handle));
+  const std::string where = fmt::format("{} {} {}", place, ta, handles);
+  if (a.kind.index() != b.kind.index() || ta != tb) {
+    log.record(Category::Geometry, Change::Changed, 1, where, fmt::format("type {} → {}", ta, tb));
+    return;
+  }
+  if (const auto* ua = doc::kind_as<doc::Unknown>(a)) {
+    if (auto d = compare_groups(ua->tags, doc::kind_as<doc::Unknown>(b)->tags, log.options.abs_tol,
+                                log.options.rel_tol))
+      log.record(Category::Opaque, Change::Changed, 1, where, *d);
+  } else if (!(a.kind == b.kind)) {
+    const auto ga = geometry_groups(da, a), gb = geometry_groups(db, b);
+    if (auto d = compare_groups(ga, gb, log.options.abs_tol, log.options.rel_tol))
+      log.record(Category::Geometry, Change::Changed, 1, where, *d);
+  }
+  if (!(a.common == b.common)) {
+    Notes notes(log.options.max_notes);
+    std::string path;
+    compare_values(properties_json(a.common), properties_json(b.common), path,
+                   CompareCtx{log.options, log.block_renames}, notes, 0);
+    if (!notes.empty()) log.record(Category::Properties, Change::Changed, 1, where, notes.render());
+  }
+  compare_xdata(where, a.common.xdata, b.common.xdata, log);
+  auto extras = [](const doc::Drawing& d, doc::Handle h) -> const doc::KeptExtras* {
+    auto it = d.raw->entity_extras.find(h);
+    return it == d.raw->entity_extras.end() ? nullptr : &it->second;
+  };
+  compare_extras(where, extras(da, a.handle), extras(db, b.handle), log);
+}
+
+namespace {
+
+std::string handle_list(const std::vector<const doc::Entity*>& list, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < list.size() && i < from + 8; ++i) {
+    if (!out.empty()) out += ", ";
+    out += handle_text(list[i]->handle);
+  }
+  if (list.size() - from > 8) out += ", …";
+  return out;
+}
+
+std::string content_text(const doc::Drawing& d, const doc::Entity& e) {
+  std::string out;
+  for (const auto& t : geometry_groups(d, e))
+    if (t.code != 5 && t.code != 330) out += fmt::format("{}={}\n", t.code, t.value);
+  return out;
+}
+
+}  // namespace
+
+void compare_entities(const std::string& place, const doc::EntityStore& a, const doc::EntityStore& b,
+                      const doc::Drawing& da, const doc::Drawing& db, DiffLog& log) {
+  std::unordered_set<std::uint64_t> a_handles;
+  std::map<std::string, std::uint64_t> count_a, count_b;
+  std::map<std::string, std::vector<const doc::Entity*>> lost, added;
+  for (const auto& chunk : a.chunks())
+    for (const auto& e : chunk->entities) {
+      a_handles.insert(e->handle.value);
+      const std::string t = type_name(*e);
+      ++count_a[t];
+      if (auto other = b.get(e->handle))
+        compare_entity(place, *e, *other, da, db, log);
+      else
+        lost[t].push_back(e.get());
+    }
+  for (const auto& chunk : b.chunks())
+    for (const auto& e : chunk->entities) {
+      const std::string t = type_name(*e);
+      ++count_b[t];
+      if (!a_handles.contains(e->handle.value)) added[t].push_back(e.get());
+    }
+  std::set<std::string> types;
+  for (const auto& [t, l] : lost) types.insert(t);
+  for (const auto& [t, l] : added) types.insert(t);
+  for (const auto& t : types) {
+    const auto& L = lost[t];
+    const auto& D = added[t];
+    std::unordered_map<std::string, std::vector<std::size_t>> index;
+    for (std::size_t i = D.size(); i-- > 0;) index[content_text(db, *D[i])].push_back(i);
+    std::vector<bool> taken(D.size(), false);
+    std::vector<std::pair<const doc::Entity*, const doc::Entity*>> pairs;
+    std::vector<const doc::Entity*> U;
+    for (const auto* e : L) {
+      auto it = index.find(content_text(da, *e));
+      if (it != index.end() && !it->second.empty()) {
+        const std::size_t pos = it->second.back();
+        it->second.pop_back();
+        taken[pos] = true;
+        pairs.emplace_back(e, D[pos]);
+      } else {
+        U.push_back(e);
+      }
+    }
+    std::vector<const doc::Entity*> V;
+    for (std::size_t i = 0; i < D.size(); ++i)
+      if (!taken[i]) V.push_back(D[i]);
+    const std::size_t k = std::min(U.size(), V.size());
+    for (std::size_t i = 0; i < k; ++i) pairs.emplace_back(U[i], V[i]);
+    for (const auto& [x, y] : pairs) {
+      log.renumber(fmt::format("{} entities", t),
+                   fmt::format("{} → {} in {}", handle_text(x->handle), handle_text(y->handle), place));
+      compare_entity(place, *x, *y, da, db, log);
+    }
+    if (U.size() > k)
+      log.record(Category::Count, Change::Lost, U.size() - k, fmt::format("{} {}", place, t),
+                 fmt::format("{}: {} → {} ({} lost: {})", t, count_a[t], count_b[t], U.size() - k, handle_list(U, k)));
+    if (V.size() > k)
+      log.record(Category::Count, Change::Added, V.size() - k, fmt::format("{} {}", place, t),
+                 fmt::format("{}: {} → {} ({} added: {})", t, count_a[t], count_b[t], V.size() - k, handle_list(V, k)));
+  }
+}
+
+}  // namespace io::roundtrip
