@@ -90,7 +90,15 @@ int run_subcommand(const std::vector<std::string>& args, RebrandWriter& out, Reb
         }
       },
       cli.command);
-  if (!result) (void)err.write(fmt::format("error: {}\n", one_line(result.error().text)));
+  if (!result) {
+    // A message of several lines (the strict failures of roundtrip) keeps its line breaks; every
+    // other control character is blanked.
+    std::string text;
+    std::string_view rest = result.error().text;
+    for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
+      text += one_line(rest.substr(0, nl)) + "\n";
+    (void)err.write(fmt::format("error: {}{}\n", text, one_line(rest)));
+  }
   output.flush_out();
   return !result || output.failed() ? 1 : 0;
 }
