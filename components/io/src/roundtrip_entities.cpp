@@ -8,6 +8,7 @@
 #include "doc/color.hpp"
 #include "doc/layer.hpp"
 #include "io/dxf_write.hpp"
+#include "quill_dxf/tag.hpp"
 #include "io/roundtrip.hpp"
 
 namespace io::roundtrip {
@@ -55,47 +56,80 @@ json properties_json(const doc::Common& c) {
               {"annoScales", std::move(scales)}};
 }
 
+namespace {
+
+// Extended data split by application: each group starts at its 1001 pair; pairs before the first
+// one form a group without a name.
+std::vector<std::pair<std::string, std::span<const doc::RawTag>>> split_xdata_by_app(std::span<const doc::RawTag> tags) {
+  std::vector<std::pair<std::string, std::span<const doc::RawTag>>> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= tags.size(); ++i) {
+    if (i < tags.size() && tags[i].code != 1001) continue;
+    if (i > start) {
+      std::string name;
+      if (tags[start].code == 1001) name = ascii_upper(quill_dxf::trim_ws(tags[start].value));
+      out.emplace_back(std::move(name), tags.subspan(start, i - start));
+    }
+    start = i;
+  }
+  return out;
+}
+
+std::string app_shown(const std::string& name) { return name.empty() ? std::string("(no application)") : name; }
+
+}  // namespace
+
 void compare_xdata(const std::string& place, std::span<const doc::RawTag> a, std::span<const doc::RawTag> b,
                    DiffLog& log) {
-  // Application by application: each run starts at its 1001 group.
-  auto split = [](std::span<const doc::RawTag> tags) {
-    std::map<std::string, std::vector<doc::RawTag>> apps;
-    std::vector<doc::RawTag>* cur = nullptr;
-    for (const auto& t : tags) {
-      if (t.code == 1001) cur = &apps[ascii_upper(t.value)];
-      if (cur) cur->push_back(t);
-    }
-    return apps;
-  };
-  const auto xa = split(a), xb = split(b);
-  for (const auto& [app, tags] : xa) {
-    auto it = xb.find(app);
-    if (it == xb.end()) {
-      log.record(Category::Xdata, Change::Lost, 1, place, fmt::format("application {}", app));
-    } else if (auto d = compare_groups(tags, it->second, log.options.abs_tol, log.options.rel_tol)) {
-      log.record(Category::Xdata, Change::Changed, 1, place, fmt::format("application {}: {}", app, *d));
-    }
+  if (a.empty() && b.empty()) return;
+  const auto ga = split_xdata_by_app(a), gb = split_xdata_by_app(b);
+  std::map<std::string, std::span<const doc::RawTag>> by_name;
+  for (const auto& [name, tags] : gb) by_name[name] = tags;
+  std::set<std::string> names_a;
+  for (const auto& [name, tags] : ga) {
+    names_a.insert(name);
+    auto it = by_name.find(name);
+    if (it == by_name.end())
+      log.record(Category::Xdata, Change::Lost, 1, place,
+                 fmt::format("application {} ({} groups)", app_shown(name), tags.size()));
+    else if (auto d = compare_groups(tags, it->second, log.options.abs_tol, log.options.rel_tol))
+      log.record(Category::Xdata, Change::Changed, 1, place, fmt::format("application {}: {}", app_shown(name), *d));
   }
-  for (const auto& [app, tags] : xb)
-    if (!xa.contains(app)) log.record(Category::Xdata, Change::Added, 1, place, fmt::format("application {}", app));
+  for (const auto& [name, tags] : gb)
+    if (!names_a.contains(name))
+      log.record(Category::Xdata, Change::Added, 1, place,
+                 fmt::format("application {} ({} groups)", app_shown(name), tags.size()));
 }
 
 void compare_extras(const std::string& place, const doc::KeptExtras* a, const doc::KeptExtras* b, DiffLog& log) {
   static const doc::KeptExtras kNone;
   const doc::KeptExtras& x = a ? *a : kNone;
   const doc::KeptExtras& y = b ? *b : kNone;
-  if (x.has_xdictionary != y.has_xdictionary)
-    log.record(Category::ExtDict, x.has_xdictionary ? Change::Lost : Change::Added, 1, place,
-               "extension dictionary");
+  if (x.has_xdictionary && !y.has_xdictionary)
+    log.record(Category::ExtDict, Change::Lost, 1, place, fmt::format("extension dictionary {}", handle_text(x.xdictionary)));
+  else if (!x.has_xdictionary && y.has_xdictionary)
+    log.record(Category::ExtDict, Change::Added, 1, place, fmt::format("extension dictionary {}", handle_text(y.xdictionary)));
   else if (x.has_xdictionary && x.xdictionary != y.xdictionary)
     log.renumber("extension dictionaries",
-                 fmt::format("{} → {}", handle_text(x.xdictionary), handle_text(y.xdictionary)));
-  if (x.reactors.size() != y.reactors.size())
-    log.record(Category::ExtDict, Change::Changed, 1, place,
-               fmt::format("reactors: {} → {}", x.reactors.size(), y.reactors.size()));
+                 fmt::format("{} → {} of {}", handle_text(x.xdictionary), handle_text(y.xdictionary), place));
+  else if (x.reactors == y.reactors && x.xdata == y.xdata && x.color_book == y.color_book && x.tags == y.tags)
+    return;
+  const std::size_t na = x.reactors.size(), nb = y.reactors.size();
+  if (na != nb)
+    log.record(Category::ExtDict, na > nb ? Change::Lost : Change::Added, na > nb ? na - nb : nb - na, place,
+               fmt::format("reactors: {} → {}", na, nb));
+  compare_xdata(place, x.xdata, y.xdata, log);
+  if (x.color_book != y.color_book) {
+    auto text = [](const auto& book) {
+      return book ? fmt::format("{}${}", book->first, book->second) : std::string("(none)");
+    };
+    log.record(Category::Properties,
+               !x.color_book ? Change::Added : !y.color_book ? Change::Lost : Change::Changed, 1, place,
+               fmt::format("colour book colour {} → {}", text(x.color_book), text(y.color_book)));
+  }
   if (auto d = compare_groups(x.tags, y.tags, log.options.abs_tol, log.options.rel_tol))
-    log.record(Category::Opaque, Change::Changed, 1, place, *d);
-  if (x.color_book != y.color_book) log.record(Category::Properties, Change::Changed, 1, place, "color book");
+    log.record(Category::Properties, Change::Changed, 1, place,
+               fmt::format("other property groups (material, shadows…): {}", *d));
 }
 
 void compare_entity(const std::string& place, const doc::Entity& a, const doc::Entity& b, const doc::Drawing& da,

@@ -183,6 +183,14 @@ TEST(RoundtripLoss, EachDamageToTheSavedCopyIsReportedInItsCategory) {
          d.model.replace(std::move(e));
        },
        rt::Category::Properties, rt::Change::Changed, "Model LINE "},
+      {"entity_xdata",
+       [](doc::Drawing& d) {
+         doc::Entity e = *first_of_model(d, kLine);
+         e.common.xdata.push_back({1001, "HARNESS"});
+         e.common.xdata.push_back({1000, "x"});
+         d.model.replace(std::move(e));
+       },
+       rt::Category::Xdata, rt::Change::Added, "Model LINE "},
       {"entity_added",
        [](doc::Drawing& d) { (void)d.add_entity(std::nullopt, doc::Common{}, doc::Circle{{1, 2, 0}, 3.0}); },
        rt::Category::Count, rt::Change::Added, "Model CIRCLE"},
