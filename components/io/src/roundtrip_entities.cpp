@@ -147,7 +147,14 @@ void compare_entity(const std::string& place, const doc::Entity& a, const doc::E
                                 log.options.rel_tol))
       log.record(Category::Opaque, Change::Changed, 1, where, *d);
   } else if (!(a.kind == b.kind)) {
-    const auto ga = geometry_groups(da, a), gb = geometry_groups(db, b);
+    // An anonymous block saved under a new name is the same block: refer to it by that name.
+    doc::Entity renamed = a;
+    auto rename = [&](std::string& block) {
+      if (auto it = log.block_renames.find(ascii_upper(block)); it != log.block_renames.end()) block = it->second;
+    };
+    if (auto* ins = std::get_if<doc::Insert>(&renamed.kind)) rename(ins->block);
+    if (auto* dim = std::get_if<doc::Dimension>(&renamed.kind); dim && dim->block) rename(*dim->block);
+    const auto ga = geometry_groups(da, renamed), gb = geometry_groups(db, b);
     if (auto d = compare_groups(ga, gb, log.options.abs_tol, log.options.rel_tol))
       log.record(Category::Geometry, Change::Changed, 1, where, *d);
   }

@@ -239,3 +239,46 @@ TEST(RoundtripLoss, ADrawingComparedWithItselfIsClean) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundtripBlocks, UnreferencedAnonymousBlocksAreSummarisedAndRenamedOnesPaired) {
+  doc::Drawing a = doc::Drawing::new_();
+  for (const char* name : {"*U3", "*U1", "*U2"}) a.blocks[name] = std::make_shared<doc::Block>(doc::Block::new_(name));
+  auto used = doc::Block::new_("*U7");
+  used.entities.insert(doc::Entity{doc::Handle{0x900}, {}, doc::Circle{{0, 0, 0}, 1.0}});
+  a.blocks["*U7"] = std::make_shared<doc::Block>(used);
+  doc::Insert ins;
+  ins.block = "*U7";
+  (void)a.add_entity(std::nullopt, {}, ins);
+  auto door = doc::Block::new_("Door");
+  a.blocks["Door"] = std::make_shared<doc::Block>(door);
+
+  doc::Drawing b = a;
+  for (const char* name : {"*U1", "*U2", "*U3", "*U7"}) b.blocks.erase(name);
+  auto moved = used;
+  moved.name = "*U12";
+  b.blocks["*U12"] = std::make_shared<doc::Block>(moved);
+  doc::Entity ref = *b.model.chunks().front()->entities.front();
+  std::get<doc::Insert>(ref.kind).block = "*U12";
+  b.model.replace(std::move(ref));
+  auto door_b = door;
+  door_b.name = "DOOR";
+  door_b.base.x = 2.0;
+  b.blocks.erase("Door");
+  b.blocks["DOOR"] = std::make_shared<doc::Block>(door_b);
+
+  const rt::DiffLog log = rt::compare_drawings(a, b, rt::RoundtripOptions{});
+  std::vector<std::string> blocks;
+  for (const auto& d : log.differences) {
+    EXPECT_EQ(d.category, rt::Category::Block) << d.place << ": " << d.detail;
+    blocks.push_back(std::string(rt::change_name(d.change)) + " " + d.place + ": " + d.detail);
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{
+                        "lost unreferenced anonymous blocks: 3 anonymous blocks nothing refers to (e.g. *U1) were not saved",
+                        "changed BLOCK Door: base.x: 0.0 → 2.0; name: \"Door\" → \"DOOR\"",
+                        // Its own name aside, the renamed block is unchanged: only the summary.
+                        "changed anonymous blocks: 1 anonymous blocks saved under new names (e.g. *U7 → *U12)"}));
+}
+
+}  // namespace
