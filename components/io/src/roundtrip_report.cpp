@@ -25,6 +25,14 @@ std::string generated_now() {
                      tm.tm_min);
 }
 
+ojson census_json(const std::optional<Census>& c) {
+  if (!c) return nullptr;
+  return ojson{{"entities", c->entities},   {"blockEntities", c->block_entities},
+               {"blocks", c->blocks},       {"generatedBlocks", c->generated_blocks},
+               {"tables", c->tables},       {"objects", c->objects},
+               {"classes", c->classes}};
+}
+
 ojson opt_text(const std::optional<std::string>& s) { return s ? ojson(*s) : ojson(nullptr); }
 
 ojson report_json(const std::string& corpus, const std::string& generated, const std::vector<FileReport>& files,
@@ -50,8 +58,8 @@ ojson report_json(const std::string& corpus, const std::string& generated, const
                          {"openError", opt_text(f.open_error)},
                          {"openNotes", f.open_notes},
                          {"openSeconds", f.open_seconds},
-                         {"fileCensus", nullptr},
-                         {"drawingCensus", nullptr},
+                         {"fileCensus", census_json(f.file_census)},
+                         {"drawingCensus", census_json(f.drawing_census)},
                          {"read", f.read.to_json()},
                          {"routes", std::move(routes)}});
   }
@@ -91,15 +99,19 @@ std::string report_markdown(const std::string& corpus, const std::vector<FileRep
   for (const auto& f : files) {
     if (f.open_error) continue;
     ++opened;
-    bool clean = true;
-    for (const auto& r : f.routes) {
-      if (r.save_error || r.reopen_error || !r.comparison.is_clean()) clean = false;
-      for (const auto& [c, t] : r.comparison.totals) {
+    auto add = [&](const DiffLog& log) {
+      for (const auto& [c, t] : log.totals) {
         Totals& s = by_category[c];
         s.lost = saturating_add(s.lost, t.lost);
         s.added = saturating_add(s.added, t.added);
         s.changed = saturating_add(s.changed, t.changed);
       }
+    };
+    bool clean = f.read.is_clean();
+    add(f.read);
+    for (const auto& r : f.routes) {
+      if (r.save_error || r.reopen_error || !r.comparison.is_clean()) clean = false;
+      add(r.comparison);
     }
     if (clean) ++clean_files;
   }
@@ -120,6 +132,12 @@ std::string report_markdown(const std::string& corpus, const std::vector<FileRep
     md += fmt::format("{} {}, {} bytes, opened in {:.3f} s\n", f.format.value_or("?"), f.version, f.bytes,
                       f.open_seconds);
     for (const auto& n : f.open_notes) md += fmt::format("- note: {}\n", n);
+    if (!f.read.is_clean()) {
+      const Totals s = f.read.sum_totals();
+      md += fmt::format("\n**read**: {} lost, {} added\n\n| Place | Detail | Count |\n|---|---|---|\n", s.lost, s.added);
+      for (const auto& d : f.read.differences)
+        md += fmt::format("| {} | {} | {} |\n", cell(d.place), cell(d.detail), d.count);
+    }
     for (const auto& r : f.routes) {
       md += fmt::format("\n**{}**: ", r.route);
       if (r.save_error) {

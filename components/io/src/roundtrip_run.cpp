@@ -156,6 +156,24 @@ FileReport run_bytes(std::string_view bytes, const std::string& display, const R
   f.open_notes = d.notes;
   for (const auto& [section, n] : d.skip_counts)
     f.open_notes.push_back(fmt::format("{} record(s) of the {} section couldn't be placed and were skipped", n, section));
+  try {
+    f.drawing_census = drawing_census(d);
+  } catch (const std::exception&) {
+  }
+  if (options.census) {
+    try {
+      f.file_census = file_census(loaded->converted_dxf ? std::string_view(*loaded->converted_dxf) : bytes);
+      if (!f.file_census) f.open_notes.push_back("the file's groups couldn't be counted");
+    } catch (const std::exception& e) {
+      f.open_notes.push_back(fmt::format("counting the file's groups: CRASH (panic): {}", e.what()));
+    }
+    if (f.file_census) {
+      try {
+        f.read = read_check(*f.file_census, d, options);
+      } catch (const std::exception&) {
+      }
+    }
+  }
   std::vector<std::string> targets{format};
   if (options.both_formats) targets.push_back(dwg ? "dxf" : "dwg");
   for (const auto& target : targets) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "dxf_test_util.hpp"
@@ -279,6 +280,60 @@ TEST(RoundtripBlocks, UnreferencedAnonymousBlocksAreSummarisedAndRenamedOnesPair
                         "changed BLOCK Door: base.x: 0.0 → 2.0; name: \"Door\" → \"DOOR\"",
                         // Its own name aside, the renamed block is unchanged: only the summary.
                         "changed anonymous blocks: 1 anonymous blocks saved under new names (e.g. *U7 → *U12)"}));
+}
+
+}  // namespace
+
+#include "io/roundtrip_run.hpp"
+
+namespace {
+
+std::string dxf_of(std::initializer_list<std::pair<int, const char*>> groups) {
+  std::string out;
+  for (const auto& [code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
+  return out;
+}
+
+TEST(RoundtripCensus, TheFileIsCountedAndTheReadCheckNamesWhatOpeningLost) {
+  const std::string bytes = dxf_of({
+      {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "X"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "W"},
+      {0, "ENDTAB"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "*Model_Space"}, {0, "CIRCLE"}, {0, "ENDBLK"},
+      {0, "BLOCK"}, {2, "Door"}, {0, "LINE"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "_Dot"}, {0, "SOLID"}, {0, "ENDBLK"},
+      {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "POLYLINE"}, {0, "VERTEX"}, {0, "SEQEND"},
+      {0, "VIEWPORT"}, {69, "1"}, {0, "INSERT"}, {2, "door"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const auto census = rt::file_census(bytes);
+  ASSERT_TRUE(census);
+  EXPECT_EQ(census->entities, (std::map<std::string, std::uint64_t>{{"CIRCLE", 1}, {"INSERT", 1}, {"LINE", 1}, {"POLYLINE", 1}}));
+  EXPECT_EQ(census->block_entities, (std::map<std::string, std::uint64_t>{{"LINE", 1}}));
+  EXPECT_EQ(census->blocks, 1u);
+  EXPECT_EQ(census->generated_blocks, 1u);  // the arrowhead nothing inserts
+  EXPECT_EQ(census->tables, (std::map<std::string, std::uint64_t>{{"LAYER", 2}}));
+  EXPECT_EQ(census->objects, (std::map<std::string, std::uint64_t>{{"DICTIONARY", 1}}));
+  EXPECT_EQ(census->classes, 1u);
+  EXPECT_FALSE(rt::file_census("0\nSECTION\nnot a code\n"));
+
+  doc::Drawing d = doc::Drawing::new_();
+  d.blocks.clear();
+  (void)d.add_entity(std::nullopt, {}, doc::Line{});
+  (void)d.add_entity(std::nullopt, {}, doc::LwPolyline{});  // counts with POLYLINE
+  (void)d.add_entity(std::nullopt, {}, doc::Insert{});
+  d.layers.resize(2);
+  d.linetypes.clear();
+  d.text_styles.clear();
+  d.dim_styles.resize(1);
+  std::vector<std::string> found;
+  for (const auto& diff : rt::read_check(*census, d, rt::RoundtripOptions{}).differences) {
+    EXPECT_EQ(diff.category, rt::Category::Read);
+    found.push_back(fmt::format("{} {} {}: {}", rt::change_name(diff.change), diff.count, diff.place, diff.detail));
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"lost 1 spaces CIRCLE: CIRCLE: 1 in the file, 0 read",
+                                             "lost 1 blocks LINE: LINE: 1 in the file, 0 read",
+                                             "lost 1 BLOCK definitions: 1 in the file, 0 read",
+                                             "added 1 DIMSTYLE table: 0 records in the file, 1 read"}));
 }
 
 }  // namespace

@@ -26,6 +26,23 @@ struct RouteReport {
   double seconds = 0;
 };
 
+// Counts of what a DXF file or a drawing holds.
+struct Census {
+  std::map<std::string, std::uint64_t> entities;
+  std::map<std::string, std::uint64_t> block_entities;
+  std::uint64_t blocks = 0;
+  std::uint64_t generated_blocks = 0;
+  std::map<std::string, std::uint64_t> tables;
+  std::map<std::string, std::uint64_t> objects;
+  std::uint64_t classes = 0;
+};
+
+Census drawing_census(const doc::Drawing& drawing);
+// None when the bytes do not read as DXF groups.
+std::optional<Census> file_census(std::string_view bytes);
+// What the file holds that the drawing read from it lacks, or holds in addition.
+DiffLog read_check(const Census& file, const doc::Drawing& drawing, const RoundtripOptions& options);
+
 struct FileReport {
   std::string path;
   std::optional<std::string> format;
@@ -34,6 +51,8 @@ struct FileReport {
   std::optional<std::string> open_error;
   std::vector<std::string> open_notes;
   double open_seconds = 0;
+  std::optional<Census> file_census;
+  std::optional<Census> drawing_census;
   DiffLog read;
   std::vector<RouteReport> routes;
 };
