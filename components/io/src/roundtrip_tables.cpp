@@ -158,7 +158,14 @@ void compare_header(const doc::Drawing& a, const doc::Drawing& b, DiffLog& log) 
   static const std::set<std::string> kSkipped = {"TDINDWG",  "HANDSEED",   "TDCREATE",    "TDUPDATE",       "TDUCREATE",
                                                  "TDUUPDATE", "TDUSRTIMER", "VERSIONGUID", "FINGERPRINTGUID"};
   auto bare = [](const std::string& n) { return n.starts_with('$') ? n.substr(1) : n; };
-  auto text = [](const doc::HeaderValue& v) { return cut_text(v.to_json().dump(), 60); };
+  auto full = [](const doc::HeaderValue& v) -> std::string {
+    if (const auto* i = v.if_int()) return std::to_string(*i);
+    if (const auto* r = v.if_real()) return fmt::format("{:.4f}", *r);
+    if (const auto* t = v.if_text()) return "\"" + *t + "\"";
+    const auto& p = *v.if_point();
+    return fmt::format("{:.4f},{:.4f},{:.4f}", p.x, p.y, p.z);
+  };
+  auto text = [&](const doc::HeaderValue& v) { return cut_text(full(v), 60); };
   const auto& vb = b.header.entries();
   for (const auto& [name, value] : a.header.entries()) {
     if (kSkipped.contains(bare(name))) continue;
@@ -176,7 +183,7 @@ void compare_header(const doc::Drawing& a, const doc::Drawing& b, DiffLog& log) 
   }
   for (const auto& [name, value] : vb)
     if (!kSkipped.contains(bare(name)) && !a.header.entries().contains(name))
-      log.record(Category::Header, Change::Added, 1, "$" + bare(name), value.to_json().dump());
+      log.record(Category::Header, Change::Added, 1, "$" + bare(name), full(value));
 }
 
 void compare_kept_records(const doc::RawDxf& a, const doc::RawDxf& b, DiffLog& log) {
