@@ -54,8 +54,9 @@ TEST(Roundtrip, TheWholeCorpusRunsAndStrictModeFailsOnlyForTheFilesThatDoNotOpen
   }
   std::ifstream md(dir.path / "report" / "report.md");
   const std::string text((std::istreambuf_iterator<char>(md)), std::istreambuf_iterator<char>());
-  EXPECT_THAT(text, HasSubstr("## Differences by category"));
-  EXPECT_THAT(text, HasSubstr("### 2Dhatch.dxf"));
+  EXPECT_THAT(text, HasSubstr("\n## By category (all round trips)\n"));
+  EXPECT_THAT(text, HasSubstr("(271 opened, 2 failed to open); round trips: 271 (0 failed to save, 0 failed to reopen"));
+  EXPECT_THAT(text, HasSubstr("\n### `2Dhatch.dxf`\n\n- DXF AC1027, 89 KB\n- Open: ok in "));
 }
 
 struct RoundtripCase {

@@ -337,3 +337,26 @@ TEST(RoundtripCensus, TheFileIsCountedAndTheReadCheckNamesWhatOpeningLost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundtripReportMarkdown, TheComparisonBlockListsThreeHundredAndCountsTheRest) {
+  rt::RoundtripOptions o;
+  o.max_differences = 305;
+  rt::DiffLog empty(o);
+  std::string text;
+  rt::write_comparison_md(empty, text);
+  EXPECT_EQ(text, "By category (lost/added/changed): \n\n| Category | Change | Where | Detail |\n|---|---|---|---|\n");
+
+  rt::DiffLog many(o);
+  for (int i = 0; i < 310; ++i) many.record(rt::Category::Geometry, rt::Change::Changed, 1, "Model LINE 1F", "a|b\nc");
+  many.record(rt::Category::Opaque, rt::Change::Lost, 2, "x", "");
+  text.clear();
+  rt::write_comparison_md(many, text);
+  EXPECT_TRUE(text.starts_with("By category (lost/added/changed): geometry 0/0/310 · unknown entities 2/0/0\n\n")) << text.substr(0, 200);
+  EXPECT_THAT(text, HasSubstr("| geometry | changed | Model LINE 1F | a\\|b c |\n"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 + 300 + 2);
+  EXPECT_TRUE(text.ends_with("\n… and 11 more differences (see report.json; differences beyond the listing limit are only counted).\n"));
+}
+
+}  // namespace

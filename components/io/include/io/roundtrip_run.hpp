@@ -83,7 +83,12 @@ std::vector<std::string> strict_failures(const std::vector<FileReport>& files);
 std::expected<std::pair<std::filesystem::path, std::filesystem::path>, std::string> write_report(
     const std::filesystem::path& folder, const std::string& corpus, const std::vector<FileReport>& files,
     const RoundtripOptions& options);
-std::string report_markdown(const std::string& corpus, const std::vector<FileReport>& files,
-                            const RoundtripOptions& options);
+inline constexpr const char* kReportVersion = "0.21.0";
+std::string report_markdown(const std::string& corpus, const std::string& generated,
+                            const std::vector<FileReport>& files, const RoundtripOptions& options);
+// One line of Markdown: bars escaped, line breaks blanked.
+std::string md_cell(std::string_view text);
+// A comparison's block: its totals by category, then its first 300 differences as a table.
+void write_comparison_md(const DiffLog& log, std::string& out);
 
 }  // namespace io::roundtrip
