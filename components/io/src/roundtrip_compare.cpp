@@ -66,10 +66,11 @@ DiffLog compare_drawings(const doc::Drawing& source, const doc::Drawing& reopene
   compare_tables(source, reopened, log);
   compare_kept_records(*source.raw, *reopened.raw, log);
   compare_header(source, reopened, log);
-  for (const auto& [key, value] : log.renumbered)
-    if (key.ends_with(" entities"))
-      log.record(Category::Handle, Change::Changed, 0, key,
-                 fmt::format("{} {} got new handles (e.g. {})", value.first, key, value.second));
+  // Records matched under new handles are counted, so that a save that renumbers shows.
+  const auto tally = log.renumbered;
+  for (const auto& [key, value] : tally)
+    log.record(Category::Handle, Change::Changed, value.first, key,
+               fmt::format("{} {} got new handles (e.g. {})", value.first, key, value.second));
   return log;
 }
 
