@@ -87,6 +87,15 @@ json layout_form(const doc::PaperLayout& l) {
   return out;
 }
 
+// A record's groups without those that only hold handles.
+std::vector<std::pair<std::int32_t, std::string_view>> content_of(const std::vector<doc::RawTag>& tags) {
+  std::vector<std::pair<std::int32_t, std::string_view>> out;
+  for (const auto& t : tags) {
+    if (!is_handle_code(t.code)) out.emplace_back(t.code, t.value);
+  }
+  return out;
+}
+
 struct BlockRef {
   std::string name;
   const doc::Block* block;
@@ -206,14 +215,34 @@ void compare_kept_records(const doc::RawDxf& a, const doc::RawDxf& b, DiffLog& l
   for (const auto& o : b.objects)
     if (!a_handles.contains(o.handle)) rest[o.type_name].second.push_back(&o);
   for (const auto& [type, sr] : rest) {
-    const auto& [s, r] = sr;
+    const auto& [src, back] = sr;
+    // Pairs by equal content (handles left out) first, then the rest by position.
+    std::vector<std::pair<const doc::KeptObject*, const doc::KeptObject*>> pairs;
+    std::vector<bool> taken(back.size(), false);
+    std::vector<const doc::KeptObject*> s, r;
+    std::vector<std::vector<std::pair<std::int32_t, std::string_view>>> back_content;
+    back_content.reserve(back.size());
+    for (const auto* o : back) back_content.push_back(content_of(o->tags));
+    for (const auto* o : src) {
+      const auto content = content_of(o->tags);
+      std::size_t j = 0;
+      while (j < back.size() && (taken[j] || back_content[j] != content)) ++j;
+      if (j < back.size()) {
+        taken[j] = true;
+        pairs.emplace_back(o, back[j]);
+      } else {
+        s.push_back(o);
+      }
+    }
+    for (std::size_t j = 0; j < back.size(); ++j)
+      if (!taken[j]) r.push_back(back[j]);
     const std::size_t k = std::min(s.size(), r.size());
-    for (std::size_t i = 0; i < k; ++i) {
-      log.renumber(fmt::format("{} objects", type),
-                   fmt::format("{} → {}", handle_text(s[i]->handle), handle_text(r[i]->handle)));
-      if (auto d = compare_groups(s[i]->tags, r[i]->tags, at, rt))
+    for (std::size_t i = 0; i < k; ++i) pairs.emplace_back(s[i], r[i]);
+    for (const auto& [x, y] : pairs) {
+      log.renumber(fmt::format("{} objects", type), fmt::format("{} → {}", handle_text(x->handle), handle_text(y->handle)));
+      if (auto d = compare_groups(x->tags, y->tags, at, rt))
         log.record(Category::Object, Change::Changed, 1,
-                   fmt::format("{} {}→{}", type, handle_text(s[i]->handle), handle_text(r[i]->handle)), *d);
+                   fmt::format("{} {}→{}", type, handle_text(x->handle), handle_text(y->handle)), *d);
     }
     auto list = [&](const std::vector<const doc::KeptObject*>& v) {
       std::string out;

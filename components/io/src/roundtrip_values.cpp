@@ -43,10 +43,6 @@ bool is_null_handle(std::string_view v) {
   return v.empty() || std::all_of(v.begin(), v.end(), [](char c) { return c == '0'; });
 }
 
-bool is_handle_code(std::int32_t c) {
-  return c == 5 || c == 105 || c == 480 || c == 481 || c == 1005 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399);
-}
-
 std::string_view trimmed(std::string_view v) {
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
@@ -72,6 +68,10 @@ bool groups_agree(const doc::RawTag& a, const doc::RawTag& b, double abs_tol, do
 }
 
 }  // namespace
+
+bool is_handle_code(std::int32_t c) {
+  return c == 5 || c == 105 || c == 480 || c == 481 || c == 1005 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399);
+}
 
 std::string cut_text(std::string_view text, std::size_t n) {
   if (n == 0) return "…";

@@ -103,6 +103,8 @@ bool is_angle_key(std::string_view path);
 // Raw group lists: nothing when they agree, else where they first part.
 std::optional<std::string> compare_groups(std::span<const doc::RawTag> a, std::span<const doc::RawTag> b,
                                           double abs_tol, double rel_tol);
+// Group codes whose values are handles: only whether they are null is compared.
+bool is_handle_code(std::int32_t code);
 std::string group_text(std::span<const doc::RawTag> groups, std::size_t i);
 void canonical_text(const nlohmann::json& v, std::string& out, int depth);
 std::string ascii_upper(std::string_view s);
