@@ -34,7 +34,7 @@ class UnreachableApp final : public mcp_server::Backend {
   bool has_window() const override { return true; }
   std::string describe() const override { return fmt::format("bridge to the Vellmore app at {}", address_); }
 
-  static constexpr const char* kNoBridge = "the bridge to a running app is not available in this build";
+  static constexpr const char* kNoBridge = "the client of the app's control port is not available in this build";
 
  private:
   std::string address_;

@@ -32,10 +32,6 @@ bool blank(std::string_view text) {
   return true;
 }
 
-CliResult not_available(const char* what) {
-  return std::unexpected(CliError{fmt::format("{} is not available in this build", what)});
-}
-
 }  // namespace
 
 void Settings::apply() const {
@@ -85,16 +81,24 @@ int run_subcommand(const std::vector<std::string>& args, RebrandWriter& out, Reb
           a.settings.apply();
           return cmd_mcp(a);
         } else if constexpr (std::is_same_v<T, PerfArgs>) {
-          return not_available("perf (the timing harness)");
+          return cmd_perf(a, output);
         } else if constexpr (std::is_same_v<T, SampleArgs>) {
           a.settings.apply();
           return cmd_sample(a, output);
         } else {
-          return not_available("roundtrip (the round-trip harness)");
+          return cmd_roundtrip(a, output);
         }
       },
       cli.command);
-  if (!result) (void)err.write(fmt::format("error: {}\n", one_line(result.error().text)));
+  if (!result) {
+    // A message of several lines (the strict failures of roundtrip) keeps its line breaks; every
+    // other control character is blanked.
+    std::string text;
+    std::string_view rest = result.error().text;
+    for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
+      text += one_line(rest.substr(0, nl)) + "\n";
+    (void)err.write(fmt::format("error: {}{}\n", text, one_line(rest)));
+  }
   output.flush_out();
   return !result || output.failed() ? 1 : 0;
 }

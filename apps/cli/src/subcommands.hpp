@@ -21,6 +21,10 @@ CliResult cmd_run(const RunArgs& args, CliOutput& out);
 CliResult cmd_commands(const CommandsArgs& args, CliOutput& out);
 CliResult cmd_mcp(const McpArgs& args);
 CliResult cmd_sample(const SampleArgs& args, CliOutput& out);
+CliResult cmd_roundtrip(const RoundtripArgs& args, CliOutput& out);
+CliResult cmd_perf(const PerfArgs& args, CliOutput& out);
+// Each text as "not read: <text>".
+std::vector<std::string> not_read_notes(const std::vector<std::string>& texts);
 
 // Installs the engine's file hooks (reading and writing drawing files), once per process.
 void register_engine_hooks();
