@@ -7,6 +7,7 @@
 #include "engine/select.hpp"
 #include "engine/snap/cursor.hpp"
 #include "io/io.hpp"
+#include "render/scene.hpp"
 #include "perf.hpp"
 #include "subcommands.hpp"
 
@@ -54,9 +55,18 @@ CliResult cmd_perf(const PerfArgs& args, CliOutput& out) {
                   fmt::format("{} entities", n)});
   const doc::Drawing& d = built.first;
   const double extent = built.second;
-  // The display list needs the scene builder, which this build lacks: the row says so instead of
-  // showing a time for work that was not done.
-  rows.push_back({"display list build", 0.0, "not available: the scene builder is not in this build"});
+  {
+    std::expected<render::scene::Scene, std::string> scene;
+    const double ms = time_ms([&] { scene = render::scene::build(d, std::nullopt, {}, false); });
+    std::uint64_t segments = 0;
+    if (scene) {
+      for (const auto& p : scene->prims)
+        if (p.kind == render::scene::PrimKind::Stroke && p.count > 0) segments += p.count - 1;
+    }
+    rows.push_back({"display list build", ms,
+                    scene ? fmt::format("{} prims, {} segments", scene->prims.size(), segments)
+                          : fmt::format("failed: {}", scene.error())});
+  }
 
   PerfRng rng(kQuerySeed);
   const auto points = perf_pick_points(rng, 1000, extent);
