@@ -22,6 +22,9 @@ std::vector<RowBinding> grip_bindings();
 // A 2D point as JSON [x, y], null for a coordinate that is not finite.
 nlohmann::ordered_json json_point(geom::Vec2 p);
 
+// A row served by a JSON operation and, when given, an interactive command.
+RowBinding op_row(const char* id, JsonOp run, const char* params_doc, CommandMaker make = {});
+
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
 
