@@ -230,3 +230,35 @@ TEST(Blocks, TypedCommandsRunFromAScript) {
   const auto printed = test::printed_since(s, from);
   EXPECT_NE(std::find(printed.begin(), printed.end(), "Block \"WINDOW\" not found."), printed.end());
 }
+
+TEST(Blocks, AttdefPlacesDefinitionsAndRefusesBadArguments) {
+  Session s = test::session_with_drawing();
+  auto r = s.run_command("attdef", Json::parse(R"({"tag": "Part_No", "at": [1, 2], "justify": " tr ", "height": 3})"));
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& a = std::get<doc::Attrib>(dwg(s).entity(*ops::handle_value((*r)["handle"]))->kind);
+  EXPECT_EQ(a.tag, "PART_NO");
+  EXPECT_EQ(a.prompt, "Part_No");
+  EXPECT_EQ(a.text.halign, doc::HAlign::Right);
+  EXPECT_EQ(a.text.valign, doc::VAlign::Top);
+  EXPECT_EQ(a.text.align_pt, (geom::Vec3{1, 2, 0}));
+  EXPECT_EQ(a.text.height, 3.0);
+
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tag": "A B", "at": [0, 0]})", "tag must be non-empty without spaces"},
+      {R"({"tag": "A"})", "`at` ([x, y]) is required"},
+      {R"({"tag": "A", "at": [0, 0], "justify": "fit"})",
+       "Align and Fit need two points, which attdef doesn't take yet; use L, C, R, M or TL \xE2\x80\xA6 BR"},
+      {R"({"tag": "A", "at": [0, 0], "justify": "XY"})", "unknown justification"},
+      {R"({"tag": "A", "at": [0, 0], "justify": 3})", "`justify` must be a string, got 3"},
+      {R"({"tag": "A", "at": [0, 0], "style": "Fancy"})", "no text style \"Fancy\""},
+  };
+  for (const auto& c : cases) {
+    auto e = s.run_command("attdef", Json::parse(c.args));
+    ASSERT_FALSE(e) << c.args;
+    EXPECT_EQ(e.error().text, c.error);
+  }
+}

@@ -322,6 +322,8 @@ std::vector<RowBinding> block_bindings() {
   rows.push_back(op_row("minsert", blocks::minsert_op,
                         "{name, at: [x,y], scale?, rotation?, attribs?, rows?, columns?, rowSpacing?, columnSpacing?}",
                         maker<InsertCommand>(true)));
+  rows.push_back(op_row("attdef", blocks::attdef_op,
+                        "{tag, at: [x,y], prompt?, default?, height?, invisible?, justify?, style?}"));
   rows.push_back(op_row("attsync", blocks::attsync_op, "{name} or {handle}", maker<AttsyncCommand>()));
   return rows;
 }

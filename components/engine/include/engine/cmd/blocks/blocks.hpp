@@ -75,6 +75,10 @@ doc::Insert synced_reference(const doc::Insert& ins, const doc::Block& block);
 CmdResult<nlohmann::ordered_json> block_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> minsert_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> attsync_op(Session& session, const nlohmann::ordered_json& args);
+// Places one attribute definition in the current space.
+CmdResult<nlohmann::ordered_json> attdef_op(Session& session, const nlohmann::ordered_json& args);
+// L, C, R, A, M, F (or their words), TL..BR in any letter case; none for anything else.
+std::optional<std::pair<doc::HAlign, doc::VAlign>> text_justification_from_keyword(std::string_view keyword);
 // Rebuilds every reference of the block from its attribute definitions; the stored name and count.
 CmdResult<std::pair<std::string, std::size_t>> sync_block_references(Session& session, std::string_view name);
 
