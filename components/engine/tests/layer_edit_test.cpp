@@ -180,3 +180,78 @@ TEST(LayerCommand, TypedOptionsRunTheOperations) {
   ASSERT_TRUE(s.undo_one());
   EXPECT_FALSE(dwg(s).layer("Walls"));
 }
+
+TEST(LayerStates, SaveRestoreListRenameDelete) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls", "color": 1})")));
+  ASSERT_TRUE(s.run_command("layerstate.save", Json::parse(R"({"name": "Plan", "mask": 32})")));
+  EXPECT_EQ(dwg(s).layer_states.back().mask, 32 | 512);
+  ASSERT_TRUE(s.run_command("layer.set", Json::parse(R"({"name": "Walls", "color": 5, "on": false})")));
+  ASSERT_TRUE(s.run_command("layerstate.restore", Json::parse(R"({"name": "plan"})")));
+  EXPECT_EQ(dwg(s).layer("Walls")->color, doc::Color::from_index(1));
+  EXPECT_FALSE(dwg(s).layer("Walls")->on);  // the mask restores colour only
+
+  ASSERT_TRUE(s.run_command("layerstate.save", Json::parse(R"({"name": "Other"})")));
+  auto list = s.run_command("layerstate.list", nullptr);
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)["message"], "Plan, Other");
+  const std::vector<std::tuple<const char*, const char*, const char*>> refusals = {
+      {"layerstate.save", R"({"name": "a*b"})", "invalid name"},
+      {"layerstate.save", R"({"name": "x", "mask": 3.0})", "`mask` must be a sum of layer state bits (0 to 2047)"},
+      {"layerstate.save", R"({"name": "x", "mask": 2048})", "`mask` must be a sum of layer state bits (0 to 2047)"},
+      {"layerstate.rename", R"({"from": "Plan", "to": "PLAN"})", "layer state `PLAN` already exists"},
+      {"layerstate.rename", R"({"from": "Nope", "to": "New"})", "no such layer state"},
+      {"layerstate.delete", R"({"name": "Nope"})", "no such layer state"},
+      {"layerstate.restore", R"({})", "`name` is required"},
+  };
+  for (const auto& [op, args, want] : refusals) {
+    auto r = s.run_command(op, Json::parse(args));
+    ASSERT_FALSE(r) << op << args;
+    EXPECT_EQ(r.error().text, want);
+  }
+  ASSERT_TRUE(s.run_command("layerstate.rename", Json::parse(R"({"from": "plan", "to": " Ground "})")));
+  ASSERT_TRUE(s.run_command("layerstate.delete", Json::parse(R"({"name": "Other"})")));
+  ASSERT_EQ(dwg(s).layer_states.size(), 1u);
+  EXPECT_EQ(dwg(s).layer_states[0].name, "Ground");
+}
+
+TEST(LayerStates, LayerDeleteRefusesProtectedCurrentAndUsedLayers) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Used"})")));
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Empty"})")));
+  test::add_on_layer(s, "used");
+  for (const char* name : {"0", "DEFPOINTS"})
+    EXPECT_EQ(error_of(s, "layer.delete", (std::string(R"({"name": ")") + name + "\"}").c_str()),
+              "invalid parameters for `layer.delete`: cannot delete layer 0, Defpoints or the current layer");
+  EXPECT_EQ(error_of(s, "layer.delete", R"({"name": "Used"})"), "invalid parameters for `layer.delete`: layer has objects on it");
+  EXPECT_EQ(error_of(s, "layer.delete", R"({"name": "empty"})"), "ok");
+  EXPECT_FALSE(dwg(s).layer("Empty"));
+}
+
+TEST(LayerSnapshots, IsolateUnisolateAndPrevious) {
+  Session s = test::session_with_drawing();
+  EXPECT_EQ(error_of(s, "layuniso", "{}"), "invalid parameters for `layuniso`: No isolated layers.");
+  EXPECT_EQ(error_of(s, "layerp", "{}"), "invalid parameters for `layerp`: No previous layer state.");
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "A", "color": 2})")));
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "B"})")));
+  const auto a = test::add_on_layer(s, "A");
+  auto iso = s.run_command("layiso", Json{{"handles", Json::array({a.to_hex()})}});
+  ASSERT_TRUE(iso);
+  EXPECT_EQ((*iso)["message"], "Layer(s) A have been isolated.");
+  EXPECT_FALSE(dwg(s).layer("B")->on);
+  EXPECT_EQ(layers::current_layer(dwg(s)), "A");
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "X"})")));
+  ASSERT_TRUE(s.run_command("layuniso", nullptr));
+  ASSERT_TRUE(s.run_command("layuniso", nullptr));
+  EXPECT_TRUE(dwg(s).layer("B")->on);
+  EXPECT_FALSE(dwg(s).layer("X"));
+  EXPECT_EQ(dwg(s).layer("A")->color, doc::Color::from_index(2));
+
+  ASSERT_TRUE(s.run_command("layfrz", Json{{"handles", Json::array({a.to_hex()})}}));  // current: stays thawed
+  ASSERT_TRUE(s.run_command("layoff", Json{{"handles", Json::array({a.to_hex()})}}));
+  EXPECT_FALSE(dwg(s).layer("A")->on);
+  auto prev = s.run_command("layerp", nullptr);
+  ASSERT_TRUE(prev);
+  EXPECT_EQ((*prev)["message"], "Restored previous layer states.");
+  EXPECT_TRUE(dwg(s).layer("A")->on);
+}

@@ -130,6 +130,7 @@ CmdResult<Json> layer_current(Session& s, const Json& args) {
   if (!dr) return std::unexpected(dr.error());
   doc::Layer* l = find_layer(**dr, *name);
   l->frozen = false;
+  layers::save_layer_previous(**dr);
   (*dr)->header.set("CLAYER", doc::HeaderValue(std::string(l->name)));
   return Json(nullptr);
 }

@@ -31,11 +31,20 @@ std::string current_layer(const doc::Drawing& d);
 // Renames the layer on every object of the drawing (model space, layouts, block definitions).
 void rename_layer_everywhere(doc::Drawing& d, std::string_view old_name, std::string_view new_name);
 
+// Keeps the whole layer table in VELLMORE_LAYERP for LAYERP.
+void save_layer_previous(doc::Drawing& d);
+// The state named exactly so, else the first equal ignoring ASCII case; its position.
+std::optional<std::size_t> find_layer_state(const doc::Drawing& d, std::string_view name);
+
 }  // namespace engine::layers
 
 namespace engine::cmd {
 // layer, layer.new, layer.set, layer.current, laymcur, layer.delete, laydel, laymrg and -LAYER.
 std::vector<RowBinding> layer_edit_bindings();
+// layerstate.save, .restore, .list, .delete, .rename and layer.delete.
+std::vector<RowBinding> layer_state_bindings();
+// layiso, layuniso and layerp.
+std::vector<RowBinding> layer_snapshot_bindings();
 }  // namespace engine::cmd
 
 namespace engine::cmd {
