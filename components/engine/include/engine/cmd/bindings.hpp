@@ -25,6 +25,9 @@ nlohmann::ordered_json json_point(geom::Vec2 p);
 // A row served by a JSON operation and, when given, an interactive command.
 RowBinding op_row(const char* id, JsonOp run, const char* params_doc, CommandMaker make = {});
 
+// Object groups: group, ungroup, groupedit and groups.list.
+std::vector<RowBinding> group_bindings();
+
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
 
