@@ -6,6 +6,7 @@
 #include "doc/color.hpp"
 #include "doc/text_util.hpp"
 #include "engine/cmd/layer_edit.hpp"
+#include "engine/ops.hpp"
 
 namespace engine::layers {
 
@@ -25,8 +26,6 @@ bool has_control(std::string_view s) {
   }
   return false;
 }
-
-bool whole_number(const nlohmann::ordered_json& v) { return v.is_number_unsigned(); }
 
 void add_store_layers(const doc::EntityStore& store, std::set<std::string>& out, std::size_t& visited) {
   for (const auto& e : store) {
@@ -121,9 +120,8 @@ CmdResult<void> apply_layer_fields(doc::Layer& layer, const nlohmann::ordered_js
     std::optional<doc::Color> c;
     if (it->is_string()) {
       c = doc::parse_color(it->get_ref<const std::string&>());
-    } else if (whole_number(*it)) {
-      const auto n = it->get<std::uint64_t>();
-      if (n >= 1 && n <= 255) c = doc::Color::from_index(static_cast<std::uint8_t>(n));
+    } else if (auto n = ops::whole_value(*it)) {
+      if (*n >= 1 && *n <= 255) c = doc::Color::from_index(static_cast<std::uint8_t>(*n));
     }
     if (!c) return bad("bad colour");
     if (c->kind == doc::Color::Kind::ByLayer || c->kind == doc::Color::Kind::ByBlock)
@@ -136,8 +134,8 @@ CmdResult<void> apply_layer_fields(doc::Layer& layer, const nlohmann::ordered_js
     if (!lw) return bad("bad lineweight");
     layer.lineweight = *lw;
   }
-  if (auto it = args.find("transparency"); it != args.end() && whole_number(*it))
-    layer.transparency = static_cast<std::uint8_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 90));
+  if (auto it = args.find("transparency"); it != args.end())
+    if (auto n = ops::whole_value(*it)) layer.transparency = static_cast<std::uint8_t>(std::min<std::uint64_t>(*n, 90));
   flag("newVpFreeze", layer.vp_freeze_new);
   if (auto it = args.find("description"); it != args.end() && it->is_string()) layer.description = it->get<std::string>();
   return {};

@@ -7,6 +7,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/layer_edit.hpp"
 #include "engine/cmd/layers.hpp"
+#include "engine/ops.hpp"
 #include "engine/session.hpp"
 
 namespace engine::layers {
@@ -19,8 +20,8 @@ std::optional<doc::Lineweight> stored_lineweight(const Json& v) {
   if (v == "byLayer") return doc::Lineweight::by_layer();
   if (v == "byBlock") return doc::Lineweight::by_block();
   if (v == "default") return doc::Lineweight::default_();
-  if (v.is_object() && v.contains("mm100") && v["mm100"].is_number_unsigned() && v["mm100"].get<std::uint64_t>() <= 211)
-    return doc::Lineweight::hundredths(static_cast<std::uint16_t>(v["mm100"].get<std::uint64_t>()));
+  if (!v.is_object() || !v.contains("mm100")) return std::nullopt;
+  if (auto n = ops::whole_value(v["mm100"]); n && *n <= 211) return doc::Lineweight::hundredths(static_cast<std::uint16_t>(*n));
   return std::nullopt;
 }
 
@@ -31,7 +32,7 @@ std::optional<doc::Layer> stored_layer(const Json& j) {
   auto flag = [&](const char* k) { return j.contains(k) && j[k].is_boolean(); };
   if (!text("name") || !text("linetype") || !text("description") || !text("plotStyle") || !flag("on") ||
       !flag("frozen") || !flag("locked") || !flag("plot") || !flag("vpFreezeNew") || !j.contains("color") ||
-      !j.contains("lineweight") || !j.contains("transparency") || !j["transparency"].is_number_unsigned())
+      !j.contains("lineweight") || !j.contains("transparency") || !ops::whole_value(j["transparency"]))
     return std::nullopt;
   auto color = doc::color_from_json(nlohmann::json::parse(j["color"].dump()));
   auto lw = stored_lineweight(j["lineweight"]);
@@ -44,7 +45,7 @@ std::optional<doc::Layer> stored_layer(const Json& j) {
   l.frozen = j["frozen"].get<bool>();
   l.locked = j["locked"].get<bool>();
   l.plot = j["plot"].get<bool>();
-  l.transparency = static_cast<std::uint8_t>(std::min<std::uint64_t>(j["transparency"].get<std::uint64_t>(), 90));
+  l.transparency = static_cast<std::uint8_t>(std::min<std::uint64_t>(*ops::whole_value(j["transparency"]), 90));
   l.description = j["description"].get<std::string>();
   l.plot_style = j["plotStyle"].get<std::string>();
   l.vp_freeze_new = j["vpFreezeNew"].get<bool>();

@@ -5,6 +5,7 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/layer_edit.hpp"
+#include "engine/ops.hpp"
 #include "engine/session.hpp"
 
 namespace engine::layers {
@@ -42,9 +43,10 @@ CmdResult<Json> state_save(Session& s, const Json& args) {
   if (!layers::valid_layer_name(*name)) return std::unexpected(bad("layerstate.save", "invalid name"));
   std::int64_t mask = 2047;
   if (auto it = args.find("mask"); it != args.end() && !it->is_null()) {
-    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 2047)
+    auto n = ops::whole_value(*it);
+    if (!n || *n > 2047)
       return std::unexpected(bad("layerstate.save", "`mask` must be a sum of layer state bits (0 to 2047)"));
-    mask = static_cast<std::int64_t>(it->get<std::uint64_t>()) | 512;
+    mask = static_cast<std::int64_t>(*n) | 512;
   }
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());

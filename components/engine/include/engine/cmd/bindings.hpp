@@ -28,6 +28,9 @@ RowBinding op_row(const char* id, JsonOp run, const char* params_doc, CommandMak
 // Object groups: group, ungroup, groupedit and groups.list.
 std::vector<RowBinding> group_bindings();
 
+// SELECTSIMILAR and its operation.
+std::vector<RowBinding> select_similar_bindings();
+
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
 
