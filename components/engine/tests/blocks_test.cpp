@@ -262,3 +262,21 @@ TEST(Blocks, AttdefPlacesDefinitionsAndRefusesBadArguments) {
     EXPECT_EQ(e.error().text, c.error);
   }
 }
+
+TEST(Blocks, ListingsCountUsesAndBasePoint) {
+  Session s = test::session_with_drawing();
+  define_door(s);
+  ASSERT_TRUE(s.run_command("insert", Json::parse(R"({"name": "door", "at": [0, 0]})")));
+  ASSERT_TRUE(s.run_command("insert", Json::parse(R"({"name": "DOOR", "at": [5, 0]})")));
+  auto list = s.run_command("blocks.list", nullptr);
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)["blocks"], Json::parse(R"([{"name": "DOOR", "entities": 3, "base": [0.0, 0.0], "description": "",
+                                               "dynamic": false}])"));
+  auto palette = s.run_command("blockspalette", nullptr);
+  ASSERT_TRUE(palette);
+  EXPECT_EQ((*palette)["blocks"][0]["references"], 2);
+  auto quiet = s.run_command("blockspalette", Json{{"references", false}});
+  EXPECT_FALSE((*quiet)["blocks"][0].contains("references"));
+  ASSERT_TRUE(s.run_command("base", Json::parse(R"({"at": [1, 2]})")));
+  EXPECT_EQ(*dwg(s).header.get("INSBASE")->if_point(), (geom::Vec3{1, 2, 0}));
+}

@@ -322,6 +322,9 @@ std::vector<RowBinding> block_bindings() {
   rows.push_back(op_row("minsert", blocks::minsert_op,
                         "{name, at: [x,y], scale?, rotation?, attribs?, rows?, columns?, rowSpacing?, columnSpacing?}",
                         maker<InsertCommand>(true)));
+  rows.push_back(op_row("blocks.list", blocks::blocks_list_op, "{}"));
+  rows.push_back(op_row("blockspalette", blocks::blockspalette_op, "{references?: bool} (the GUI program opens its Blocks palette instead)"));
+  rows.push_back(op_row("base", blocks::base_op, "{at: [x,y]}"));
   rows.push_back(op_row("attdef", blocks::attdef_op,
                         "{tag, at: [x,y], prompt?, default?, height?, invisible?, justify?, style?}"));
   rows.push_back(op_row("attsync", blocks::attsync_op, "{name} or {handle}", maker<AttsyncCommand>()));

@@ -75,6 +75,12 @@ doc::Insert synced_reference(const doc::Insert& ins, const doc::Block& block);
 CmdResult<nlohmann::ordered_json> block_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> minsert_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> attsync_op(Session& session, const nlohmann::ordered_json& args);
+// The named block definitions with size, base point, description and whether they are dynamic.
+CmdResult<nlohmann::ordered_json> blocks_list_op(Session& session, const nlohmann::ordered_json& args);
+// The user blocks by name with their descriptions and, unless switched off, their use counts.
+CmdResult<nlohmann::ordered_json> blockspalette_op(Session& session, const nlohmann::ordered_json& args);
+// Sets INSBASE.
+CmdResult<nlohmann::ordered_json> base_op(Session& session, const nlohmann::ordered_json& args);
 // Places one attribute definition in the current space.
 CmdResult<nlohmann::ordered_json> attdef_op(Session& session, const nlohmann::ordered_json& args);
 // L, C, R, A, M, F (or their words), TL..BR in any letter case; none for anything else.
