@@ -280,3 +280,29 @@ TEST(Blocks, ListingsCountUsesAndBasePoint) {
   ASSERT_TRUE(s.run_command("base", Json::parse(R"({"at": [1, 2]})")));
   EXPECT_EQ(*dwg(s).header.get("INSBASE")->if_point(), (geom::Vec3{1, 2, 0}));
 }
+
+TEST(Blocks, AttributeValueEdits) {
+  Session s = test::session_with_drawing();
+  define_door(s);
+  auto r = s.run_command("insert", Json::parse(R"({"name": "DOOR", "at": [0, 0], "attribs": {"TAG1": "Abc A", "NUM": ""}})"));
+  ASSERT_TRUE(r);
+  const std::string h = (*r)["handle"];
+  auto set = s.run_command("attedit", Json::parse(R"({"handle": ")" + h + R"(", "values": {"tag1": 5, "Nope": "x", "num": null}})"));
+  ASSERT_TRUE(set) << set.error().fmt();
+  EXPECT_EQ(*set, Json::parse(R"({"changed": 1, "unknownTags": ["Nope"]})"));
+  EXPECT_EQ(insert_of(s, *r).attribs[0].text.value, "5");
+
+  ASSERT_TRUE(s.run_command("attedit", Json::parse(R"({"handle": ")" + h + R"(", "values": {"TAG1": "Abc A"}})")));
+  auto glob = s.run_command("-attedit", Json::parse(R"({"find": "A", "tag": "tag#, tag?"})"));
+  ASSERT_TRUE(glob);
+  EXPECT_EQ((*glob)["changed"], 1);
+  EXPECT_EQ(insert_of(s, *r).attribs[0].text.value, "bc ");
+  auto empty = s.run_command("-attedit", Json::parse(R"({"find": "x", "value": "\\"})"));
+  EXPECT_EQ((*empty)["changed"], 0);
+  EXPECT_TRUE(blocks::spec_matches(" \\ , X* ", ""));
+  EXPECT_TRUE(blocks::spec_matches(" \\ , X* ", "xylo"));
+  EXPECT_FALSE(blocks::spec_matches("", "a"));
+  auto bad = s.run_command("-attedit", Json::parse(R"({"find": ""})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text, "`find` (a non-empty string) is required");
+}

@@ -325,6 +325,8 @@ std::vector<RowBinding> block_bindings() {
   rows.push_back(op_row("blocks.list", blocks::blocks_list_op, "{}"));
   rows.push_back(op_row("blockspalette", blocks::blockspalette_op, "{references?: bool} (the GUI program opens its Blocks palette instead)"));
   rows.push_back(op_row("base", blocks::base_op, "{at: [x,y]}"));
+  rows.push_back(op_row("attedit", blocks::attedit_op, "{handle, values: {TAG: value}}"));
+  rows.push_back(op_row("-attedit", blocks::global_attedit_op, "{find, replace?, block?, tag?, value?, handles?}"));
   rows.push_back(op_row("attdef", blocks::attdef_op,
                         "{tag, at: [x,y], prompt?, default?, height?, invisible?, justify?, style?}"));
   rows.push_back(op_row("attsync", blocks::attsync_op, "{name} or {handle}", maker<AttsyncCommand>()));

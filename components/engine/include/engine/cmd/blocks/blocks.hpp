@@ -81,6 +81,12 @@ CmdResult<nlohmann::ordered_json> blocks_list_op(Session& session, const nlohman
 CmdResult<nlohmann::ordered_json> blockspalette_op(Session& session, const nlohmann::ordered_json& args);
 // Sets INSBASE.
 CmdResult<nlohmann::ordered_json> base_op(Session& session, const nlohmann::ordered_json& args);
+// Whether one of the comma-separated patterns fits the text; a lone "\\" fits only the empty text.
+bool spec_matches(std::string_view spec, std::string_view text);
+// Sets the attribute values of one reference by tag.
+CmdResult<nlohmann::ordered_json> attedit_op(Session& session, const nlohmann::ordered_json& args);
+// Replaces text inside the attribute values of the references chosen by block, tag and value patterns.
+CmdResult<nlohmann::ordered_json> global_attedit_op(Session& session, const nlohmann::ordered_json& args);
 // Places one attribute definition in the current space.
 CmdResult<nlohmann::ordered_json> attdef_op(Session& session, const nlohmann::ordered_json& args);
 // L, C, R, A, M, F (or their words), TL..BR in any letter case; none for anything else.
