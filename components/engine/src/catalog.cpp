@@ -97,6 +97,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::group_bindings());
   apply(cmd::select_similar_bindings());
   apply(cmd::block_bindings());
+  apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());
   apply(cmd::grip_bindings());
   apply(cmd::undo_bindings());

@@ -306,3 +306,20 @@ TEST(Blocks, AttributeValueEdits) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text, "`find` (a non-empty string) is required");
 }
+
+TEST(Blocks, AttributeDisplayMode) {
+  Session s = test::session_with_drawing();
+  auto r = s.run_command("attdisp", Json::parse(R"({"mode": " ON "})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, Json::parse(R"({"attmode": 2})"));
+  for (const char* bad : {R"({"mode": "o"})", R"({"mode": 1})", "{}"}) {
+    auto e = s.run_command("attdisp", Json::parse(bad));
+    ASSERT_FALSE(e);
+    EXPECT_EQ(e.error().text, "`mode` (\"normal\", \"on\" or \"off\") is required");
+  }
+  ASSERT_TRUE(s.run_command("attdisp.off", nullptr));
+  EXPECT_EQ(s.current_prompt().has_value(), false);
+  ASSERT_TRUE(s.run_script("attdisp\nnormal\n"));
+  EXPECT_EQ(*dwg(s).header.get("ATTMODE")->as_int(), 1);
+  EXPECT_EQ(s.current()->undo.back().label, "Attdisp");
+}

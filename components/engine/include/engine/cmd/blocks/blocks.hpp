@@ -99,4 +99,6 @@ CmdResult<std::pair<std::string, std::size_t>> sync_block_references(Session& se
 namespace engine::cmd {
 // block, -block, insert, minsert, attsync and the interactive commands behind them.
 std::vector<RowBinding> block_bindings();
+// ATTDISP, the attdisp operation and the three fixed-mode rows.
+std::vector<RowBinding> attdisp_bindings();
 }  // namespace engine::cmd
