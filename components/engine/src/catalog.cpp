@@ -96,6 +96,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::layer_snapshot_bindings());
   apply(cmd::group_bindings());
   apply(cmd::select_similar_bindings());
+  apply(cmd::text_style_bindings());
   apply(cmd::block_bindings());
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());

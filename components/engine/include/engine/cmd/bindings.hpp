@@ -31,6 +31,9 @@ std::vector<RowBinding> group_bindings();
 // SELECTSIMILAR and its operation.
 std::vector<RowBinding> select_similar_bindings();
 
+// The text style listing: style.list.
+std::vector<RowBinding> text_style_bindings();
+
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
 
