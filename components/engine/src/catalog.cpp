@@ -95,6 +95,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::layer_state_bindings());
   apply(cmd::layer_snapshot_bindings());
   apply(cmd::group_bindings());
+  apply(cmd::group_command_bindings());
   apply(cmd::select_similar_bindings());
   apply(cmd::text_style_bindings());
   apply(cmd::block_bindings());

@@ -67,3 +67,20 @@ TEST(Groups, EditRenameDissolveAndList) {
   ASSERT_TRUE(s.undo_one());
   EXPECT_EQ(test::drawing(s).groups.size(), 2u);
 }
+
+TEST(Groups, TypedGroupAndUngroupCommands) {
+  Session s = test::session_with_drawing();
+  test::add_on_layer(s, "0");
+  test::add_on_layer(s, "0");
+  ASSERT_TRUE(s.run_script("group\nName\nDoors\nDescription\nFront doors\nall\n\n"));
+  ASSERT_EQ(test::drawing(s).groups.size(), 1u);
+  EXPECT_EQ(test::drawing(s).groups[0].name, "Doors");
+  EXPECT_EQ(test::drawing(s).groups[0].description, "Front doors");
+  EXPECT_EQ(test::drawing(s).groups[0].members.size(), 2u);
+  const auto& h = s.history;
+  EXPECT_NE(std::find(h.begin(), h.end(), "Group \"Doors\" created with 2 object(s)."), h.end());
+  ASSERT_TRUE(s.run_script("ungroup\nName\nnope\ndoors\n"));
+  EXPECT_TRUE(test::drawing(s).groups.empty());
+  EXPECT_NE(std::find(h.begin(), h.end(), "No group named \"nope\"."), h.end());
+  EXPECT_NE(std::find(h.begin(), h.end(), "Group Doors ungrouped."), h.end());
+}

@@ -27,6 +27,8 @@ RowBinding op_row(const char* id, JsonOp run, const char* params_doc, CommandMak
 
 // Object groups: group, ungroup, groupedit and groups.list.
 std::vector<RowBinding> group_bindings();
+// The typed GROUP and UNGROUP commands.
+std::vector<RowBinding> group_command_bindings();
 
 // SELECTSIMILAR and its operation.
 std::vector<RowBinding> select_similar_bindings();
