@@ -11,6 +11,8 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/file_commands.hpp"
 #include "engine/cmd/inquiry.hpp"
+#include "engine/cmd/layer_edit.hpp"
+#include "engine/cmd/blocks/blocks.hpp"
 #include "engine/session.hpp"
 
 namespace engine::catalog {
@@ -89,6 +91,15 @@ std::vector<CatalogEntry> build() {
   apply(cmd::draw_bindings());
   apply(cmd::drafting_bindings());
   apply(cmd::layer_bindings());
+  apply(cmd::layer_edit_bindings());
+  apply(cmd::layer_state_bindings());
+  apply(cmd::layer_snapshot_bindings());
+  apply(cmd::group_bindings());
+  apply(cmd::group_command_bindings());
+  apply(cmd::select_similar_bindings());
+  apply(cmd::text_style_bindings());
+  apply(cmd::block_bindings());
+  apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());
   apply(cmd::grip_bindings());
   apply(cmd::undo_bindings());

@@ -217,4 +217,10 @@ CmdResult<std::optional<SourcedText>> text_or_file(std::string_view op, const nl
 
 nlohmann::ordered_json handle_result(doc::Handle h) { return nlohmann::ordered_json{{"handle", h.to_hex()}}; }
 
+std::optional<std::uint64_t> whole_value(const nlohmann::ordered_json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
 }  // namespace engine::ops

@@ -9,19 +9,14 @@ using namespace engine;
 using Json = nlohmann::ordered_json;
 
 namespace {
-doc::Handle add_on(Session& s, const char* layer) {
-  doc::Common c;
-  c.layer = layer;
-  return *s.add_entity_in_space(std::nullopt, c, doc::Line{{0, 0, 0}, {1, 0, 0}});
-}
 const doc::Layer& layer(const Session& s, const char* name) { return *test::drawing(s).layer(name); }
 }  // namespace
 
 TEST(LayerTools, FreezeTheLayersOfObjectsButNeverTheCurrentOne) {
   Session s = test::session_with_drawing();
-  const auto a = add_on(s, "Walls");
-  const auto b = add_on(s, "Doors");
-  add_on(s, "Walls");
+  const auto a = test::add_on_layer(s, "Walls");
+  const auto b = test::add_on_layer(s, "Doors");
+  test::add_on_layer(s, "Walls");
   (*s.active_document_mut())->header.set("CLAYER", "doors");
   s.set_selection({a, b});
   auto r = s.run_command("layfrz", Json::object());

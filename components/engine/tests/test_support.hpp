@@ -20,6 +20,14 @@ inline doc::Handle add(Session& s, doc::EntityKind kind) {
   return h ? *h : doc::Handle{};
 }
 
+// Adds a unit line on the layer to model space; its handle.
+inline doc::Handle add_on_layer(Session& s, const char* layer) {
+  doc::Common c;
+  c.layer = layer;
+  auto h = s.add_entity_in_space(std::nullopt, c, doc::Line{{0, 0, 0}, {1, 0, 0}});
+  return h ? *h : doc::Handle{};
+}
+
 inline const doc::Drawing& drawing(const Session& s) { return *s.current()->drawing; }
 
 // The history lines printed since `from`.

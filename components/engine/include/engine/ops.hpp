@@ -42,6 +42,8 @@ inline constexpr std::size_t kMaxDefinitionBytes = 8u * 1024u * 1024u;
 std::optional<std::vector<geom::Vec2>> arg_points(const nlohmann::ordered_json& args, std::string_view key);
 // Drops every point within 1e-12 of the last point kept.
 std::vector<geom::Vec2> dedup_points(const std::vector<geom::Vec2>& points);
+// A JSON integer that is not negative (written without fraction or exponent), else none.
+std::optional<std::uint64_t> whole_value(const nlohmann::ordered_json& v);
 // A handle given as hexadecimal text or a non-negative integer.
 std::optional<doc::Handle> handle_value(const nlohmann::ordered_json& v);
 // The handles named by `handles` (hexadecimal texts or non-negative integers), else by `handle`, else

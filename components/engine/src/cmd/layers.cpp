@@ -6,6 +6,7 @@
 
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
+#include "engine/cmd/layer_edit.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/ops.hpp"
 #include "engine/session.hpp"
@@ -34,7 +35,7 @@ CmdResult<nlohmann::ordered_json> apply_to_object_layers(Session& session, std::
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;
   const std::string current = d.header.text_or("CLAYER", "0");
-  // Keeping the layer table as it was for LAYERP joins with the layer-state tools.
+  layers::save_layer_previous(d);
   for (const auto& name : *names) {
     auto it = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return doc::iequals(l.name, name); });
     if (it == d.layers.end()) continue;
@@ -91,6 +92,7 @@ RowBinding all_layers_row(const char* id, void (*edit)(doc::Layer&)) {
   b.run = [edit](Session& s, const nlohmann::ordered_json&) -> CmdResult<nlohmann::ordered_json> {
     auto d = s.active_document_mut();
     if (!d) return std::unexpected(d.error());
+    layers::save_layer_previous(**d);
     for (auto& l : (*d)->layers) edit(l);
     return nlohmann::ordered_json(nullptr);
   };

@@ -22,6 +22,20 @@ std::vector<RowBinding> grip_bindings();
 // A 2D point as JSON [x, y], null for a coordinate that is not finite.
 nlohmann::ordered_json json_point(geom::Vec2 p);
 
+// A row served by a JSON operation and, when given, an interactive command.
+RowBinding op_row(const char* id, JsonOp run, const char* params_doc, CommandMaker make = {});
+
+// Object groups: group, ungroup, groupedit and groups.list.
+std::vector<RowBinding> group_bindings();
+// The typed GROUP and UNGROUP commands.
+std::vector<RowBinding> group_command_bindings();
+
+// SELECTSIMILAR and its operation.
+std::vector<RowBinding> select_similar_bindings();
+
+// The text style listing: style.list.
+std::vector<RowBinding> text_style_bindings();
+
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
 
