@@ -24,5 +24,7 @@ nlohmann::ordered_json json_point(geom::Vec2 p);
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
+// Explode, trim, extend and the other modify commands.
+std::vector<RowBinding> modify_bindings();
 
 }  // namespace engine::cmd

@@ -1,0 +1,38 @@
+// The catalogue rows of the modify commands.
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/bindings.hpp"
+#include "engine/cmd/machines.hpp"
+#include "engine/cmd/modify/explode.hpp"
+#include "engine/cmd/modify/trim_extend.hpp"
+
+namespace engine::cmd {
+
+std::vector<RowBinding> modify_bindings() {
+  std::vector<RowBinding> rows;
+  RowBinding x;
+  x.id = "explode";
+  x.params_doc = "{handles?}";
+  x.run = explode::explode_op;
+  x.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<SelectThenOp>("explode", "EXPLODE", std::nullopt, false);
+  };
+  rows.push_back(std::move(x));
+  for (const bool extend : {false, true}) {
+    RowBinding r;
+    r.id = extend ? "extend" : "trim";
+    r.params_doc = extend ? trimextend::kExtendSchema : trimextend::kTrimSchema;
+    r.run = [extend](Session& s, const nlohmann::ordered_json& args) {
+      return trimextend::trim_extend_json(s, args, extend);
+    };
+    r.make_command = [extend](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+      return std::make_unique<TrimExtendCommand>(extend);
+    };
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+}  // namespace engine::cmd
