@@ -6,6 +6,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/explode.hpp"
+#include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
 
 namespace engine::cmd {
@@ -32,6 +33,16 @@ std::vector<RowBinding> modify_bindings() {
     };
     rows.push_back(std::move(r));
   }
+  RowBinding f;
+  f.id = "fillet";
+  f.params_doc = fillet::kFilletSchema;
+  f.run = fillet::fillet_op;
+  rows.push_back(std::move(f));
+  RowBinding c;
+  c.id = "chamfer";
+  c.params_doc = fillet::kChamferSchema;
+  c.run = fillet::chamfer_op;
+  rows.push_back(std::move(c));
   return rows;
 }
 

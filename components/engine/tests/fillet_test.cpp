@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/modify/fillet.hpp"
+#include "engine/session.hpp"
+#include "geom/angle.hpp"
+#include "test_support.hpp"
+
+using namespace engine;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const doc::EntityKind& kind_of(const Session& s, doc::Handle h) { return test::drawing(s).entity(h)->kind; }
+
+Json pair_args(doc::Handle h1, geom::Vec2 p1, doc::Handle h2, geom::Vec2 p2) {
+  return Json{{"h1", h1.to_hex()}, {"p1", {p1.x, p1.y}}, {"h2", h2.to_hex()}, {"p2", {p2.x, p2.y}}};
+}
+
+void expect_line(const doc::EntityKind& k, geom::Vec2 a, geom::Vec2 b) {
+  const auto& l = std::get<doc::Line>(k);
+  EXPECT_NEAR(l.a.x, a.x, 1e-9);
+  EXPECT_NEAR(l.a.y, a.y, 1e-9);
+  EXPECT_NEAR(l.b.x, b.x, 1e-9);
+  EXPECT_NEAR(l.b.y, b.y, 1e-9);
+}
+
+struct Corner {
+  Session s = test::session_with_drawing();
+  doc::Handle x = test::add(s, doc::Line{{-2, 0, 0}, {10, 0, 0}});
+  doc::Handle y = test::add(s, doc::Line{{0, -3, 0}, {0, 10, 0}});
+};
+
+}  // namespace
+
+TEST(Fillet, TwoLinesGetATangentArc) {
+  Corner c;
+  auto r = c.s.run_command("fillet", [&] {
+    auto a = pair_args(c.x, {5, 0}, c.y, {0, 5});
+    a["radius"] = 1;
+    return a;
+  }());
+  ASSERT_TRUE(r) << r.error().fmt();
+  expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
+  expect_line(kind_of(c.s, c.y), {0, 10}, {0, 1});
+  const auto& arc = std::get<doc::Arc>(kind_of(c.s, *doc::Handle::parse_hex((*r)["arc"].get<std::string>())));
+  EXPECT_NEAR(arc.center.x, 1, 1e-9);
+  EXPECT_NEAR(arc.center.y, 1, 1e-9);
+  EXPECT_NEAR(arc.radius, 1, 1e-12);
+  EXPECT_NEAR(arc.start, geom::kPi, 1e-9);
+  EXPECT_NEAR(arc.end, 1.5 * geom::kPi, 1e-9);
+  EXPECT_EQ(c.s.current()->undo.back().label, "Fillet");
+
+  // Radius 0 (and a negative one) brings both lines to their corner; no arc.
+  Corner z;
+  auto a = pair_args(z.x, {5, 0}, z.y, {0, 5});
+  a["radius"] = -2;
+  r = z.s.run_command("fillet", a);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE((*r)["arc"].is_null());
+  expect_line(kind_of(z.s, z.x), {10, 0}, {0, 0});
+
+  // trim false: an arc, lines as they were.
+  Corner k;
+  a = pair_args(k.x, {5, 0}, k.y, {0, 5});
+  a["radius"] = 1;
+  a["trim"] = false;
+  r = k.s.run_command("fillet", a);
+  ASSERT_TRUE(r);
+  EXPECT_FALSE((*r)["arc"].is_null());
+  expect_line(kind_of(k.s, k.x), {-2, 0}, {10, 0});
+}
+
+TEST(Chamfer, DistancesAndLengthAngle) {
+  Corner c;
+  auto a = pair_args(c.x, {5, 0}, c.y, {0, 5});
+  a["d1"] = 2;
+  auto r = c.s.run_command("chamfer", a);
+  ASSERT_TRUE(r) << r.error().fmt();
+  expect_line(kind_of(c.s, c.x), {10, 0}, {2, 0});
+  expect_line(kind_of(c.s, c.y), {0, 10}, {0, 2});  // d2 defaults to d1
+  expect_line(kind_of(c.s, *doc::Handle::parse_hex((*r)["line"].get<std::string>())), {2, 0}, {0, 2});
+
+  Corner la;
+  a = pair_args(la.x, {5, 0}, la.y, {0, 5});
+  a["length"] = 1;
+  a["angle"] = 45;
+  ASSERT_TRUE(la.s.run_command("chamfer", a));
+  expect_line(kind_of(la.s, la.y), {0, 10}, {0, 1});
+
+  Corner zero;
+  a = pair_args(zero.x, {5, 0}, zero.y, {0, 5});
+  a["d1"] = 0;
+  r = zero.s.run_command("chamfer", a);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE((*r)["line"].is_null());
+}
+
+TEST(Fillet, Refusals) {
+  Corner c;
+  const auto parallel = test::add(c.s, doc::Line{{0, 5, 0}, {10, 5, 0}});
+  const auto arc = test::add(c.s, doc::Arc{{20, 20, 0}, 1, 0, 1});
+  struct Case {
+    const char* op;
+    Json args;
+    const char* error;
+  };
+  auto with = [](Json j, const char* k, Json v) {
+    j[k] = std::move(v);
+    return j;
+  };
+  const Case cases[] = {
+      {"fillet", pair_args(c.x, {5, 0}, parallel, {5, 5}), "Lines are parallel."},
+      {"fillet", pair_args(c.x, {5, 0}, c.x, {6, 0}), "Lines are parallel."},
+      {"chamfer", pair_args(c.x, {5, 0}, parallel, {5, 5}), "Lines are parallel."},
+      {"chamfer", pair_args(c.x, {5, 0}, arc, {21, 20}),
+       "CHAMFER works on lines (and polylines with the Polyline option); it cannot chamfer arcs, circles, ellipses or "
+       "splines."},
+      {"chamfer", with(pair_args(c.x, {5, 0}, c.y, {0, 5}), "angle", 30),
+       "invalid parameters for `chamfer`: `length` (>= 0) and `angle` (degrees, 0 to 180) go together"},
+      {"chamfer", with(with(pair_args(c.x, {5, 0}, c.y, {0, 5}), "angle", 180), "length", 1),
+       "invalid parameters for `chamfer`: `length` (>= 0) and `angle` (degrees, 0 to 180) go together"},
+      {"chamfer", with(with(pair_args(c.x, {5, 0}, c.y, {0, 5}), "angle", 95), "length", 1),
+       "The chamfer angle does not fit this corner."},
+      {"chamfer", with(pair_args(c.x, {5, 0}, c.y, {0, 5}), "d1", -1),
+       "invalid parameters for `chamfer`: `d1` and `d2` must be >= 0"},
+      {"fillet", Json::object(), "invalid parameters for `fillet`: `h1` is required"},
+      {"fillet", Json{{"h1", "1"}}, "invalid parameters for `fillet`: `h2` is required"},
+      {"fillet", Json{{"polyline", true}}, "invalid parameters for `fillet`: `handle` (polyline) is required"},
+      {"fillet", pair_args(c.x, {5, 0}, doc::Handle{0xFFFF}, {0, 0}), "no such object"},
+  };
+  for (const auto& k : cases) {
+    const auto before = c.s.current()->drawing;
+    auto r = c.s.run_command(k.op, k.args);
+    ASSERT_FALSE(r) << k.args.dump();
+    EXPECT_EQ(r.error().fmt(), k.error) << k.args.dump();
+    EXPECT_EQ(c.s.current()->drawing, before);
+  }
+}
+
+TEST(Fillet, WholePolylineCorners) {
+  Session s = test::session_with_drawing();
+  doc::LwPolyline square;
+  square.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+  square.closed = true;
+  const auto h = test::add(s, square);
+  auto r = s.run_command("fillet", Json{{"handle", h.to_hex()}, {"polyline", true}, {"radius", 1}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  EXPECT_EQ((*r)["filleted"], 4);
+  const auto& pl = std::get<doc::LwPolyline>(kind_of(s, h));
+  ASSERT_EQ(pl.vertices.size(), 8u);
+  EXPECT_NEAR(pl.vertices[0].p.x, 0, 1e-12);
+  EXPECT_NEAR(pl.vertices[0].p.y, 1, 1e-12);
+  EXPECT_NEAR(pl.vertices[0].bulge, std::tan(geom::kPi / 8), 1e-12);
+  EXPECT_EQ(pl.vertices[1].bulge, 0);
+  EXPECT_NEAR(pl.vertices[1].p.x, 1, 1e-12);
+
+  // Short middle segment: both corners that would overlap on it stay sharp.
+  doc::LwPolyline zig;
+  zig.vertices = {{{0, 0}}, {{5, 0}}, {{5, 1}}, {{10, 1}}};
+  const auto z = test::add(s, zig);
+  r = s.run_command("fillet", Json{{"handle", z.to_hex()}, {"polyline", true}, {"radius", 0.6}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["filleted"], 0);
+
+  doc::LwPolyline open;
+  open.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}};
+  const auto o = test::add(s, open);
+  r = s.run_command("chamfer", Json{{"handle", o.to_hex()}, {"polyline", true}, {"d1", 1}, {"d2", 0}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["chamfered"], 1);
+  const auto& cut = std::get<doc::LwPolyline>(kind_of(s, o));
+  ASSERT_EQ(cut.vertices.size(), 4u);
+  EXPECT_NEAR(cut.vertices[1].p.x, 9, 1e-12);
+  EXPECT_NEAR(cut.vertices[2].p.x, 10, 1e-12);
+  EXPECT_NEAR(cut.vertices[2].p.y, 0, 1e-12);
+
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {1, 1, 0}});
+  EXPECT_EQ(s.run_command("fillet", Json{{"handle", line.to_hex()}, {"polyline", true}}).error().fmt(),
+            "Select a 2D polyline.");
+}
