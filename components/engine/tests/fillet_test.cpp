@@ -7,6 +7,7 @@
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/session.hpp"
 #include "geom/angle.hpp"
+#include "modify_support.hpp"
 #include "test_support.hpp"
 
 using namespace engine;
@@ -18,14 +19,6 @@ const doc::EntityKind& kind_of(const Session& s, doc::Handle h) { return test::d
 
 Json pair_args(doc::Handle h1, geom::Vec2 p1, doc::Handle h2, geom::Vec2 p2) {
   return Json{{"h1", h1.to_hex()}, {"p1", {p1.x, p1.y}}, {"h2", h2.to_hex()}, {"p2", {p2.x, p2.y}}};
-}
-
-void expect_line(const doc::EntityKind& k, geom::Vec2 a, geom::Vec2 b) {
-  const auto& l = std::get<doc::Line>(k);
-  EXPECT_NEAR(l.a.x, a.x, 1e-9);
-  EXPECT_NEAR(l.a.y, a.y, 1e-9);
-  EXPECT_NEAR(l.b.x, b.x, 1e-9);
-  EXPECT_NEAR(l.b.y, b.y, 1e-9);
 }
 
 struct Corner {
@@ -44,8 +37,8 @@ TEST(Fillet, TwoLinesGetATangentArc) {
     return a;
   }());
   ASSERT_TRUE(r) << r.error().fmt();
-  expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
-  expect_line(kind_of(c.s, c.y), {0, 10}, {0, 1});
+  test::expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
+  test::expect_line(kind_of(c.s, c.y), {0, 10}, {0, 1});
   const auto& arc = std::get<doc::Arc>(kind_of(c.s, *doc::Handle::parse_hex((*r)["arc"].get<std::string>())));
   EXPECT_NEAR(arc.center.x, 1, 1e-9);
   EXPECT_NEAR(arc.center.y, 1, 1e-9);
@@ -61,7 +54,7 @@ TEST(Fillet, TwoLinesGetATangentArc) {
   r = z.s.run_command("fillet", a);
   ASSERT_TRUE(r);
   EXPECT_TRUE((*r)["arc"].is_null());
-  expect_line(kind_of(z.s, z.x), {10, 0}, {0, 0});
+  test::expect_line(kind_of(z.s, z.x), {10, 0}, {0, 0});
 
   // trim false: an arc, lines as they were.
   Corner k;
@@ -71,7 +64,7 @@ TEST(Fillet, TwoLinesGetATangentArc) {
   r = k.s.run_command("fillet", a);
   ASSERT_TRUE(r);
   EXPECT_FALSE((*r)["arc"].is_null());
-  expect_line(kind_of(k.s, k.x), {-2, 0}, {10, 0});
+  test::expect_line(kind_of(k.s, k.x), {-2, 0}, {10, 0});
 }
 
 TEST(Chamfer, DistancesAndLengthAngle) {
@@ -80,16 +73,16 @@ TEST(Chamfer, DistancesAndLengthAngle) {
   a["d1"] = 2;
   auto r = c.s.run_command("chamfer", a);
   ASSERT_TRUE(r) << r.error().fmt();
-  expect_line(kind_of(c.s, c.x), {10, 0}, {2, 0});
-  expect_line(kind_of(c.s, c.y), {0, 10}, {0, 2});  // d2 defaults to d1
-  expect_line(kind_of(c.s, *doc::Handle::parse_hex((*r)["line"].get<std::string>())), {2, 0}, {0, 2});
+  test::expect_line(kind_of(c.s, c.x), {10, 0}, {2, 0});
+  test::expect_line(kind_of(c.s, c.y), {0, 10}, {0, 2});  // d2 defaults to d1
+  test::expect_line(kind_of(c.s, *doc::Handle::parse_hex((*r)["line"].get<std::string>())), {2, 0}, {0, 2});
 
   Corner la;
   a = pair_args(la.x, {5, 0}, la.y, {0, 5});
   a["length"] = 1;
   a["angle"] = 45;
   ASSERT_TRUE(la.s.run_command("chamfer", a));
-  expect_line(kind_of(la.s, la.y), {0, 10}, {0, 1});
+  test::expect_line(kind_of(la.s, la.y), {0, 10}, {0, 1});
 
   Corner zero;
   a = pair_args(zero.x, {5, 0}, zero.y, {0, 5});

@@ -6,6 +6,7 @@
 #include "engine/cmd/modify/trim_extend.hpp"
 #include "engine/session.hpp"
 #include "geom/angle.hpp"
+#include "modify_support.hpp"
 #include "test_support.hpp"
 
 using namespace engine;
@@ -19,14 +20,6 @@ doc::Handle hex(const Json& v) { return *doc::Handle::parse_hex(v.get<std::strin
 
 Json pick_args(doc::Handle h, double x, double y) { return Json{{"handle", h.to_hex()}, {"pick", {x, y}}}; }
 
-void expect_line(const doc::EntityKind& k, doc::Vec2 a, doc::Vec2 b) {
-  const auto& l = std::get<doc::Line>(k);
-  EXPECT_NEAR(l.a.x, a.x, 1e-9);
-  EXPECT_NEAR(l.a.y, a.y, 1e-9);
-  EXPECT_NEAR(l.b.x, b.x, 1e-9);
-  EXPECT_NEAR(l.b.y, b.y, 1e-9);
-}
-
 }  // namespace
 
 TEST(Trim, LinesArcsAndCirclesAtTheirCuttingEdges) {
@@ -39,8 +32,8 @@ TEST(Trim, LinesArcsAndCirclesAtTheirCuttingEdges) {
   ASSERT_TRUE(r) << r.error().fmt();
   ASSERT_EQ((*r)["handles"].size(), 2u);
   EXPECT_EQ(hex((*r)["handles"][0]), line);
-  expect_line(kind_of(s, line), {0, 0}, {3, 0});
-  expect_line(kind_of(s, hex((*r)["handles"][1])), {7, 0}, {10, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {3, 0});
+  test::expect_line(kind_of(s, hex((*r)["handles"][1])), {7, 0}, {10, 0});
   EXPECT_EQ(s.current()->undo.back().label, "Trim");
   // An end piece: one piece left.
   const auto other = test::add(s, doc::Line{{0, 5, 0}, {10, 5, 0}});
@@ -48,7 +41,7 @@ TEST(Trim, LinesArcsAndCirclesAtTheirCuttingEdges) {
   r = s.run_command("trim", pick_args(other, 1, 5));
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["handles"].size(), 1u);
-  expect_line(kind_of(s, other), {4, 5}, {10, 5});
+  test::expect_line(kind_of(s, other), {4, 5}, {10, 5});
 
   // A circle cut by a line through its centre keeps the half away from the pick.
   Session c = test::session_with_drawing();
@@ -123,7 +116,7 @@ TEST(Trim, EdgesListAndImpliedExtension) {
   EXPECT_FALSE(s.run_command("trim", args));
   args["edgeMode"] = "EXTEND";
   ASSERT_TRUE(s.run_command("trim", args));
-  expect_line(kind_of(s, line), {0, 0}, {4, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {4, 0});
 }
 
 TEST(Trim, FenceCutsEveryCrossingInOrder) {
@@ -154,9 +147,9 @@ TEST(Extend, LinesAndArcsReachTheNearestEdgeAhead) {
   auto r = s.run_command("extend", pick_args(line, 7, 0));
   ASSERT_TRUE(r) << r.error().fmt();
   EXPECT_TRUE(r->is_null());
-  expect_line(kind_of(s, line), {0, 0}, {8, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {8, 0});
   ASSERT_TRUE(s.run_command("extend", pick_args(line, 1, 0)));
-  expect_line(kind_of(s, line), {-3, 0}, {8, 0});
+  test::expect_line(kind_of(s, line), {-3, 0}, {8, 0});
   EXPECT_EQ(s.current()->undo.back().label, "Extend");
 
   const auto arc = test::add(s, doc::Arc{{0, 20, 0}, 5, 0, geom::kPi / 4});
@@ -185,9 +178,9 @@ TEST(TrimCommand, QuickPicksFencesAndInCommandUndo) {
   EXPECT_EQ(s.history.back(), "Current settings: Projection=UCS, Edge=None, Mode=Quick");
   EXPECT_EQ(s.current_prompt()->message, "Select object to trim or shift-select to extend");
   ASSERT_TRUE(s.input_line(input::Point{{5, 0}}));
-  expect_line(kind_of(s, line), {0, 0}, {3, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {3, 0});
   ASSERT_TRUE(s.input_line(input::Keyword{"Undo"}));
-  expect_line(kind_of(s, line), {0, 0}, {10, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {10, 0});
   ASSERT_TRUE(s.input_line(input::Keyword{"Undo"}));
   EXPECT_EQ(s.history.back(), "Nothing to undo.");
   // Bad option text: the message and the same prompt again.
@@ -202,7 +195,7 @@ TEST(TrimCommand, QuickPicksFencesAndInCommandUndo) {
   ASSERT_TRUE(s.input_line(input::Point{{5, 3}}));
   EXPECT_EQ(s.current_prompt()->message, "Specify next fence point");
   ASSERT_TRUE(s.input_line(input::Point{{5, -3}}));
-  expect_line(kind_of(s, line), {0, 0}, {3, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {3, 0});
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(s.current()->undo.size(), steps + 1);
@@ -221,7 +214,7 @@ TEST(ExtendCommand, StandardModeAsksForBoundaryEdges) {
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_EQ(s.current_prompt()->message, "Select object to extend or shift-select to trim");
   ASSERT_TRUE(s.input_line(input::Point{{4.9, 0}}));
-  expect_line(kind_of(s, line), {0, 0}, {8, 0});
+  test::expect_line(kind_of(s, line), {0, 0}, {8, 0});
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
 }

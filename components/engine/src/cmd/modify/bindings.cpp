@@ -7,6 +7,7 @@
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
+#include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
 
 namespace engine::cmd {
@@ -43,6 +44,12 @@ std::vector<RowBinding> modify_bindings() {
   c.params_doc = fillet::kChamferSchema;
   c.run = fillet::chamfer_op;
   rows.push_back(std::move(c));
+  RowBinding o;
+  o.id = "offset";
+  o.params_doc = offset::kSchema;
+  o.run = offset::offset_op;
+  o.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<OffsetCommand>(); };
+  rows.push_back(std::move(o));
   return rows;
 }
 
