@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file_commands.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
 #include "engine/session.hpp"
 #include "geom/angle.hpp"
@@ -216,5 +217,18 @@ TEST(ExtendCommand, StandardModeAsksForBoundaryEdges) {
   ASSERT_TRUE(s.input_line(input::Point{{4.9, 0}}));
   test::expect_line(kind_of(s, line), {0, 0}, {8, 0});
   ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+}
+
+TEST(TrimCommand, ScriptLinesAnswerThePrompts) {
+  Session s = test::session_with_drawing();
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  test::add(s, doc::Line{{3, -1, 0}, {3, 1, 0}});
+  test::add(s, doc::Line{{7, -1, 0}, {7, 1, 0}});
+  const auto bottom = test::add(s, doc::Line{{0, 5, 0}, {5, 5, 0}});
+  test::add(s, doc::Line{{8, 4, 0}, {8, 6, 0}});
+  ASSERT_TRUE(engine::run_script(s, "trim\n5,0\n\nex\n4.9,5\n\n"));
+  test::expect_line(kind_of(s, line), {0, 0}, {3, 0});
+  test::expect_line(kind_of(s, bottom), {0, 5}, {8, 5});
   EXPECT_FALSE(s.active_command);
 }

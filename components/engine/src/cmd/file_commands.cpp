@@ -254,7 +254,8 @@ CmdResult<void> run_script(Session& session, std::string_view text) {
     start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     const std::string_view lead = doc::trim(line);
     if (!lead.empty() && lead.front() == ';') continue;
-    if (auto r = session.submit_line(line); !r) return std::unexpected(r.error());
+    // A line answers the prompt of a running command, or starts a command.
+    if (auto r = session.submit_text(line, true); !r) return std::unexpected(r.error());
   }
   return {};
 }
