@@ -175,3 +175,64 @@ TEST(Fillet, WholePolylineCorners) {
   EXPECT_EQ(s.run_command("fillet", Json{{"handle", line.to_hex()}, {"polyline", true}}).error().fmt(),
             "Select a 2D polyline.");
 }
+
+TEST(FilletCommand, PicksOptionsMultipleAndUndo) {
+  Corner c;
+  const auto far_x = test::add(c.s, doc::Line{{20, 0, 0}, {30, 0, 0}});
+  const auto far_y = test::add(c.s, doc::Line{{20, 5, 0}, {20, 10, 0}});
+  const std::size_t steps = c.s.current()->undo.size();
+  ASSERT_TRUE(c.s.submit_line("f"));
+  EXPECT_EQ(c.s.history.back(), "Current settings: Mode = TRIM, Radius = 0.0000");
+  EXPECT_EQ(c.s.current_prompt()->message, "Select first object");
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Radius"}));
+  (void)c.s.input_line(input::Text{"-1"});
+  EXPECT_EQ(c.s.history.back(), "Requires a non-negative distance.");
+  EXPECT_EQ(c.s.current_prompt()->message, "Specify fillet radius");
+  ASSERT_TRUE(c.s.input_line(input::Text{"1"}));
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Multiple"}));
+  ASSERT_TRUE(c.s.input_line(input::Point{{50, 50}}));
+  EXPECT_EQ(c.s.history.back(), "*Invalid selection*");
+  ASSERT_TRUE(c.s.input_line(input::Point{{5, 0}}));
+  EXPECT_EQ(c.s.current_prompt()->message, "Select second object or shift-select to apply corner");
+  ASSERT_TRUE(c.s.input_line(input::Point{{0, 5}}));
+  test::expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
+  ASSERT_TRUE(c.s.input_line(input::Point{{25, 0}}));
+  ASSERT_TRUE(c.s.input_line(input::Point{{20, 7}}));
+  test::expect_line(kind_of(c.s, far_x), {30, 0}, {21, 0});
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Undo"}));
+  test::expect_line(kind_of(c.s, far_x), {20, 0}, {30, 0});
+  test::expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
+  EXPECT_EQ(test::drawing(c.s).header.real_or("FILLETRAD", 0), 1);  // settings survive the undo
+  ASSERT_TRUE(c.s.input_line(input::Enter{}));
+  EXPECT_FALSE(c.s.active_command);
+  EXPECT_EQ(c.s.current()->undo.size(), steps + 1);
+  (void)far_y;
+}
+
+TEST(ChamferCommand, DistancesAngleAndTrimMode) {
+  Corner c;
+  ASSERT_TRUE(c.s.submit_line("cha"));
+  EXPECT_EQ(c.s.history.back(), "(TRIM mode) Current chamfer Dist1 = 0.0000, Dist2 = 0.0000");
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Distance"}));
+  ASSERT_TRUE(c.s.input_line(input::Text{"2"}));
+  EXPECT_EQ(c.s.current_prompt()->message, "Specify second chamfer distance");
+  ASSERT_TRUE(c.s.input_line(input::Enter{}));
+  EXPECT_EQ(test::drawing(c.s).header.real_or("CHAMFERB", 0), 2);
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Trim"}));
+  (void)c.s.input_line(input::Text{"x"});
+  EXPECT_EQ(c.s.history.back(), "Invalid option keyword.");
+  EXPECT_EQ(c.s.current_prompt()->message, "Select first line");
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Angle"}));
+  ASSERT_TRUE(c.s.input_line(input::Enter{}));
+  (void)c.s.input_line(input::Text{"200"});
+  EXPECT_EQ(c.s.history.back(), "Requires an angle from 0 to 180 degrees.");
+  ASSERT_TRUE(c.s.input_line(input::Keyword{"Angle"}));
+  ASSERT_TRUE(c.s.input_line(input::Text{"1"}));
+  ASSERT_TRUE(c.s.input_line(input::Text{"45"}));
+  EXPECT_NEAR(test::drawing(c.s).header.real_or("CHAMFERD", 0), geom::kPi / 4, 1e-12);
+  ASSERT_TRUE(c.s.input_line(input::Point{{5, 0}}));
+  ASSERT_TRUE(c.s.input_line(input::Point{{0, 5}}));
+  EXPECT_FALSE(c.s.active_command);
+  test::expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
+  test::expect_line(kind_of(c.s, c.y), {0, 10}, {0, 1});
+}

@@ -38,11 +38,13 @@ std::vector<RowBinding> modify_bindings() {
   f.id = "fillet";
   f.params_doc = fillet::kFilletSchema;
   f.run = fillet::fillet_op;
+  f.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<FilletCommand>(false); };
   rows.push_back(std::move(f));
   RowBinding c;
   c.id = "chamfer";
   c.params_doc = fillet::kChamferSchema;
   c.run = fillet::chamfer_op;
+  c.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<FilletCommand>(true); };
   rows.push_back(std::move(c));
   RowBinding o;
   o.id = "offset";

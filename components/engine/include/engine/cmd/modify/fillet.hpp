@@ -1,10 +1,12 @@
 #pragma once
 // FILLET and CHAMFER of two objects and of every corner of one polyline, and their JSON operations.
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/cmd/modify2/fillet_pline.hpp"
+#include "engine/command.hpp"
 #include "engine/session.hpp"
 
 namespace engine::fillet {
@@ -27,3 +29,33 @@ CmdResult<nlohmann::ordered_json> fillet_op(Session& session, const nlohmann::or
 CmdResult<nlohmann::ordered_json> chamfer_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::fillet
+
+namespace engine {
+
+class FilletCommand : public Command {
+ public:
+  enum class Pending : std::uint8_t { None, TrimMode, Method, Length, Angle, First, Second };
+
+  explicit FilletCommand(bool chamfer) : chamfer_(chamfer) {}
+  std::string_view name() const override { return chamfer_ ? "CHAMFER" : "FILLET"; }
+  Prompt prompt(const Session& session) const override;
+  StepResult input(Session& session, const PromptInput& in) override;
+  StepResult start(Session& session) override;
+
+ private:
+  StepResult number(Session& session, const PromptInput& in);
+  StepResult option(Session& session, const PromptInput& in);
+  StepResult keyword(Session& session, const std::string& k);
+  StepResult pick(Session& session, geom::Vec2 p);
+  StepResult finish(Session& session, DrawingPtr before);
+  CmdResult<void> set_real(Session& session, std::string_view name, double v);
+
+  bool chamfer_ = false;
+  std::optional<std::pair<doc::Handle, geom::Vec2>> first_;
+  std::vector<DrawingPtr> snapshots_;
+  bool polyline_ = false;
+  bool multiple_ = false;
+  Pending pending_ = Pending::None;
+};
+
+}  // namespace engine
