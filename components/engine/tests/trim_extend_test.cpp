@@ -232,3 +232,69 @@ TEST(TrimCommand, ScriptLinesAnswerThePrompts) {
   test::expect_line(kind_of(s, bottom), {0, 5}, {8, 5});
   EXPECT_FALSE(s.active_command);
 }
+
+TEST(Trim, PolylinesWithBulgesOpenAndClosed) {
+  Session s = test::session_with_drawing();
+  // Open: straight, then a half circle (bulge 1) up to (10, 4); a vertical edge at x = 3 and one through the arc.
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}}, {{10, 0}, 1.0}, {{10, 4}}};
+  const auto h = test::add(s, pl);
+  test::add(s, doc::Line{{3, -1, 0}, {3, 1, 0}});
+  test::add(s, doc::Line{{11, 2, 0}, {20, 2, 0}});  // meets the arc at its far point (12, 2)
+  auto r = s.run_command("trim", pick_args(h, 6, 0));
+  ASSERT_TRUE(r) << r.error().fmt();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  const auto& left = std::get<doc::LwPolyline>(kind_of(s, h));
+  ASSERT_EQ(left.vertices.size(), 2u);
+  EXPECT_NEAR(left.vertices[1].p.x, 3, 1e-9);
+  const auto& right = std::get<doc::LwPolyline>(kind_of(s, hex((*r)["handles"][1])));
+  ASSERT_EQ(right.vertices.size(), 2u);  // the upper quarter of the arc, from (12, 2) to (10, 4)
+  EXPECT_NEAR(right.vertices[0].p.x, 12, 1e-9);
+  EXPECT_NEAR(right.vertices[0].p.y, 2, 1e-9);
+  EXPECT_NEAR(right.vertices[0].bulge, std::tan(geom::kPi / 8), 1e-9);
+  EXPECT_NEAR(right.vertices[1].p.y, 4, 1e-9);
+
+  // Closed square crossed by one line: two cuts, the side with the pick goes.
+  Session c = test::session_with_drawing();
+  doc::LwPolyline sq;
+  sq.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+  sq.closed = true;
+  const auto box = test::add(c, sq);
+  const auto cutter = test::add(c, doc::Line{{5, -5, 0}, {5, 15, 0}});
+  r = c.run_command("trim", pick_args(box, 0, 5));
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& u = std::get<doc::LwPolyline>(kind_of(c, box));
+  EXPECT_FALSE(u.closed);
+  ASSERT_EQ(u.vertices.size(), 4u);
+  EXPECT_NEAR(u.vertices.front().p.x, 5, 1e-9);
+  EXPECT_NEAR(u.vertices.front().p.y, 0, 1e-9);
+  EXPECT_NEAR(u.vertices.back().p.x, 5, 1e-9);
+  EXPECT_NEAR(u.vertices.back().p.y, 10, 1e-9);
+  // Once: a closed polyline touched by a single crossing refuses.
+  Session once = test::session_with_drawing();
+  const auto box2 = test::add(once, sq);
+  test::add(once, doc::Line{{5, 5, 0}, {5, 15, 0}});
+  EXPECT_EQ(once.run_command("trim", pick_args(box2, 0, 5)).error().fmt(),
+            "Curve must intersect cutting edges at least twice.");
+  (void)cutter;
+}
+
+TEST(Extend, OpenPolylineEndsReachTheEdges) {
+  Session s = test::session_with_drawing();
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}}, {{5, 0}}, {{5, 5}}};
+  const auto h = test::add(s, pl);
+  test::add(s, doc::Line{{0, 9, 0}, {10, 9, 0}});
+  test::add(s, doc::Line{{-4, -1, 0}, {-4, 1, 0}});
+  ASSERT_TRUE(s.run_command("extend", pick_args(h, 5, 4)));
+  auto v = std::get<doc::LwPolyline>(kind_of(s, h)).vertices;
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_NEAR(v[2].p.y, 9, 1e-9);
+  ASSERT_TRUE(s.run_command("extend", pick_args(h, 1, 0)));
+  v = std::get<doc::LwPolyline>(kind_of(s, h)).vertices;
+  EXPECT_NEAR(v[0].p.x, -4, 1e-9);
+  doc::LwPolyline closed = pl;
+  closed.closed = true;
+  const auto c = test::add(s, closed);
+  EXPECT_EQ(s.run_command("extend", pick_args(c, 1, 0)).error().fmt(), "Cannot extend a closed polyline.");
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/cmd/modify/offset.hpp"
+#include "engine/cmd/modify/path_pieces.hpp"
 #include "geom/angle.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/intersect.hpp"
@@ -62,21 +63,6 @@ void join(geom::PathSegment& a, geom::PathSegment& b) {
   set_end(b, best, false);
 }
 
-std::vector<geom::PolyVertex> vertices_of(const std::vector<geom::PathSegment>& segs, bool closed) {
-  std::vector<geom::PolyVertex> out;
-  for (const auto& s : segs) {
-    double bulge = 0;
-    if (const auto* a = s.arc()) {
-      double sweep = geom::normalize_angle(a->end - a->start);
-      if (sweep <= 1e-9) sweep = geom::kTwoPi;
-      bulge = (a->ccw ? 1 : -1) * std::tan(sweep / 4);
-    }
-    out.push_back({seg_start(s), bulge, 0, 0});
-  }
-  if (!closed && !segs.empty()) out.push_back({seg_end(segs.back()), 0, 0, 0});
-  return out;
-}
-
 // The side is judged at the piece nearest the side point, or at the given piece.
 std::optional<doc::LwPolyline> offset_segments(const std::vector<geom::PathSegment>& src, bool closed, double d,
                                                Vec2 side, std::optional<std::size_t> judge_at = std::nullopt) {
@@ -106,7 +92,7 @@ std::optional<doc::LwPolyline> offset_segments(const std::vector<geom::PathSegme
   for (std::size_t i = 1; i < out.size(); ++i) join(out[i - 1], out[i]);
   if (closed && out.size() > 1) join(out.back(), out.front());
   doc::LwPolyline pl;
-  pl.vertices = vertices_of(out, closed);
+  pl.vertices = path_pieces::vertices_of(out, closed);
   pl.closed = closed;
   return pl;
 }

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "engine/cmd/modify/trim_extend.hpp"
+#include "engine/cmd/modify/path_pieces.hpp"
 #include "engine/cmd/modify/work_space.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/entity_segments.hpp"
 #include "geom/angle.hpp"
 #include "geom/intersect.hpp"
+#include "geom/polyline.hpp"
 
 namespace engine::trimextend {
 
@@ -142,6 +144,104 @@ CmdResult<std::vector<doc::EntityKind>> trim_circle(const doc::Circle& ci, Vec2 
   return std::vector<doc::EntityKind>{doc::Arc{ci.center, ci.radius, hi, lo}};
 }
 
+std::vector<geom::PathSegment> pline_path(const doc::LwPolyline& pl) {
+  std::vector<geom::PathSegment> out;
+  for (const auto& s : geom::polyline::segments(pl.vertices, pl.closed))
+    if (geom::PathSegment::length(s) > 0) out.push_back(s);
+  return out;
+}
+
+// Path parameters where the pieces themselves (not their carriers) meet the edges.
+std::vector<double> pline_cuts(const std::vector<geom::PathSegment>& path, const std::vector<geom::PathSegment>& edges,
+                               bool extend_edges) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    geom::PathSegment carrier = path[i];
+    if (auto* a = std::get_if<geom::ArcSegment>(&carrier)) a->start = a->end = 0;
+    for (const Vec2 p : hits(carrier, edges, extend_edges)) {
+      if ((geom::PathSegment::closest_point(path[i], p) - p).length() > kEps * scale_of(p)) continue;
+      out.push_back(static_cast<double>(i) + path_pieces::fraction_of(path[i], p));
+    }
+  }
+  return out;
+}
+
+doc::LwPolyline pline_from(const doc::LwPolyline& src, const std::vector<geom::PathSegment>& pieces) {
+  doc::LwPolyline pl = src;
+  pl.closed = false;
+  pl.vertices = path_pieces::vertices_of(pieces, false);
+  return pl;
+}
+
+CmdResult<std::vector<doc::EntityKind>> trim_pline(const doc::LwPolyline& pl, Vec2 pick,
+                                                   const std::vector<geom::PathSegment>& edges, bool extend_edges) {
+  const auto path = pline_path(pl);
+  if (path.empty()) return std::unexpected(CommandError::message("Cannot trim that object."));
+  const double n = static_cast<double>(path.size());
+  std::vector<double> cuts;
+  for (const double t : pline_cuts(path, edges, extend_edges))
+    if (pl.closed || (t > kEps && t < n - kEps)) cuts.push_back(t >= n - kEps ? 0.0 : t);
+  const double at = path_pieces::nearest_param(path, pick);
+  if (!pl.closed) {
+    auto nb = neighbours(cuts, at);
+    if (!nb) return std::unexpected(nb.error());
+    std::vector<doc::EntityKind> out;
+    if (nb->lo) out.push_back(pline_from(pl, path_pieces::between(path, 0, *nb->lo)));
+    if (nb->hi) out.push_back(pline_from(pl, path_pieces::between(path, *nb->hi, n)));
+    return out;
+  }
+  std::vector<double> distinct;
+  for (const double t : cuts)
+    if (std::none_of(distinct.begin(), distinct.end(), [&](double x) { return std::fabs(x - t) <= kEps; }))
+      distinct.push_back(t);
+  if (distinct.size() < 2) return std::unexpected(CommandError::message("Curve must intersect cutting edges at least twice."));
+  double after = INFINITY, before = INFINITY, hi = 0, lo = 0;
+  for (const double t : distinct) {
+    const double fwd = std::fmod(t - at + 2 * n, n), back = std::fmod(at - t + 2 * n, n);
+    if (fwd <= kEps || back <= kEps) return std::unexpected(CommandError::message(kOnCut));
+    if (fwd < after) after = fwd, hi = t;
+    if (back < before) before = back, lo = t;
+  }
+  return std::vector<doc::EntityKind>{pline_from(pl, path_pieces::between(path, hi, lo <= hi ? lo + n : lo))};
+}
+
+// The open polyline lengthened at the end on the pick's side of its middle to the nearest edge ahead.
+CmdResult<doc::LwPolyline> extend_pline(const doc::LwPolyline& pl, Vec2 pick, const std::vector<geom::PathSegment>& edges,
+                                        bool extend_edges) {
+  if (pl.closed) return std::unexpected(CommandError::message("Cannot extend a closed polyline."));
+  auto path = pline_path(pl);
+  if (path.empty()) return std::unexpected(CommandError::message("Cannot extend that object."));
+  const bool at_end = path_pieces::nearest_param(path, pick) >= static_cast<double>(path.size()) / 2;
+  geom::PathSegment& s = at_end ? path.back() : path.front();
+  std::optional<double> best;  // how far beyond the end: a line fraction or an angle
+  if (const auto* l = s.line()) {
+    const doc::Line as_line{{l->start.x, l->start.y, 0}, {l->end.x, l->end.y, 0}};
+    for (const Vec2 p : hits(*l, edges, extend_edges)) {
+      const double t = line_param(as_line, p);
+      const double beyond = at_end ? t - 1 : -t;
+      if (beyond > kEps && (!best || beyond < *best)) best = beyond;
+    }
+    if (!best) return std::unexpected(CommandError::message("Object does not intersect an edge."));
+    s = at_end ? geom::PathSegment(geom::Line{l->start, l->start + (l->end - l->start) * (1 + *best)})
+               : geom::PathSegment(geom::Line{l->end + (l->start - l->end) * (1 + *best), l->end});
+  } else {
+    geom::ArcSegment a = *s.arc();
+    const double gap = geom::kTwoPi - geom::Arc::sweep(a);
+    // The travelled end of the arc moves on in its own direction of travel.
+    const bool grow_end_angle = at_end == a.ccw;
+    for (const Vec2 p : hits(carrier_of_circle(a.center, a.radius), edges, extend_edges)) {
+      const double ang = angle_at(a.center, p);
+      const double delta = grow_end_angle ? ccw(a.end, ang) : ccw(ang, a.start);
+      if (delta > kEps && delta < gap - kEps && (!best || delta < *best)) best = delta;
+    }
+    if (!best) return std::unexpected(CommandError::message("Object does not intersect an edge."));
+    if (grow_end_angle) a.end = geom::normalize_angle(a.end + *best);
+    else a.start = geom::normalize_angle(a.start - *best);
+    s = a;
+  }
+  return pline_from(pl, path);
+}
+
 CmdResult<doc::EntityPtr> editable(const Session& s, doc::Handle h) {
   if (!s.current()) return std::unexpected(CommandError::no_document());
   const doc::EntityPtr e = find_entity(*s.current()->drawing, h);
@@ -164,6 +264,8 @@ CmdResult<std::vector<doc::Handle>> trim_at_pick(Session& s, doc::Handle h, Vec2
     pieces = trim_arc(*a, pick, hits(carrier_of_circle(a->center.xy(), a->radius), edges, opts.extend_edges));
   } else if (const auto* c = std::get_if<doc::Circle>(&e->kind)) {
     pieces = trim_circle(*c, pick, hits(carrier_of_circle(c->center.xy(), c->radius), edges, opts.extend_edges));
+  } else if (const auto* pl = std::get_if<doc::LwPolyline>(&e->kind)) {
+    pieces = trim_pline(*pl, pick, edges, opts.extend_edges);
   }
   if (!pieces) return std::unexpected(pieces.error());
   auto dr = s.active_document_mut();
@@ -211,6 +313,10 @@ CmdResult<void> extend_at_pick(Session& s, doc::Handle h, Vec2 pick, const EdgeO
     if (!best) return none();
     if (at_end) a->end = geom::normalize_angle(a->end + *best);
     else a->start = geom::normalize_angle(a->start - *best);
+  } else if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) {
+    auto longer = extend_pline(*pl, pick, edges, opts.extend_edges);
+    if (!longer) return std::unexpected(longer.error());
+    kind = std::move(*longer);
   } else {
     return std::unexpected(CommandError::message("Cannot extend that object."));
   }
