@@ -5,6 +5,7 @@
 
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/machines.hpp"
+#include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/offset.hpp"
@@ -52,6 +53,14 @@ std::vector<RowBinding> modify_bindings() {
   o.run = offset::offset_op;
   o.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<OffsetCommand>(); };
   rows.push_back(std::move(o));
+  RowBinding b;
+  b.id = "breakatpoint";
+  b.params_doc = breaking::kSchema;
+  b.run = breaking::break_at_point_op;
+  b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<BreakAtPointCommand>();
+  };
+  rows.push_back(std::move(b));
   return rows;
 }
 
