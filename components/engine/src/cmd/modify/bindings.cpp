@@ -8,6 +8,7 @@
 #include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
+#include "engine/cmd/modify/lengthen.hpp"
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
 
@@ -61,6 +62,14 @@ std::vector<RowBinding> modify_bindings() {
     return std::make_unique<BreakAtPointCommand>();
   };
   rows.push_back(std::move(b));
+  RowBinding len;
+  len.id = "lengthen";
+  len.params_doc = lengthen::kSchema;
+  len.run = lengthen::lengthen_op;
+  len.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<LengthenCommand>();
+  };
+  rows.push_back(std::move(len));
   return rows;
 }
 
