@@ -14,62 +14,40 @@
 
 namespace engine::cmd {
 
+namespace {
+
+template <class C, class... Args>
+CommandMaker maker(Args... args) {
+  return [=](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<C>(args...); };
+}
+
+RowBinding row(const char* id, const char* doc, JsonOp run, CommandMaker make) {
+  RowBinding b;
+  b.id = id;
+  b.params_doc = doc;
+  b.run = std::move(run);
+  b.make_command = std::move(make);
+  return b;
+}
+
+}  // namespace
+
 std::vector<RowBinding> modify_bindings() {
   std::vector<RowBinding> rows;
-  RowBinding x;
-  x.id = "explode";
-  x.params_doc = "{handles?}";
-  x.run = explode::explode_op;
-  x.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-    return std::make_unique<SelectThenOp>("explode", "EXPLODE", std::nullopt, false);
-  };
-  rows.push_back(std::move(x));
-  for (const bool extend : {false, true}) {
-    RowBinding r;
-    r.id = extend ? "extend" : "trim";
-    r.params_doc = extend ? trimextend::kExtendSchema : trimextend::kTrimSchema;
-    r.run = [extend](Session& s, const nlohmann::ordered_json& args) {
-      return trimextend::trim_extend_json(s, args, extend);
-    };
-    r.make_command = [extend](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-      return std::make_unique<TrimExtendCommand>(extend);
-    };
-    rows.push_back(std::move(r));
-  }
-  RowBinding f;
-  f.id = "fillet";
-  f.params_doc = fillet::kFilletSchema;
-  f.run = fillet::fillet_op;
-  f.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<FilletCommand>(false); };
-  rows.push_back(std::move(f));
-  RowBinding c;
-  c.id = "chamfer";
-  c.params_doc = fillet::kChamferSchema;
-  c.run = fillet::chamfer_op;
-  c.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<FilletCommand>(true); };
-  rows.push_back(std::move(c));
-  RowBinding o;
-  o.id = "offset";
-  o.params_doc = offset::kSchema;
-  o.run = offset::offset_op;
-  o.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<OffsetCommand>(); };
-  rows.push_back(std::move(o));
-  RowBinding b;
-  b.id = "breakatpoint";
-  b.params_doc = breaking::kSchema;
-  b.run = breaking::break_at_point_op;
-  b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-    return std::make_unique<BreakAtPointCommand>();
-  };
-  rows.push_back(std::move(b));
-  RowBinding len;
-  len.id = "lengthen";
-  len.params_doc = lengthen::kSchema;
-  len.run = lengthen::lengthen_op;
-  len.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-    return std::make_unique<LengthenCommand>();
-  };
-  rows.push_back(std::move(len));
+  rows.push_back(row("explode", "{handles?}", explode::explode_op,
+                     maker<SelectThenOp>(std::string("explode"), std::string("EXPLODE"),
+                                         std::optional<std::string>{}, false)));
+  for (const bool extend : {false, true})
+    rows.push_back(row(extend ? "extend" : "trim", extend ? trimextend::kExtendSchema : trimextend::kTrimSchema,
+                       [extend](Session& s, const nlohmann::ordered_json& args) {
+                         return trimextend::trim_extend_json(s, args, extend);
+                       },
+                       maker<TrimExtendCommand>(extend)));
+  rows.push_back(row("fillet", fillet::kFilletSchema, fillet::fillet_op, maker<FilletCommand>(false)));
+  rows.push_back(row("chamfer", fillet::kChamferSchema, fillet::chamfer_op, maker<FilletCommand>(true)));
+  rows.push_back(row("offset", offset::kSchema, offset::offset_op, maker<OffsetCommand>()));
+  rows.push_back(row("breakatpoint", breaking::kSchema, breaking::break_at_point_op, maker<BreakAtPointCommand>()));
+  rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
   return rows;
 }
 
