@@ -11,6 +11,7 @@
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/lengthen.hpp"
 #include "engine/cmd/modify/offset.hpp"
+#include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/trim_extend.hpp"
 
 namespace engine::cmd {
@@ -50,6 +51,16 @@ std::vector<RowBinding> modify_bindings() {
   rows.push_back(row("breakatpoint", breaking::kSchema, breaking::break_at_point_op, maker<BreakAtPointCommand>()));
   rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
   rows.push_back(row("align", align::kSchema, align::align_op, maker<AlignCommand>()));
+  // Their JSON operations belong to another family; typed, they select and then ask.
+  using K = SelectThen::Kind;
+  for (const auto& [id, kind] : {std::pair{"erase", K::Erase}, std::pair{"move", K::Move}, std::pair{"copy", K::Copy},
+                                 std::pair{"rotate", K::Rotate}, std::pair{"scale", K::Scale},
+                                 std::pair{"mirror", K::Mirror}}) {
+    RowBinding b;
+    b.id = id;
+    b.make_command = maker<SelectThen>(kind);
+    rows.push_back(std::move(b));
+  }
   return rows;
 }
 
