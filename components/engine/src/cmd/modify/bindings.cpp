@@ -9,6 +9,7 @@
 #include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
+#include "engine/cmd/modify/join.hpp"
 #include "engine/cmd/modify/lengthen.hpp"
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/select_then.hpp"
@@ -45,6 +46,8 @@ std::vector<RowBinding> modify_bindings() {
                          return trimextend::trim_extend_json(s, args, extend);
                        },
                        maker<TrimExtendCommand>(extend)));
+  rows.push_back(row("join", join::kSchema, join::join_op,
+                     maker<SelectThenOp>(std::string("join"), std::string("JOIN"), std::optional<std::string>{}, false)));
   rows.push_back(row("fillet", fillet::kFilletSchema, fillet::fillet_op, maker<FilletCommand>(false)));
   rows.push_back(row("chamfer", fillet::kChamferSchema, fillet::chamfer_op, maker<FilletCommand>(true)));
   rows.push_back(row("offset", offset::kSchema, offset::offset_op, maker<OffsetCommand>()));
