@@ -298,3 +298,34 @@ TEST(Extend, OpenPolylineEndsReachTheEdges) {
   const auto c = test::add(s, closed);
   EXPECT_EQ(s.run_command("extend", pick_args(c, 1, 0)).error().fmt(), "Cannot extend a closed polyline.");
 }
+
+TEST(Trim, EllipsesAndEllipticalArcs) {
+  Session s = test::session_with_drawing();
+  // x²/16 + y²/4 = 1 cut by the y axis: the half away from the pick stays.
+  const auto el = test::add(s, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 0, 2 * geom::kPi});
+  test::add(s, doc::Line{{0, -5, 0}, {0, 5, 0}});
+  auto r = s.run_command("trim", pick_args(el, -4, 0));
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& half = std::get<doc::Ellipse>(kind_of(s, el));
+  EXPECT_NEAR(half.start, 1.5 * geom::kPi, 1e-6);
+  EXPECT_NEAR(half.end, 0.5 * geom::kPi, 1e-6);
+  // The remaining arc cut again by y = 1 (meets it at x = ±2√3): the upper part near the pick goes.
+  test::add(s, doc::Line{{-5, 1, 0}, {5, 1, 0}});
+  ASSERT_TRUE(s.run_command("trim", pick_args(el, 1, 1.95)));
+  const auto& lower = std::get<doc::Ellipse>(kind_of(s, el));
+  EXPECT_NEAR(lower.end, geom::kPi / 6, 1e-6);  // the point (2√3, 1) is at parameter 30°
+
+  Session once = test::session_with_drawing();
+  const auto full = test::add(once, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 0, 2 * geom::kPi});
+  test::add(once, doc::Line{{4, -5, 0}, {4, 5, 0}});  // touches at one point
+  EXPECT_EQ(once.run_command("trim", pick_args(full, -4, 0)).error().fmt(),
+            "Ellipse must intersect cutting edges at two or more points.");
+  EXPECT_EQ(once.run_command("extend", pick_args(full, -4, 0)).error().fmt(), "Cannot extend a closed ellipse.");
+
+  // An elliptical arc from 0 to 90° extended at its end to the line x = -2.
+  Session ext = test::session_with_drawing();
+  const auto arc = test::add(ext, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 0, geom::kPi / 2});
+  test::add(ext, doc::Line{{-2, -5, 0}, {-2, 5, 0}});
+  ASSERT_TRUE(ext.run_command("extend", pick_args(arc, 0.1, 2)));
+  EXPECT_NEAR(std::get<doc::Ellipse>(kind_of(ext, arc)).end, 2 * geom::kPi / 3, 1e-6);  // cos t = -1/2
+}

@@ -1,4 +1,5 @@
-// One object trimmed at a pick or extended to the nearest edge ahead: lines, arcs and circles.
+// One object trimmed at a pick or extended to the nearest edge ahead: lines, arcs, circles, polylines
+// and (through trim_extend_curves) ellipses.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "geom/angle.hpp"
 #include "geom/intersect.hpp"
 #include "geom/polyline.hpp"
+#include "trim_extend_curves.hpp"
 
 namespace engine::trimextend {
 
@@ -266,6 +268,8 @@ CmdResult<std::vector<doc::Handle>> trim_at_pick(Session& s, doc::Handle h, Vec2
     pieces = trim_circle(*c, pick, hits(carrier_of_circle(c->center.xy(), c->radius), edges, opts.extend_edges));
   } else if (const auto* pl = std::get_if<doc::LwPolyline>(&e->kind)) {
     pieces = trim_pline(*pl, pick, edges, opts.extend_edges);
+  } else if (const auto* el = std::get_if<doc::Ellipse>(&e->kind)) {
+    pieces = trim_ellipse(*el, pick, edges, opts.extend_edges);
   }
   if (!pieces) return std::unexpected(pieces.error());
   auto dr = s.active_document_mut();
@@ -313,6 +317,10 @@ CmdResult<void> extend_at_pick(Session& s, doc::Handle h, Vec2 pick, const EdgeO
     if (!best) return none();
     if (at_end) a->end = geom::normalize_angle(a->end + *best);
     else a->start = geom::normalize_angle(a->start - *best);
+  } else if (const auto* el = std::get_if<doc::Ellipse>(&kind)) {
+    auto longer = extend_ellipse(*el, pick, edges, opts.extend_edges);
+    if (!longer) return std::unexpected(longer.error());
+    kind = std::move(*longer);
   } else if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) {
     auto longer = extend_pline(*pl, pick, edges, opts.extend_edges);
     if (!longer) return std::unexpected(longer.error());
