@@ -82,3 +82,34 @@ TEST(SelectThen, EraseMoveCopyRotateScaleMirror) {
   EXPECT_FALSE(test::drawing(s).entity(line));
   EXPECT_EQ(lines_in(s), 2u);
 }
+
+TEST(SelectThen, RotateAndScaleByReference) {
+  Session s = test::session_with_drawing();
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {2, 0, 0}});
+  s.set_selection({line});
+  ASSERT_TRUE(s.submit_line("rotate"));
+  ASSERT_TRUE(s.input_line(input::Point{{0, 0}}));
+  ASSERT_TRUE(s.input_line(input::Keyword{"Reference"}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify the reference angle");
+  ASSERT_TRUE(s.input_line(input::Point{{0, 0}}));
+  (void)s.input_line(input::Point{{0, 0}});
+  EXPECT_EQ(s.history.back(), "The two points must differ.");
+  ASSERT_TRUE(s.input_line(input::Point{{1, 1}}));  // reference 45°
+  EXPECT_EQ(s.current_prompt()->message, "Specify the new angle");
+  ASSERT_TRUE(s.input_line(input::Text{"135"}));
+  EXPECT_FALSE(s.active_command);
+  test::expect_line(kind_of(s, line), {0, 0}, {0, 2});
+
+  s.set_selection({line});
+  ASSERT_TRUE(s.submit_line("scale"));
+  ASSERT_TRUE(s.input_line(input::Point{{0, 0}}));
+  ASSERT_TRUE(s.input_line(input::Keyword{"Reference"}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify reference length");
+  (void)s.input_line(input::Text{"0"});
+  EXPECT_EQ(s.history.back(), "Requires a positive number.");
+  ASSERT_TRUE(s.input_line(input::Text{"2"}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify new length");
+  ASSERT_TRUE(s.input_line(input::Text{"5"}));
+  EXPECT_FALSE(s.active_command);
+  test::expect_line(kind_of(s, line), {0, 0}, {0, 5});
+}

@@ -80,6 +80,23 @@ Prompt SelectThen::prompt(const Session&) const {
       return with_default(Prompt::make("Specify base point", {"Displacement"}, true, false, false), "Displacement");
     return Prompt::make("Specify base point", {}, true, false, false);
   }
+  if (reference_) {
+    const bool rotate = kind_ == Kind::Rotate;
+    if (reference_first_) {
+      Prompt q = Prompt::make("Specify second point", {}, true, false, false);
+      q.base_point = *reference_first_;
+      return q;
+    }
+    if (!reference_value_)
+      return with_default(Prompt::make(rotate ? "Specify the reference angle" : "Specify reference length", {}, true,
+                                       true, false),
+                          rotate ? "0" : "1");
+    if (rotate && points_mode_) return Prompt::make("Specify first point", {}, true, false, false);
+    Prompt q = rotate ? with_default(Prompt::make("Specify the new angle", {"Points"}, true, true, false), "0")
+                      : Prompt::make("Specify new length", {}, true, true, false);
+    q.base_point = points_.front();
+    return q;
+  }
   Prompt p = [&] {
     switch (kind_) {
       case Kind::Move:
@@ -147,7 +164,90 @@ StepResult SelectThen::input(Session& s, const PromptInput& in) {
     else if (enter) return Step::Done;
     return Step::Continue;
   }
+  if (reference_) return reference_input(s, in);
   return second_input(s, in);
+}
+
+StepResult SelectThen::reference_input(Session& s, const PromptInput& in) {
+  const Vec2 base = points_.front();
+  const bool enter = std::holds_alternative<input::Enter>(in);
+  const auto* kw = std::get_if<input::Keyword>(&in);
+  const auto* text = std::get_if<input::Text>(&in);
+  const auto p = text ? std::nullopt : typed_input::point_of(in);
+  const bool rotate = kind_ == Kind::Rotate;
+  auto typed_angle = [&]() -> CmdResult<double> {
+    const auto a = units::parse_angle_input(s.angle_settings(), text->text);
+    if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires an angle or point."));
+    return *a;
+  };
+  auto typed_length = [&]() -> CmdResult<double> {
+    const auto d = units::parse_distance(text->text);
+    if (!d || !std::isfinite(*d) || !(*d > 1e-12)) return std::unexpected(CommandError::message("Requires a positive number."));
+    return *d;
+  };
+  auto second_point = [&](Vec2 q) -> CmdResult<double> {
+    const Vec2 f = *reference_first_;
+    if (rotate && (q - f).length() < 1e-12) return std::unexpected(CommandError::message("The two points must differ."));
+    const double v = rotate ? direction(f, q) : (q - f).length();
+    if (!rotate && (!std::isfinite(v) || !(v > 1e-12))) return std::unexpected(CommandError::message("Requires a positive number."));
+    reference_first_.reset();
+    return v;
+  };
+  auto finish = [&](double value) -> StepResult {
+    StepResult r = Step::Continue;
+    if (rotate) {
+      r = transform(s, geom::Affine2::rotation_about(base, value - *reference_value_), copy_);
+    } else {
+      const double k = value / *reference_value_;
+      if (!std::isfinite(k) || !(k > 1e-12)) return std::unexpected(CommandError::message("Requires a positive number."));
+      r = transform(s, scale_about(base, k), copy_);
+    }
+    if (!r) return r;
+    s.set_selection({});
+    return Step::Done;
+  };
+  if (!reference_value_) {
+    CmdResult<double> v = std::unexpected(CommandError::message(""));
+    if (reference_first_) {
+      if (p) v = second_point(*p);
+      else if (enter && !rotate) return Step::Done;
+      else return Step::Continue;
+    } else if (p) {
+      reference_first_ = *p;
+      return Step::Continue;
+    } else if (text) {
+      v = rotate ? typed_angle() : typed_length();
+    } else if (enter) {
+      v = rotate ? 0.0 : 1.0;
+    } else {
+      return Step::Continue;
+    }
+    if (!v) return std::unexpected(v.error());
+    reference_value_ = *v;
+    return Step::Continue;
+  }
+  if (rotate && points_mode_) {
+    if (!p) return Step::Continue;
+    if (!reference_first_) {
+      reference_first_ = *p;
+      return Step::Continue;
+    }
+    auto v = second_point(*p);
+    if (!v) return std::unexpected(v.error());
+    return finish(*v);
+  }
+  if (rotate && kw && kw->text == "Points") {
+    points_mode_ = true;
+    return Step::Continue;
+  }
+  if (p) return finish(rotate ? direction(base, *p) : (*p - base).length());
+  if (text) {
+    auto v = rotate ? typed_angle() : typed_length();
+    if (!v) return std::unexpected(v.error());
+    return finish(*v);
+  }
+  if (enter) return rotate ? finish(0.0) : Step::Done;
+  return Step::Continue;
 }
 
 StepResult SelectThen::second_input(Session& s, const PromptInput& in) {
@@ -186,8 +286,10 @@ StepResult SelectThen::second_input(Session& s, const PromptInput& in) {
     s.print("Rotating/scaling a copy of the selected objects.");
     return Step::Continue;
   }
-  if (kw && kw->text == "Reference")
-    return std::unexpected(CommandError::message("The Reference option is not implemented yet"));
+  if (kw && kw->text == "Reference") {
+    reference_ = true;
+    return Step::Continue;
+  }
   if (kind_ == Kind::Rotate) {
     std::optional<double> angle;
     if (p) angle = direction(base, *p);

@@ -26,6 +26,7 @@ class SelectThen : public Command {
   StepResult after_selection(Session& session);
   StepResult transform(Session& session, const geom::Affine2& m, bool copy);
   StepResult second_input(Session& session, const PromptInput& in);
+  StepResult reference_input(Session& session, const PromptInput& in);
 
   Kind kind_;
   std::optional<cmd::SelectionMachine> machine_;
@@ -35,6 +36,10 @@ class SelectThen : public Command {
   bool displacement_ = false;
   bool copy_ = false;
   bool erase_question_ = false;
+  bool reference_ = false;
+  bool points_mode_ = false;
+  std::optional<double> reference_value_;  // Rotate: the reference angle; Scale: the reference length
+  std::optional<geom::Vec2> reference_first_;
 };
 
 }  // namespace engine
