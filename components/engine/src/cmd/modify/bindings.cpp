@@ -7,6 +7,7 @@
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/align.hpp"
 #include "engine/cmd/modify/break_point.hpp"
+#include "engine/cmd/modify/change.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/join.hpp"
@@ -53,6 +54,7 @@ std::vector<RowBinding> modify_bindings() {
   rows.push_back(row("offset", offset::kSchema, offset::offset_op, maker<OffsetCommand>()));
   rows.push_back(row("breakatpoint", breaking::kSchema, breaking::break_at_point_op, maker<BreakAtPointCommand>()));
   rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
+  rows.push_back(row("change", change::kSchema, change::change_op, nullptr));
   rows.push_back(row("align", align::kSchema, align::align_op, maker<AlignCommand>()));
   // Their JSON operations belong to another family; typed, they select and then ask.
   using K = SelectThen::Kind;
