@@ -236,3 +236,44 @@ TEST(ChamferCommand, DistancesAngleAndTrimMode) {
   test::expect_line(kind_of(c.s, c.x), {10, 0}, {1, 0});
   test::expect_line(kind_of(c.s, c.y), {0, 10}, {0, 1});
 }
+
+TEST(Fillet, LinesWithArcsAndCircles) {
+  Session s = test::session_with_drawing();
+  // A line along y = 0 and a circle of radius 2 centred at (0, 5): a fillet of radius 2 touching both.
+  const auto line = test::add(s, doc::Line{{-10, 0, 0}, {10, 0, 0}});
+  const auto circle = test::add(s, doc::Circle{{0, 5, 0}, 2});
+  auto r = s.run_command("fillet", [&] {
+    auto a = pair_args(line, {5, 0}, circle, {1, 4});
+    a["radius"] = 2;
+    return a;
+  }());
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& arc = std::get<doc::Arc>(kind_of(s, *doc::Handle::parse_hex((*r)["arc"].get<std::string>())));
+  // Centre at y = 2 and 4 from (0, 5): x = √7.
+  EXPECT_NEAR(arc.center.y, 2, 1e-9);
+  EXPECT_NEAR(arc.center.x, std::sqrt(7.0), 1e-9);
+  EXPECT_NEAR(arc.radius, 2, 1e-12);
+  test::expect_line(kind_of(s, line), {std::sqrt(7.0), 0}, {10, 0});  // the line keeps its direction
+  EXPECT_TRUE(std::holds_alternative<doc::Circle>(kind_of(s, circle)));  // a circle stays whole
+
+  Session z = test::session_with_drawing();
+  const auto l2 = test::add(z, doc::Line{{-10, 0, 0}, {-5, 0, 0}});
+  const auto arc2 = test::add(z, doc::Arc{{0, 0, 0}, 3, geom::kPi / 2, geom::kPi * 0.9});
+  auto a = pair_args(l2, {-7, 0}, arc2, {0, 3});
+  a["radius"] = 0;
+  ASSERT_TRUE(z.run_command("fillet", a));
+  test::expect_line(kind_of(z, l2), {-10, 0}, {-3, 0});
+  EXPECT_NEAR(std::get<doc::Arc>(kind_of(z, arc2)).end, geom::kPi, 1e-9);
+
+  const auto far = test::add(z, doc::Circle{{100, 100, 0}, 1});
+  a = pair_args(l2, {-7, 0}, far, {100, 101});
+  a["radius"] = 0;
+  EXPECT_EQ(z.run_command("fillet", a).error().fmt(), "The objects do not intersect.");
+  Session big = test::session_with_drawing();
+  const auto l3 = test::add(big, doc::Line{{-10, 0, 0}, {10, 0, 0}});
+  const auto c3 = test::add(big, doc::Circle{{0, 5, 0}, 2});
+  a = pair_args(l3, {5, 0}, c3, {1, 4});
+  a["radius"] = 1;  // the gap of 3 is wider than the fillet's diameter
+  EXPECT_EQ(big.run_command("fillet", a).error().fmt(), "Radius is too large.");
+  EXPECT_EQ(big.run_command("fillet", pair_args(c3, {0, 3}, c3, {0, 7})).error().fmt(), "Cannot fillet an object to itself.");
+}

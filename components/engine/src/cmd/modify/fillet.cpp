@@ -7,6 +7,7 @@
 #include "engine/cmd/modify/work_space.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/ops.hpp"
+#include "fillet_curves.hpp"
 #include "geom/angle.hpp"
 #include "geom/intersect.hpp"
 
@@ -123,12 +124,15 @@ CmdResult<std::optional<doc::Handle>> fillet_pair(Session& s, doc::Handle h1, Ve
   if (!e1 || !e2) return std::unexpected(msg("no such object"));
   const auto* l1 = std::get_if<doc::Line>(&e1->kind);
   const auto* l2 = std::get_if<doc::Line>(&e2->kind);
+  CmdResult<std::optional<doc::Handle>> made = std::optional<doc::Handle>{};
   if (l1 == nullptr || l2 == nullptr) {
     if (chamfer) return std::unexpected(msg(kChamferKinds));
-    return std::unexpected(CommandError::message("FILLET between arcs, circles, ellipses and splines is not implemented yet"));
+    made = fillet_curves(s, h1, p1, h2, p2, radius);
+  } else {
+    made = lines_pair(s, h1, *e1, p1, h2, p2, *l1, *l2, radius, chamfer);
   }
-  auto made = lines_pair(s, h1, *e1, p1, h2, p2, *l1, *l2, radius, chamfer);
   if (!made || trim) return made;
+  // Without trimming the new arc or line stays and both objects take back their geometry.
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   if (auto r = replace_entity_kind(**dr, h1, e1->kind); !r) return std::unexpected(CommandError::from_lookup(r.error()));
