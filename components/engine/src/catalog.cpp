@@ -106,6 +106,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());
+  apply(cmd::modify_bindings());
   return rows;
 }
 

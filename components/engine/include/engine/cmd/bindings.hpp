@@ -38,5 +38,7 @@ std::vector<RowBinding> text_style_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
+// Explode, trim, extend and the other modify commands.
+std::vector<RowBinding> modify_bindings();
 
 }  // namespace engine::cmd
