@@ -1,0 +1,17 @@
+#pragma once
+// The interactive draw commands, built by their catalogue rows.
+#include <memory>
+
+#include "engine/command.hpp"
+
+namespace engine::cmd {
+
+std::unique_ptr<Command> make_circle_command();
+std::unique_ptr<Command> make_point_command(bool multiple);
+std::unique_ptr<Command> make_donut_command();
+std::unique_ptr<Command> make_ray_command();
+std::unique_ptr<Command> make_pline_command();
+std::unique_ptr<Command> make_arc_command();
+std::unique_ptr<Command> make_polygon_command();
+
+}  // namespace engine::cmd

@@ -1,0 +1,57 @@
+// What the draw commands serve of the catalogue: their operations, commands and argument texts.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/bindings.hpp"
+#include "engine/cmd/draw_commands.hpp"
+#include "engine/cmd/draw_ops.hpp"
+
+namespace engine::cmd {
+
+namespace {
+
+using Maker = std::unique_ptr<Command> (*)();
+
+RowBinding row(const char* id, JsonOp op, const char* doc, std::function<std::unique_ptr<Command>()> make = {}) {
+  RowBinding b;
+  b.id = id;
+  b.run = std::move(op);
+  b.params_doc = doc;
+  if (make)
+    b.make_command = [make = std::move(make)](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+      return make();
+    };
+  return b;
+}
+
+}  // namespace
+
+std::vector<RowBinding> draw_shape_bindings() {
+  std::vector<RowBinding> rows;
+  rows.push_back(row("pline", pline_op,
+                     "{vertices: [[x,y] | {p:[x,y], bulge, startWidth, endWidth}], closed?, width?}",
+                     make_pline_command));
+  rows.push_back(row("circle", circle_op, "{center, radius} | {center, diameter} | {p1, p2} | {p1, p2, p3}",
+                     make_circle_command));
+  rows.push_back(row("arc", arc_op, "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
+                     make_arc_command));
+  rows.push_back(row("polygon", polygon_op,
+                     "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
+                     "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
+                     make_polygon_command));
+  rows.push_back(row("ellipse", ellipse_op,
+                     "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | "
+                     "diameter, plane?}}"));
+  rows.push_back(row("ellipse.arc", ellipse_arc_op,
+                     "{center, major, ratio, start, end (degrees)} | {p1, p2, distance | p3, start, end}"));
+  rows.push_back(row("ellipse.axis", ellipse_axis_op, "{p1, p2, distance | p3}"));
+  rows.push_back(row("point", point_op, "{at: [x,y]} | {points: [...]}", [] { return make_point_command(false); }));
+  rows.push_back(row("point.multiple", point_op, "{points: [...]}", [] { return make_point_command(true); }));
+  rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
+  rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
+  rows.push_back(row("solid", solid_op,
+                     "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained "
+                     "on its last two corners)"));
+  return rows;
+}
+
+}  // namespace engine::cmd
