@@ -17,6 +17,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kB = 0.41421356237309503;  // a quarter arc
+// The closed polyline of the rectangle from (0,0) to (4,2).
+const std::vector<double> kRect42 = {1, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 2, 0, 0, 0, 0, 2, 0, 0, 0};
 
 // The numbers that define each kind of geometry, in a fixed order, for comparing with a tolerance.
 std::vector<double> flat(const doc::EntityKind& k) {
@@ -129,6 +132,21 @@ TEST(DrawOperations, GeometryAndRefusals) {
       {"polygon", R"({"sides": 4, "center": [0,0], "radius": 1, "inscribed": false})",
        {{1, 0, 1, -1, 0, 0, 0, 1, 1, 0, 0, 0, -1, 1, 0, 0, 0, -1, -1, 0, 0, 0}}},
       {"polygon", R"({"sides": 2, "center": [0,0], "radius": 1})", {}, "`sides` must be a whole number from 3 to 1024"},
+      // Rectangles
+      {"rectang", R"({"p1": [0,0], "p2": [4,2]})", {kRect42}},
+      {"rectang", R"({"p1": [0,0], "area": 8, "length": 4, "breadth": 1})", {kRect42}},
+      {"rectang", R"({"p1": [0,0], "p2": [4,2], "fillet": 1.5, "chamfer": [1.5, 1]})", {kRect42}},
+      {"rectang", R"({"p1": [0,0], "dimensions": [4, 2], "p2": [-1,-1]})",
+       {{1, 0, 0, 0, 0, 0, 0, -4, 0, 0, 0, 0, -4, -2, 0, 0, 0, 0, -2, 0, 0, 0}}},
+      {"rectang", R"({"p1": [1,1], "p2": [3,2], "center": true})",
+       {{1, 0, -1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 2, 0, 0, 0, -1, 2, 0, 0, 0}}},
+      {"rectang", R"({"p1": [0,0], "p2": [4,2], "fillet": 0.5})",
+       {{1, 0, 0, 0.5, kB, 0, 0, 0.5, 0, 0, 0, 0, 3.5, 0, kB, 0, 0, 4, 0.5, 0, 0, 0,
+         4, 1.5, kB, 0, 0, 3.5, 2, 0, 0, 0, 0.5, 2, kB, 0, 0, 0, 1.5, 0, 0, 0}}},
+      {"rectang", R"({"p1": [0,0], "p2": [4,0]})", {}, "rectangle has no area"},
+      {"rectang", R"({"p1": [0,0], "area": 8})", {}, "area needs `length` or `breadth`"},
+      {"rectang", R"({"p1": [0,0], "p2": [4,2], "chamfer": [-1, 1]})", {}, "`chamfer` distances must be zero or positive"},
+      {"rectang", R"({"p2": [4,2]})", {}, "`p1` ([x, y]) is required"},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.op) + " " + c.args;
@@ -183,6 +201,11 @@ TEST(DrawCommands, ScriptsDrawOneUndoStepEach) {
       {"pol 3 e 0,0 2,0", {{1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, std::sqrt(3.0), 0, 0, 0}}, "Polygon"},
       {"polygon 4 0,0 i 0,1", {{1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0}}, "Polygon"},
       {"po 3,3", {{3, 3}}, "Point"},
+      {"rectang 0,0 4,2", {kRect42}, "Rectangle"},
+      {"rec 0,0 d 4 2 9,9", {kRect42}, "Rectangle"},
+      {"rectang 0,0 a 8 w 2", {kRect42}, "Rectangle"},
+      {"rectang ce 2,1 4,2", {kRect42}, "Rectangle"},
+      {"rectang 0,0 r 90 2,4", {{1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2, 4, 0, 0, 0, 2, 0, 0, 0, 0}}, "Rectangle"},
       {"donut 0 2 5,5 1,1\n", {{1, 1, 4.5, 5, 1, 0, 0, 5.5, 5, 1, 0, 0}, {1, 1, 0.5, 1, 1, 0, 0, 1.5, 1, 1, 0, 0}}, "Donut"},
       {"ray 0,0 0,0 1,0 3,3\n", {{0, 0, 1, 0}, {0, 0, 1 / r2, 1 / r2}}, "Ray"},
   };
@@ -234,6 +257,8 @@ TEST(DrawCommands, BadAnswersAskAgain) {
       {"polygon 4 e 0,0", input::Point{{0, 0}}, "Value must be positive and nonzero."},
       {"donut", input::Text{"abc"}, "Requires a distance."},
       {"ray", input::Point{{nan, nan}}, "Invalid point."},
+      {"rectang 0,0", input::Point{{4, 0}}, "The rectangle has no area."},
+      {"rectang 0,0 a", input::Text{"-1"}, "Value must be positive."},
   };
   for (const Case& c : cases) {
     Session s = test::session_with_drawing();

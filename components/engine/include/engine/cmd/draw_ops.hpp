@@ -1,5 +1,9 @@
 #pragma once
 // JSON operations of the draw commands and the shapes several of them share.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/entity.hpp"
@@ -34,5 +38,32 @@ doc::LwPolyline closed_polyline(const std::vector<geom::Vec2>& corners);
 std::vector<geom::Vec2> polygon_from_edge(geom::Vec2 a, geom::Vec2 b, int sides);
 // The corners of a regular polygon around a center; `first` is the direction of the first corner.
 std::vector<geom::Vec2> polygon_around(geom::Vec2 center, double corner_radius, double first, int sides);
+
+// The outline of the axis-parallel rectangle with corners (x0, y0) and (x1, y1): four corners, or eight
+// vertices when a fillet (quarter arcs) or a chamfer fits; a fillet wins over a chamfer.
+std::vector<geom::PolyVertex> rectangle_vertices(double x0, double y0, double x1, double y1, double fillet,
+                                                 double chamfer1, double chamfer2);
+struct RectangleShape {
+  double rotation = 0.0;  // radians, of the first side
+  double fillet = 0.0;
+  double chamfer1 = 0.0;
+  double chamfer2 = 0.0;
+  double width = 0.0;  // polyline width
+  double elevation = 0.0;
+};
+// The closed polyline of a rectangle of that length and width from the base corner, turned by the rotation.
+doc::LwPolyline rectangle_polyline(geom::Vec2 base, double length, double width, const RectangleShape& shape);
+// The size a picked point gives from the first point: with dimensions the point only picks the quadrant,
+// in centre mode the offset counts twice.
+geom::Vec2 rectangle_size(geom::Vec2 first, geom::Vec2 p, double rotation, std::optional<geom::Vec2> dimensions,
+                          bool centre);
+// The base corner: the first point, or the corner half the size back from it in centre mode.
+geom::Vec2 rectangle_base(geom::Vec2 first, geom::Vec2 size, double rotation, bool centre);
+// Adds the rectangle with the current properties and gives it the thickness.
+CmdResult<doc::Handle> add_rectangle(Session& session, doc::LwPolyline outline, double thickness);
+// The rotation in degrees with two decimals, in [0, 360).
+std::string format_rotation_degrees(double radians);
+
+CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

@@ -38,6 +38,11 @@ std::vector<RowBinding> draw_shape_bindings() {
                      "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
                      "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
                      make_polygon_command));
+  rows.push_back(row("rectang", rectang_op,
+                     "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth, rotation? (deg), "
+                     "fillet?, chamfer?: [d1, d2], width?, elevation?, thickness?, center?: bool (p1 is the centre, "
+                     "not a corner; the size spans it evenly)}",
+                     make_rectang_command));
   rows.push_back(row("ellipse", ellipse_op,
                      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | "
                      "diameter, plane?}}"));
