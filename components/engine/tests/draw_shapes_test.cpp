@@ -39,6 +39,12 @@ std::vector<double> flat(const doc::EntityKind& k) {
                      out.insert(out.end(), {v.p.x, v.p.y, v.bulge, v.start_width, v.end_width});
                  },
                  [&](const doc::Ray& r) { p3(r.base), p3(r.dir); },
+                 // Splines by their degree, closed flag, fit points and control points.
+                 [&](const doc::Spline& sp) {
+                   out.insert(out.end(), {double(sp.degree), sp.closed ? 1.0 : 0.0});
+                   for (auto p : sp.fit) out.insert(out.end(), {p.x, p.y});
+                   out.push_back(double(sp.control.size()));
+                 },
                  [&](const doc::Solid& s) {
                    for (const auto& c : s.corners) p3(c);
                  },
@@ -132,6 +138,15 @@ TEST(DrawOperations, GeometryAndRefusals) {
       {"polygon", R"({"sides": 4, "center": [0,0], "radius": 1, "inscribed": false})",
        {{1, 0, 1, -1, 0, 0, 0, 1, 1, 0, 0, 0, -1, 1, 0, 0, 0, -1, -1, 0, 0, 0}}},
       {"polygon", R"({"sides": 2, "center": [0,0], "radius": 1})", {}, "`sides` must be a whole number from 3 to 1024"},
+      // Splines
+      {"spline", R"({"fit": [[0,0],[1,1],[2,0]]})", {{2, 0, 0, 0, 1, 1, 2, 0, 3}}},
+      {"spline", R"({"control": [[0,0],[1,1],[2,0],[3,1]], "degree": 2})", {{2, 0, 4}}},
+      {"spline", R"({"fit": [[0,0],[0,0]]})", {}, "need 2+ different fit points"},
+      {"spline", R"({"control": [[0,0]]})", {}, "need 2+ control points"},
+      {"spline", R"({})", {}, "`fit` or `control` points are required"},
+      {"spline", R"({"fit": [[0,0],[1,1]], "knots": "x"})", {}, "`knots` must be \"chord\", \"sqrt\" or \"uniform\""},
+      {"spline", R"({"fit": [[0,0],[1,1]], "tolerance": -1})", {}, "`tolerance` must be zero or positive"},
+      {"spline", R"({"fit": [[0,0],[1,1]], "startTangent": [0,0]})", {}, "`startTangent` must be a non-zero direction [dx, dy]"},
       // Rectangles
       {"rectang", R"({"p1": [0,0], "p2": [4,2]})", {kRect42}},
       {"rectang", R"({"p1": [0,0], "area": 8, "length": 4, "breadth": 1})", {kRect42}},
@@ -202,6 +217,8 @@ TEST(DrawCommands, ScriptsDrawOneUndoStepEach) {
       {"polygon 4 0,0 i 0,1", {{1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0}}, "Polygon"},
       {"po 3,3", {{3, 3}}, "Point"},
       {"rectang 0,0 4,2", {kRect42}, "Rectangle"},
+      {"spline 0,0 1,1 2,0\n", {{2, 0, 0, 0, 1, 1, 2, 0, 3}}, "Spline"},
+      {"spl 0,0 1,1 2,0 c", {{3, 1, 0, 0, 1, 1, 2, 0, 6}}, "Spline"},
       {"rec 0,0 d 4 2 9,9", {kRect42}, "Rectangle"},
       {"rectang 0,0 a 8 w 2", {kRect42}, "Rectangle"},
       {"rectang ce 2,1 4,2", {kRect42}, "Rectangle"},
@@ -258,6 +275,9 @@ TEST(DrawCommands, BadAnswersAskAgain) {
       {"donut", input::Text{"abc"}, "Requires a distance."},
       {"ray", input::Point{{nan, nan}}, "Invalid point."},
       {"rectang 0,0", input::Point{{4, 0}}, "The rectangle has no area."},
+      {"spline 0,0", input::Text{"abc"}, "Point or option keyword required."},
+      {"spline 0,0 t", input::Point{{0, 0}}, "The tangent point must differ from the fit point."},
+      {"spline 0,0 l", input::Text{"-1"}, "Requires a non-negative number."},
       {"rectang 0,0 a", input::Text{"-1"}, "Value must be positive."},
   };
   for (const Case& c : cases) {

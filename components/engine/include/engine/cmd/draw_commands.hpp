@@ -14,5 +14,6 @@ std::unique_ptr<Command> make_pline_command();
 std::unique_ptr<Command> make_arc_command();
 std::unique_ptr<Command> make_polygon_command();
 std::unique_ptr<Command> make_rectang_command();
+std::unique_ptr<Command> make_spline_command();
 
 }  // namespace engine::cmd

@@ -64,6 +64,8 @@ CmdResult<doc::Handle> add_rectangle(Session& session, doc::LwPolyline outline, 
 // The rotation in degrees with two decimals, in [0, 360).
 std::string format_rotation_degrees(double radians);
 
+// {fit: [...], closed?, knots?, startTangent?, endTangent?, tolerance?} | {control: [...], degree?}
+CmdResult<nlohmann::ordered_json> spline_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

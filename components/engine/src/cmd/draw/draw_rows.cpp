@@ -51,6 +51,10 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("ellipse.axis", ellipse_axis_op, "{p1, p2, distance | p3}"));
   rows.push_back(row("point", point_op, "{at: [x,y]} | {points: [...]}", [] { return make_point_command(false); }));
   rows.push_back(row("point.multiple", point_op, "{points: [...]}", [] { return make_point_command(true); }));
+  rows.push_back(row("spline", spline_op,
+                     "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
+                     "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",
+                     make_spline_command));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
