@@ -39,6 +39,7 @@ std::vector<double> flat(const doc::EntityKind& k) {
                      out.insert(out.end(), {v.p.x, v.p.y, v.bulge, v.start_width, v.end_width});
                  },
                  [&](const doc::Ray& r) { p3(r.base), p3(r.dir); },
+                 [&](const doc::XLine& r) { p3(r.base), p3(r.dir); },
                  // Splines by their degree, closed flag, fit points and control points.
                  [&](const doc::Spline& sp) {
                    out.insert(out.end(), {double(sp.degree), sp.closed ? 1.0 : 0.0});
@@ -147,6 +148,16 @@ TEST(DrawOperations, GeometryAndRefusals) {
       {"spline", R"({"fit": [[0,0],[1,1]], "knots": "x"})", {}, "`knots` must be \"chord\", \"sqrt\" or \"uniform\""},
       {"spline", R"({"fit": [[0,0],[1,1]], "tolerance": -1})", {}, "`tolerance` must be zero or positive"},
       {"spline", R"({"fit": [[0,0],[1,1]], "startTangent": [0,0]})", {}, "`startTangent` must be a non-zero direction [dx, dy]"},
+      // Construction lines
+      {"xline", R"({"base": [0,0], "through": [0,2]})", {{0, 0, 0, 1}}},
+      {"xline", R"({"base": [1,1], "hor": true})", {{1, 1, 1, 0}}},
+      {"xline", R"({"base": [0,0], "angle": 90})", {{0, 0, 0, 1}}},
+      {"xline", R"({"vertex": [0,0], "start": [1,0], "end": [-1,0]})", {{0, 0, 0, 1}}},
+      {"xline", R"({"vertex": [0,0], "start": [2,0], "end": [0,3]})", {{0, 0, std::sqrt(0.5), std::sqrt(0.5)}}},
+      {"xline", R"({"vertex": [0,0], "start": [0,0], "end": [0,1]})", {}, "degenerate angle"},
+      {"xline", R"({"through": [0,0]})", {}, "`angle` (number) is required"},
+      {"xline", R"({})", {}, "`base` is required"},
+      {"xline", R"({"base": [0,0], "through": [0,0]})", {}, "through point equals base"},
       // Rectangles
       {"rectang", R"({"p1": [0,0], "p2": [4,2]})", {kRect42}},
       {"rectang", R"({"p1": [0,0], "area": 8, "length": 4, "breadth": 1})", {kRect42}},
@@ -217,6 +228,9 @@ TEST(DrawCommands, ScriptsDrawOneUndoStepEach) {
       {"polygon 4 0,0 i 0,1", {{1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0}}, "Polygon"},
       {"po 3,3", {{3, 3}}, "Point"},
       {"rectang 0,0 4,2", {kRect42}, "Rectangle"},
+      {"xline 0,0 1,1 0,1\n", {{0, 0, 1 / r2, 1 / r2}, {0, 0, 0, 1}}, "Construction Line"},
+      {"xl h 0,5\n", {{0, 5, 1, 0}}, "Construction Line"},
+      {"xline b 0,0 1,0 0,1\n", {{0, 0, 1 / r2, 1 / r2}}, "Construction Line"},
       {"spline 0,0 1,1 2,0\n", {{2, 0, 0, 0, 1, 1, 2, 0, 3}}, "Spline"},
       {"spl 0,0 1,1 2,0 c", {{3, 1, 0, 0, 1, 1, 2, 0, 6}}, "Spline"},
       {"rec 0,0 d 4 2 9,9", {kRect42}, "Rectangle"},
@@ -276,6 +290,10 @@ TEST(DrawCommands, BadAnswersAskAgain) {
       {"ray", input::Point{{nan, nan}}, "Invalid point."},
       {"rectang 0,0", input::Point{{4, 0}}, "The rectangle has no area."},
       {"spline 0,0", input::Text{"abc"}, "Point or option keyword required."},
+      {"xline b 0,0 1,0", input::Point{{0, 0}}, "Invalid angle."},
+      {"xline a", input::Text{"abc"}, "Requires a valid angle."},
+      {"xline o", input::Text{"-1"}, "Requires a non-negative distance."},
+      {"xline", input::Text{"abc"}, "Invalid input."},
       {"spline 0,0 t", input::Point{{0, 0}}, "The tangent point must differ from the fit point."},
       {"spline 0,0 l", input::Text{"-1"}, "Requires a non-negative number."},
       {"rectang 0,0 a", input::Text{"-1"}, "Value must be positive."},
@@ -339,4 +357,17 @@ TEST(DrawCommands, PolylineUndoBackToOneVertexTakesItOutOfTheDrawing) {
   EXPECT_EQ(s.history.back(), "Current line-width is 0.0000");
   ASSERT_TRUE(s.input_line(input::Enter{}));
   expect_model(s, {{0, 0, 3, 3, 0, 0, 0, 4, 4, 0, 0, 0}}, "after undo");
+}
+
+TEST(DrawOperations, ConstructionLinesParallelToALine) {
+  Session s = test::session_with_drawing();
+  const doc::Handle line = test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const doc::Handle circle = test::add(s, doc::Circle{{0, 0, 0}, 1});
+  const std::string h = line.to_hex(), c = circle.to_hex();
+  ASSERT_TRUE(s.run_command("xline", Json{{"handle", h}, {"distance", 2}, {"side", {5, -5}}}));
+  ASSERT_TRUE(s.run_command("xline", Json{{"handle", h}, {"through", "3,3"}}));
+  auto r = s.run_command("xline", Json{{"handle", c}, {"through", "3,3"}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().fmt(), "Select a line object.");
+  expect_model(s, {{0, 0, 10, 0}, {0, 0, 1}, {0, -2, 1, 0}, {3, 3, 1, 0}}, "parallels");
 }

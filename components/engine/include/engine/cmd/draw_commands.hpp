@@ -15,5 +15,6 @@ std::unique_ptr<Command> make_arc_command();
 std::unique_ptr<Command> make_polygon_command();
 std::unique_ptr<Command> make_rectang_command();
 std::unique_ptr<Command> make_spline_command();
+std::unique_ptr<Command> make_xline_command();
 
 }  // namespace engine::cmd

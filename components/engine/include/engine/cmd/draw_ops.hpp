@@ -66,6 +66,12 @@ std::string format_rotation_degrees(double radians);
 
 // {fit: [...], closed?, knots?, startTangent?, endTangent?, tolerance?} | {control: [...], degree?}
 CmdResult<nlohmann::ordered_json> spline_op(Session& session, const nlohmann::ordered_json& args);
+// Construction lines: {base, through} | {base, angle} | {base, hor|ver} | {vertex, start, end} | {handle, ...}.
+CmdResult<nlohmann::ordered_json> xline_op(Session& session, const nlohmann::ordered_json& args);
+// Adds the construction line through the base point along the direction; "Invalid direction." when there is none.
+CmdResult<doc::Handle> add_xline(Session& session, geom::Vec2 base, geom::Vec2 direction);
+// The unit direction halving the angle at the vertex between the two points; none when a point is on the vertex.
+std::optional<geom::Vec2> bisector_direction(geom::Vec2 vertex, geom::Vec2 p1, geom::Vec2 p2);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

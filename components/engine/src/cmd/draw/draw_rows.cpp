@@ -55,6 +55,10 @@ std::vector<RowBinding> draw_shape_bindings() {
                      "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
                      "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",
                      make_spline_command));
+  rows.push_back(row("xline", xline_op,
+                     "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
+                     "(bisect) | {handle, distance, side} | {handle, through} (offset)",
+                     make_xline_command));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
