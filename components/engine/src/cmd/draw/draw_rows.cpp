@@ -45,10 +45,13 @@ std::vector<RowBinding> draw_shape_bindings() {
                      make_rectang_command));
   rows.push_back(row("ellipse", ellipse_op,
                      "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | "
-                     "diameter, plane?}}"));
+                     "diameter, plane?}}",
+                     [] { return make_ellipse_command(false); }));
   rows.push_back(row("ellipse.arc", ellipse_arc_op,
-                     "{center, major, ratio, start, end (degrees)} | {p1, p2, distance | p3, start, end}"));
-  rows.push_back(row("ellipse.axis", ellipse_axis_op, "{p1, p2, distance | p3}"));
+                     "{center, major, ratio, start, end (degrees)} | {p1, p2, distance | p3, start, end}",
+                     [] { return make_ellipse_command(true); }));
+  rows.push_back(row("ellipse.axis", ellipse_axis_op, "{p1, p2, distance | p3}",
+                     [] { return make_ellipse_command(false); }));
   rows.push_back(row("point", point_op, "{at: [x,y]} | {points: [...]}", [] { return make_point_command(false); }));
   rows.push_back(row("point.multiple", point_op, "{points: [...]}", [] { return make_point_command(true); }));
   rows.push_back(row("spline", spline_op,
