@@ -46,6 +46,9 @@ std::vector<double> flat(const doc::EntityKind& k) {
                    for (auto p : sp.fit) out.insert(out.end(), {p.x, p.y});
                    out.push_back(double(sp.control.size()));
                  },
+                 [&](const doc::Wipeout& w) {
+                   for (auto p : w.boundary) out.insert(out.end(), {p.x, p.y});
+                 },
                  [&](const doc::Solid& s) {
                    for (const auto& c : s.corners) p3(c);
                  },
@@ -158,6 +161,10 @@ TEST(DrawOperations, GeometryAndRefusals) {
       {"xline", R"({"through": [0,0]})", {}, "`angle` (number) is required"},
       {"xline", R"({})", {}, "`base` is required"},
       {"xline", R"({"base": [0,0], "through": [0,0]})", {}, "through point equals base"},
+      // Wipeouts
+      {"wipeout", R"({"points": [[0,0],[0,2],[2,2]]})", {{0, 0, 0, 2, 2, 2}}},
+      {"wipeout", R"({"points": [[0,0],[1,1],[2,2]]})", {}, "need 3+ points enclosing an area"},
+      {"wipeout", R"({"frames": true})", {}, "`points` (3 or more) or `handle` is required"},
       // Rectangles
       {"rectang", R"({"p1": [0,0], "p2": [4,2]})", {kRect42}},
       {"rectang", R"({"p1": [0,0], "area": 8, "length": 4, "breadth": 1})", {kRect42}},
@@ -228,6 +235,7 @@ TEST(DrawCommands, ScriptsDrawOneUndoStepEach) {
       {"polygon 4 0,0 i 0,1", {{1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0}}, "Polygon"},
       {"po 3,3", {{3, 3}}, "Point"},
       {"rectang 0,0 4,2", {kRect42}, "Rectangle"},
+      {"wipeout 0,0 2,0 u 4,0 4,4\n", {{0, 0, 4, 0, 4, 4}}, "Wipeout"},
       {"ellipse 0,0 10,0 2", {{5, 0, -5, 0, 0.4, 0, 2 * kPi}}, "Ellipse"},
       {"el c 0,0 5,0 0,2", {{0, 0, 5, 0, 0.4, 0, 2 * kPi}}, "Ellipse"},
       {"ellipse 0,0 10,0 r 60", {{5, 0, -5, 0, 0.5, 0, 2 * kPi}}, "Ellipse"},
@@ -295,6 +303,8 @@ TEST(DrawCommands, BadAnswersAskAgain) {
       {"ray", input::Point{{nan, nan}}, "Invalid point."},
       {"rectang 0,0", input::Point{{4, 0}}, "The rectangle has no area."},
       {"spline 0,0", input::Text{"abc"}, "Point or option keyword required."},
+      {"wipeout 0,0 1,1 2,2", input::Enter{}, "A wipeout needs three or more points enclosing an area."},
+      {"wipeout f", input::Text{"maybe"}, "Frames mode must be ON, OFF or Display."},
       {"ellipse 0,0 10,0", input::Text{"abc"}, "Requires a distance."},
       {"ellipse 0,0 10,0 r", input::Text{"90"}, "Requires an angle between 0 and 89.4 degrees."},
       {"ellipse a c 0,0 2,0 1", input::Text{"abc"}, "Requires an angle."},
@@ -378,4 +388,38 @@ TEST(DrawOperations, ConstructionLinesParallelToALine) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().fmt(), "Select a line object.");
   expect_model(s, {{0, 0, 10, 0}, {0, 0, 1}, {0, -2, 1, 0}, {3, 3, 1, 0}}, "parallels");
+}
+
+TEST(DrawOperations, WipeoutsFromPolylinesAndFrameModes) {
+  Session s = test::session_with_drawing();
+  doc::LwPolyline square;
+  square.closed = true;
+  square.vertices = {{{0, 0}}, {{2, 0}}, {{2, 2}}, {{0, 2}}};
+  const doc::Handle pl = test::add(s, square);
+  doc::LwPolyline bulged = square;
+  bulged.vertices[1].bulge = 1;
+  const doc::Handle arc = test::add(s, bulged);
+  square.closed = false;
+  const doc::Handle open = test::add(s, square);
+  struct Case {
+    Json args;
+    const char* error;
+  };
+  const Case refused[] = {
+      {{{"handle", arc.to_hex()}}, "Polylines with arc segments cannot be used for wipeouts."},
+      {{{"handle", open.to_hex()}}, "The polyline must be closed with at least three vertices."},
+      {{{"frames", "maybe"}}, "Frames mode must be ON, OFF or Display."},
+  };
+  for (const auto& c : refused) {
+    auto r = s.run_command("wipeout", c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_EQ(r.error().fmt(), c.error);
+  }
+  for (const char* word : {"Display but not plot", "display", "D", "2"}) {
+    EXPECT_EQ(*s.run_command("wipeout", Json{{"frames", word}}), Json::parse(R"({"WIPEOUTFRAME": 2})")) << word;
+  }
+  EXPECT_EQ(*s.run_command("wipeout", Json{{"frames", "off"}}), Json::parse(R"({"WIPEOUTFRAME": 0})"));
+  ASSERT_TRUE(s.run_command("wipeout", Json{{"handle", pl.to_hex()}, {"erase", true}}));
+  EXPECT_FALSE(test::drawing(s).model.get(pl));
+  EXPECT_EQ(test::drawing(s).model.count(), 3u);
 }

@@ -72,6 +72,8 @@ CmdResult<nlohmann::ordered_json> xline_op(Session& session, const nlohmann::ord
 CmdResult<doc::Handle> add_xline(Session& session, geom::Vec2 base, geom::Vec2 direction);
 // The unit direction halving the angle at the vertex between the two points; none when a point is on the vertex.
 std::optional<geom::Vec2> bisector_direction(geom::Vec2 vertex, geom::Vec2 p1, geom::Vec2 p2);
+// {points: [...]} | {handle (closed polyline), erase?} | {frames: on|off|display}
+CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

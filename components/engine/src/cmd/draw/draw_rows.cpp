@@ -62,6 +62,9 @@ std::vector<RowBinding> draw_shape_bindings() {
                      "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} "
                      "(bisect) | {handle, distance, side} | {handle, through} (offset)",
                      make_xline_command));
+  rows.push_back(row("wipeout", wipeout_op,
+                     "{points: [[x,y],...]} | {handle (closed polyline), erase?: bool} | {frames: on|off|display}",
+                     make_wipeout_command));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
