@@ -235,6 +235,9 @@ TEST(DrawCommands, ScriptsDrawOneUndoStepEach) {
       {"polygon 4 0,0 i 0,1", {{1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0}}, "Polygon"},
       {"po 3,3", {{3, 3}}, "Point"},
       {"rectang 0,0 4,2", {kRect42}, "Rectangle"},
+      {"circle.cd 1,1 4", {{1, 1, 2}}, "Center, Diameter"},
+      {"circle.2p 0,0 0,4", {{0, 2, 2}}, "2 Points"},
+      {"circle.3p 1,0 0,1 -1,0", {{0, 0, 1}}, "3 Points"},
       {"wipeout 0,0 2,0 u 4,0 4,4\n", {{0, 0, 4, 0, 4, 4}}, "Wipeout"},
       {"ellipse 0,0 10,0 2", {{5, 0, -5, 0, 0.4, 0, 2 * kPi}}, "Ellipse"},
       {"el c 0,0 5,0 0,2", {{0, 0, 5, 0, 0.4, 0, 2 * kPi}}, "Ellipse"},
@@ -422,4 +425,34 @@ TEST(DrawOperations, WipeoutsFromPolylinesAndFrameModes) {
   ASSERT_TRUE(s.run_command("wipeout", Json{{"handle", pl.to_hex()}, {"erase", true}}));
   EXPECT_FALSE(test::drawing(s).model.get(pl));
   EXPECT_EQ(test::drawing(s).model.count(), 3u);
+}
+
+TEST(DrawOperations, CircleConstructionsRememberTheRadius) {
+  struct Case {
+    const char* op;
+    const char* args;
+    std::vector<std::vector<double>> want;
+    const char* error = nullptr;
+  };
+  const Case cases[] = {
+      {"circle.cd", R"({"center": [0,0], "diameter": -4})", {{0, 0, 2}}},
+      {"circle.2p", R"({"p1": [0,0], "p2": [2,0], "p3": "x"})", {{1, 0, 1}}},
+      {"circle.3p", R"({"p1": [1,0], "p2": [0,1], "p3": [-1,0]})", {{0, 0, 1}}},
+      {"circle.cd", R"({"center": [0,0], "diameter": 0})", {}, "radius must be positive"},
+      {"circle.3p", R"({"p1": [0,0], "p2": [1,1], "p3": [2,2]})", {}, "points are collinear"},
+      {"circle.cd", R"({})", {}, "give {center, diameter}, {p1, p2} or {p1, p2, p3}"},
+  };
+  for (const Case& c : cases) {
+    Session s = test::session_with_drawing();
+    auto r = s.run_command(c.op, Json::parse(c.args));
+    if (c.error) {
+      ASSERT_FALSE(r) << c.args;
+      EXPECT_EQ(r.error().fmt(), fmt::format("invalid parameters for `circle`: {}", c.error));
+      EXPECT_TRUE(test::drawing(s).model.empty());
+      continue;
+    }
+    ASSERT_TRUE(r) << c.args;
+    expect_model(s, c.want, c.args);
+    EXPECT_EQ(test::drawing(s).header.real_or("CIRCLERAD", 0), c.want[0][2]) << c.args;
+  }
 }

@@ -7,6 +7,8 @@
 namespace engine::cmd {
 
 std::unique_ptr<Command> make_circle_command();
+// CIRCLE started in one construction: 'd' center and diameter, '2' two points, '3' three points.
+std::unique_ptr<Command> make_circle_variant_command(char form);
 std::unique_ptr<Command> make_point_command(bool multiple);
 std::unique_ptr<Command> make_donut_command();
 std::unique_ptr<Command> make_ray_command();

@@ -74,6 +74,8 @@ CmdResult<doc::Handle> add_xline(Session& session, geom::Vec2 base, geom::Vec2 d
 std::optional<geom::Vec2> bisector_direction(geom::Vec2 vertex, geom::Vec2 p1, geom::Vec2 p2);
 // {points: [...]} | {handle (closed polyline), erase?} | {frames: on|off|display}
 CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::ordered_json& args);
+// The circle constructions by diameter, two or three points; they remember the radius as CIRCLERAD.
+CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

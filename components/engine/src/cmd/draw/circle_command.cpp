@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/cmd/draw.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/ops.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 #include "geom/circle.hpp"
@@ -25,6 +27,8 @@ double circlerad(const Session& s) {
 
 class CircleCommand : public Command {
  public:
+  explicit CircleCommand(CircleMode mode = CircleMode::CenterRadius, bool diameter = false)
+      : mode_(mode), diameter_(diameter) {}
   std::string_view name() const override { return "CIRCLE"; }
 
   Prompt prompt(const Session& s) const override {
@@ -151,5 +155,41 @@ class CircleCommand : public Command {
 }  // namespace
 
 std::unique_ptr<Command> make_circle_command() { return std::make_unique<CircleCommand>(); }
+std::unique_ptr<Command> make_circle_variant_command(char form) {
+  if (form == 'd') return std::make_unique<CircleCommand>(CircleMode::CenterRadius, true);
+  return std::make_unique<CircleCommand>(form == '2' ? CircleMode::TwoPoint : CircleMode::ThreePoint);
+}
+
+CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args) {
+  constexpr std::string_view kForms = "give {center, diameter}, {p1, p2} or {p1, p2, p3}";
+  auto bad = [](std::string_view m) { return CommandError::invalid_params("circle", m); };
+  if (!args.is_object() || args.empty()) return std::unexpected(bad(kForms));
+  geom::Vec2 center;
+  double radius = 0.0;
+  auto c = ops::arg_point(args, "center");
+  if (c && args.contains("diameter") && args["diameter"].is_number()) {
+    center = *c;
+    radius = std::fabs(args["diameter"].get<double>()) / 2.0;
+  } else {
+    auto p1 = ops::arg_point(args, "p1"), p2 = ops::arg_point(args, "p2");
+    if (!p1 || !p2) return std::unexpected(bad(kForms));
+    if (auto p3 = ops::arg_point(args, "p3")) {
+      auto circle = geom::Circle::through_points(*p1, *p2, *p3);
+      if (!circle) return std::unexpected(bad("points are collinear"));
+      center = circle->center;
+      radius = circle->radius;
+    } else {
+      center = geom::Vec2::midpoint(*p1, *p2);
+      radius = (*p2 - *p1).length() / 2.0;
+    }
+  }
+  if (!(radius > 1e-12) || !std::isfinite(radius) || !center.is_finite()) return std::unexpected(bad("radius must be positive"));
+  auto h = add_with_current_props(session, circle_of(center, radius));
+  if (!h) return std::unexpected(h.error());
+  auto d = session.active_document_mut();
+  if (!d) return std::unexpected(d.error());
+  (*d)->header.set("CIRCLERAD", radius);
+  return ops::handle_result(*h);
+}
 
 }  // namespace engine::cmd

@@ -32,6 +32,9 @@ std::vector<RowBinding> draw_shape_bindings() {
                      make_pline_command));
   rows.push_back(row("circle", circle_op, "{center, radius} | {center, diameter} | {p1, p2} | {p1, p2, p3}",
                      make_circle_command));
+  rows.push_back(row("circle.cd", circle_variant_op, "{center, diameter}", [] { return make_circle_variant_command('d'); }));
+  rows.push_back(row("circle.2p", circle_variant_op, "{p1, p2}", [] { return make_circle_variant_command('2'); }));
+  rows.push_back(row("circle.3p", circle_variant_op, "{p1, p2, p3}", [] { return make_circle_variant_command('3'); }));
   rows.push_back(row("arc", arc_op, "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
                      make_arc_command));
   rows.push_back(row("polygon", polygon_op,
