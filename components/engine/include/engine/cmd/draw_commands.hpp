@@ -12,6 +12,7 @@ std::unique_ptr<Command> make_circle_variant_command(char form);
 std::unique_ptr<Command> make_point_command(bool multiple);
 std::unique_ptr<Command> make_donut_command();
 std::unique_ptr<Command> make_ray_command();
+std::unique_ptr<Command> make_solid_command();
 std::unique_ptr<Command> make_pline_command();
 std::unique_ptr<Command> make_arc_command();
 std::unique_ptr<Command> make_polygon_command();

@@ -72,7 +72,8 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
                      "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained "
-                     "on its last two corners)"));
+                     "on its last two corners)",
+                     make_solid_command));
   return rows;
 }
 

@@ -153,3 +153,49 @@ std::unique_ptr<Command> make_donut_command() { return std::make_unique<DonutCom
 std::unique_ptr<Command> make_ray_command() { return std::make_unique<RayCommand>(); }
 
 }  // namespace engine::cmd
+
+namespace engine::cmd {
+
+namespace {
+
+// SOLID: the first solid from three or four corners, then one more for every further pair, chained on
+// the last two corners as the solid operation chains them.
+class SolidCommand : public Command {
+ public:
+  std::string_view name() const override { return "SOLID"; }
+
+  Prompt prompt(const Session&) const override {
+    static constexpr const char* kAsk[] = {"Specify first point", "Specify second point", "Specify third point"};
+    Prompt p = corners_.size() < 3 ? Prompt::make(kAsk[corners_.size()], {}, true, false, false)
+                                   : Prompt::make("Specify fourth point or <exit>", {}, true, false, false);
+    if (!corners_.empty()) p.base_point = corners_.back();
+    return p;
+  }
+
+  StepResult input(Session& s, const PromptInput& in) override {
+    const bool enter = std::holds_alternative<input::Enter>(in);
+    const auto* pt = std::get_if<input::Point>(&in);
+    if (corners_.size() < 3) {
+      if (enter) return Step::Done;
+      if (!pt) return std::unexpected(CommandError::message("Invalid point."));
+      corners_.push_back(pt->p);
+      return Step::Continue;
+    }
+    if (!pt && !enter) return std::unexpected(CommandError::message("Invalid point."));
+    const geom::Vec2 d = pt ? pt->p : corners_[2];
+    auto h = add_with_current_props(s, doc::Solid{{v3(corners_[0]), v3(corners_[1]), v3(corners_[2]), v3(d)}});
+    if (!h) return std::unexpected(h.error());
+    if (enter) return Step::Done;
+    corners_ = {corners_[2], d};
+    return Step::Continue;
+  }
+
+ private:
+  std::vector<geom::Vec2> corners_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_solid_command() { return std::make_unique<SolidCommand>(); }
+
+}  // namespace engine::cmd
