@@ -458,3 +458,45 @@ TEST(DrawOperations, CircleConstructionsRememberTheRadius) {
     EXPECT_EQ(test::drawing(s).header.real_or("CIRCLERAD", 0), c.want[0][2]) << c.args;
   }
 }
+
+TEST(DrawOperations, ArcConstructions) {
+  struct Case {
+    const char* op;
+    const char* args;
+    std::vector<double> want;  // empty with an error
+    const char* error = nullptr;
+  };
+  const double r2 = std::sqrt(2.0);
+  auto ang = [](double y, double x) { return std::fmod(std::atan2(y, x) + 2 * kPi, 2 * kPi); };
+  const Case cases[] = {
+      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": 90})", {1, 1, r2, 5 * kPi / 4, 7 * kPi / 4}},
+      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": -90})", {1, -1, r2, kPi / 4, 3 * kPi / 4}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 5})", {3, 4, 5, ang(-4, -3), ang(-4, 3)}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": -5})", {3, -4, 5, ang(4, -3), ang(4, 3)}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 2.9})", {}, "these values do not define an arc"},
+      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": [1,0]})", {0, 1, 1, 3 * kPi / 2, 0}},
+      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": 0})", {0, 1, 1, 3 * kPi / 2, 0}},
+      {"arc.sed", R"({"start": [0,0], "end": [2,0], "direction": [1,0]})", {}, "these values do not define an arc"},
+      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2})", {0, 0, 1, 0, kPi}},
+      {"arc.csl", R"({"start": [1,0], "center": [0,0], "length": -1})", {0, 0, 1, 0, 5 * kPi / 3}},
+      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2.5})", {}, "these values do not define an arc"},
+      {"arc.sca", R"({"start": [1,0], "center": [0,0], "angle": 0})", {}, "these values do not define an arc"},
+      {"arc.csa", R"({"start": [1,0], "center": [0,0], "angle": -90})", {0, 0, 1, 3 * kPi / 2, 0}},
+      {"arc.sce", R"({"start": [1,0], "center": [0,0], "end": [0,5]})", {0, 0, 1, 0, kPi / 2}},
+      {"arc.cse", R"({"center": [0,0]})", {}, "give start with center and/or end (see params)"},
+      {"arc.sea", R"({"start": [0,0], "end": [1,0]})", {}, "start+end needs `angle`, `direction` or `radius`"},
+      {"arc.csa", R"({"start": [0,0], "center": [1,0]})", {}, "start+center needs `end`, `angle` or `length`"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.op) + " " + c.args;
+    Session s = test::session_with_drawing();
+    auto r = s.run_command(c.op, Json::parse(c.args));
+    if (c.error) {
+      ASSERT_FALSE(r) << what;
+      EXPECT_EQ(r.error().fmt(), fmt::format("invalid parameters for `arc`: {}", c.error)) << what;
+      continue;
+    }
+    ASSERT_TRUE(r) << what << ": " << r.error().fmt();
+    expect_model(s, {c.want}, what);
+  }
+}

@@ -76,6 +76,8 @@ std::optional<geom::Vec2> bisector_direction(geom::Vec2 vertex, geom::Vec2 p1, g
 CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::ordered_json& args);
 // The circle constructions by diameter, two or three points; they remember the radius as CIRCLERAD.
 CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args);
+// The arc constructions by start, center, end, angle, chord length, direction and radius.
+CmdResult<nlohmann::ordered_json> arc_variant_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

@@ -37,6 +37,17 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("circle.3p", circle_variant_op, "{p1, p2, p3}", [] { return make_circle_variant_command('3'); }));
   rows.push_back(row("arc", arc_op, "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
                      make_arc_command));
+  static const std::pair<const char*, const char*> kArcRows[] = {
+      {"arc.sce", "{start, center, end}"},
+      {"arc.sca", "{start, center, angle (degrees, + = CCW)}"},
+      {"arc.scl", "{start, center, length (chord; negative = major arc)}"},
+      {"arc.sea", "{start, end, angle (degrees, + = CCW)}"},
+      {"arc.sed", "{start, end, direction (degrees | [dx,dy])}"},
+      {"arc.ser", "{start, end, radius (negative = major arc)}"},
+      {"arc.cse", "{center, start, end}"},
+      {"arc.csa", "{center, start, angle (degrees)}"},
+      {"arc.csl", "{center, start, length (chord)}"}};
+  for (const auto& [id, doc] : kArcRows) rows.push_back(row(id, arc_variant_op, doc));
   rows.push_back(row("polygon", polygon_op,
                      "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
                      "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
