@@ -84,8 +84,11 @@ TEST(DrawOperations, GeometryAndRefusals) {
     const char* args;
     std::vector<std::vector<double>> want;  // the new entities, when there is no error
     const char* error = nullptr;
+    const char* name = nullptr;  // the operation named in errors, when not the row
   };
   const double h = kPi / 2;
+  const double r2 = std::sqrt(2.0);
+  auto ang = [](double y, double x) { return std::fmod(std::atan2(y, x) + 2 * kPi, 2 * kPi); };
   const Case cases[] = {
       // Polylines
       {"pline", R"({"vertices": [[0,0], "x", {"p": [1,0], "bulge": 1}]})", {{0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0}}},
@@ -151,6 +154,24 @@ TEST(DrawOperations, GeometryAndRefusals) {
       {"spline", R"({"fit": [[0,0],[1,1]], "knots": "x"})", {}, "`knots` must be \"chord\", \"sqrt\" or \"uniform\""},
       {"spline", R"({"fit": [[0,0],[1,1]], "tolerance": -1})", {}, "`tolerance` must be zero or positive"},
       {"spline", R"({"fit": [[0,0],[1,1]], "startTangent": [0,0]})", {}, "`startTangent` must be a non-zero direction [dx, dy]"},
+      // Arc constructions
+      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": 90})", {{1, 1, r2, 5 * kPi / 4, 7 * kPi / 4}}},
+      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": -90})", {{1, -1, r2, kPi / 4, 3 * kPi / 4}}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 5})", {{3, 4, 5, ang(-4, -3), ang(-4, 3)}}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": -5})", {{3, -4, 5, ang(4, -3), ang(4, 3)}}},
+      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 2.9})", {}, "these values do not define an arc", "arc"},
+      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": [1,0]})", {{0, 1, 1, 3 * kPi / 2, 0}}},
+      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": 0})", {{0, 1, 1, 3 * kPi / 2, 0}}},
+      {"arc.sed", R"({"start": [0,0], "end": [2,0], "direction": [1,0]})", {}, "these values do not define an arc", "arc"},
+      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2})", {{0, 0, 1, 0, kPi}}},
+      {"arc.csl", R"({"start": [1,0], "center": [0,0], "length": -1})", {{0, 0, 1, 0, 5 * kPi / 3}}},
+      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2.5})", {}, "these values do not define an arc", "arc"},
+      {"arc.sca", R"({"start": [1,0], "center": [0,0], "angle": 0})", {}, "these values do not define an arc", "arc"},
+      {"arc.csa", R"({"start": [1,0], "center": [0,0], "angle": -90})", {{0, 0, 1, 3 * kPi / 2, 0}}},
+      {"arc.sce", R"({"start": [1,0], "center": [0,0], "end": [0,5]})", {{0, 0, 1, 0, kPi / 2}}},
+      {"arc.cse", R"({"center": [0,0]})", {}, "give start with center and/or end (see params)", "arc"},
+      {"arc.sea", R"({"start": [0,0], "end": [1,0]})", {}, "start+end needs `angle`, `direction` or `radius`", "arc"},
+      {"arc.csa", R"({"start": [0,0], "center": [1,0]})", {}, "start+center needs `end`, `angle` or `length`", "arc"},
       // Construction lines
       {"xline", R"({"base": [0,0], "through": [0,2]})", {{0, 0, 0, 1}}},
       {"xline", R"({"base": [1,1], "hor": true})", {{1, 1, 1, 0}}},
@@ -187,7 +208,7 @@ TEST(DrawOperations, GeometryAndRefusals) {
     auto r = s.run_command(c.op, Json::parse(c.args));
     if (c.error) {
       ASSERT_FALSE(r) << what;
-      EXPECT_EQ(r.error().fmt(), fmt::format("invalid parameters for `{}`: {}", c.op, c.error)) << what;
+      EXPECT_EQ(r.error().fmt(), fmt::format("invalid parameters for `{}`: {}", c.name ? c.name : c.op, c.error)) << what;
       EXPECT_TRUE(test::drawing(s).model.empty()) << what;
       EXPECT_TRUE(s.current()->undo.empty()) << what;
       continue;
@@ -456,47 +477,5 @@ TEST(DrawOperations, CircleConstructionsRememberTheRadius) {
     ASSERT_TRUE(r) << c.args;
     expect_model(s, c.want, c.args);
     EXPECT_EQ(test::drawing(s).header.real_or("CIRCLERAD", 0), c.want[0][2]) << c.args;
-  }
-}
-
-TEST(DrawOperations, ArcConstructions) {
-  struct Case {
-    const char* op;
-    const char* args;
-    std::vector<double> want;  // empty with an error
-    const char* error = nullptr;
-  };
-  const double r2 = std::sqrt(2.0);
-  auto ang = [](double y, double x) { return std::fmod(std::atan2(y, x) + 2 * kPi, 2 * kPi); };
-  const Case cases[] = {
-      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": 90})", {1, 1, r2, 5 * kPi / 4, 7 * kPi / 4}},
-      {"arc.sea", R"({"start": [0,0], "end": [2,0], "angle": -90})", {1, -1, r2, kPi / 4, 3 * kPi / 4}},
-      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 5})", {3, 4, 5, ang(-4, -3), ang(-4, 3)}},
-      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": -5})", {3, -4, 5, ang(4, -3), ang(4, 3)}},
-      {"arc.ser", R"({"start": [0,0], "end": [6,0], "radius": 2.9})", {}, "these values do not define an arc"},
-      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": [1,0]})", {0, 1, 1, 3 * kPi / 2, 0}},
-      {"arc.sed", R"({"start": [0,0], "end": [1,1], "direction": 0})", {0, 1, 1, 3 * kPi / 2, 0}},
-      {"arc.sed", R"({"start": [0,0], "end": [2,0], "direction": [1,0]})", {}, "these values do not define an arc"},
-      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2})", {0, 0, 1, 0, kPi}},
-      {"arc.csl", R"({"start": [1,0], "center": [0,0], "length": -1})", {0, 0, 1, 0, 5 * kPi / 3}},
-      {"arc.scl", R"({"start": [1,0], "center": [0,0], "length": 2.5})", {}, "these values do not define an arc"},
-      {"arc.sca", R"({"start": [1,0], "center": [0,0], "angle": 0})", {}, "these values do not define an arc"},
-      {"arc.csa", R"({"start": [1,0], "center": [0,0], "angle": -90})", {0, 0, 1, 3 * kPi / 2, 0}},
-      {"arc.sce", R"({"start": [1,0], "center": [0,0], "end": [0,5]})", {0, 0, 1, 0, kPi / 2}},
-      {"arc.cse", R"({"center": [0,0]})", {}, "give start with center and/or end (see params)"},
-      {"arc.sea", R"({"start": [0,0], "end": [1,0]})", {}, "start+end needs `angle`, `direction` or `radius`"},
-      {"arc.csa", R"({"start": [0,0], "center": [1,0]})", {}, "start+center needs `end`, `angle` or `length`"},
-  };
-  for (const Case& c : cases) {
-    const std::string what = std::string(c.op) + " " + c.args;
-    Session s = test::session_with_drawing();
-    auto r = s.run_command(c.op, Json::parse(c.args));
-    if (c.error) {
-      ASSERT_FALSE(r) << what;
-      EXPECT_EQ(r.error().fmt(), fmt::format("invalid parameters for `arc`: {}", c.error)) << what;
-      continue;
-    }
-    ASSERT_TRUE(r) << what << ": " << r.error().fmt();
-    expect_model(s, {c.want}, what);
   }
 }
