@@ -479,3 +479,45 @@ TEST(DrawOperations, CircleConstructionsRememberTheRadius) {
     EXPECT_EQ(test::drawing(s).header.real_or("CIRCLERAD", 0), c.want[0][2]) << c.args;
   }
 }
+
+TEST(DrawOperations, CenterMarksAndLinesOnTheCenterLinetype) {
+  Session s = test::session_with_drawing();
+  const doc::Handle circle = test::add(s, doc::Circle{{1, 1, 0}, 5});
+  const doc::Handle ellipse = test::add(s, doc::Ellipse{});
+  const doc::Handle l1 = test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const doc::Handle l2 = test::add(s, doc::Line{{10, 2, 0}, {0, 2, 0}});
+  const doc::Handle dot = test::add(s, doc::Line{{3, 3, 0}, {3, 3, 0}});
+  auto r = s.run_command("centermark", Json{{"handle", circle.to_hex()}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  EXPECT_EQ((*r)["handles"].size(), 2u);
+  ASSERT_TRUE(s.run_command("centerline", Json{{"h1", l1.to_hex()}, {"h2", l2.to_hex()}}));
+  const auto kinds = model_kinds(s);
+  ASSERT_EQ(kinds.size(), 8u);
+  expect_near(flat(kinds[5]), {-4.12, 1, 6.12, 1}, "horizontal mark");
+  expect_near(flat(kinds[6]), {1, -4.12, 1, 6.12}, "vertical mark");
+  expect_near(flat(kinds[7]), {-0.12, 1, 10.12, 1}, "center line");
+  int centered = 0;
+  for (const auto& e : test::drawing(s).model) centered += e->common.linetype == "CENTER";
+  EXPECT_EQ(centered, 3);
+  int center_types = 0;
+  for (const auto& lt : test::drawing(s).linetypes) center_types += lt.name == "CENTER";
+  EXPECT_EQ(center_types, 1);
+
+  struct Refusal {
+    const char* op;
+    Json args;
+    const char* error;
+  };
+  const Refusal refused[] = {
+      {"centermark", Json{{"handle", ellipse.to_hex()}}, "Select a circle or arc."},
+      {"centerline", Json{{"h1", dot.to_hex()}, {"h2", dot.to_hex()}}, "The lines do not define a center line."},
+      {"centerline", Json{{"h1", circle.to_hex()}, {"h2", l1.to_hex()}}, "Select a line."},
+      {"centerline", Json{{"h1", l1.to_hex()}}, "invalid parameters for `centerline`: `h2` is required"},
+  };
+  for (const auto& c : refused) {
+    auto bad = s.run_command(c.op, c.args);
+    ASSERT_FALSE(bad) << c.error;
+    EXPECT_EQ(bad.error().fmt(), c.error);
+  }
+  EXPECT_EQ(test::drawing(s).model.count(), 8u);
+}

@@ -20,6 +20,8 @@ std::unique_ptr<Command> make_rectang_command();
 std::unique_ptr<Command> make_spline_command();
 std::unique_ptr<Command> make_xline_command();
 std::unique_ptr<Command> make_wipeout_command();
+// CENTERMARK (mark) or CENTERLINE.
+std::unique_ptr<Command> make_center_command(bool mark);
 // ELLIPSE; with `arc` it asks for the start and end of an elliptical arc once the ellipse is known.
 std::unique_ptr<Command> make_ellipse_command(bool arc);
 

@@ -78,6 +78,9 @@ CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::o
 CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args);
 // The arc constructions by start, center, end, angle, chord length, direction and radius.
 CmdResult<nlohmann::ordered_json> arc_variant_op(Session& session, const nlohmann::ordered_json& args);
+// Center marks of circles and arcs, and the center line between two lines, on the CENTER linetype.
+CmdResult<nlohmann::ordered_json> centermark_op(Session& session, const nlohmann::ordered_json& args);
+CmdResult<nlohmann::ordered_json> centerline_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> rectang_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

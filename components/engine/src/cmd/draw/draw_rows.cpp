@@ -79,6 +79,9 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("wipeout", wipeout_op,
                      "{points: [[x,y],...]} | {handle (closed polyline), erase?: bool} | {frames: on|off|display}",
                      make_wipeout_command));
+  rows.push_back(row("centermark", centermark_op, "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
+                     [] { return make_center_command(true); }));
+  rows.push_back(row("centerline", centerline_op, "{h1, h2} (two lines)", [] { return make_center_command(false); }));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
