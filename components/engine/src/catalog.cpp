@@ -89,6 +89,7 @@ std::vector<CatalogEntry> build() {
     }
   };
   apply(cmd::draw_bindings());
+  apply(cmd::draw_shape_bindings());
   apply(cmd::drafting_bindings());
   apply(cmd::layer_bindings());
   apply(cmd::layer_edit_bindings());

@@ -185,8 +185,8 @@ TEST(RunCommand, AutomationAllowList) {
 
 TEST(RunCommand, RowsNotBuiltYetSaySo) {
   Session s = test::session_with_drawing();
-  auto r = s.run_command("circle", Json::parse(R"({"center": [0,0], "radius": 1})"));
+  auto r = s.run_command("helix", Json::parse(R"({"center": [0,0], "radius": 1})"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().fmt(), "command `circle` is not implemented yet");
+  EXPECT_EQ(r.error().fmt(), "command `helix` is not implemented yet");
   EXPECT_TRUE(s.current()->undo.empty());
 }

@@ -165,7 +165,6 @@ CmdResult<json> script_op(Session& session, const json& args) {
   return json{{"lines", lines}};
 }
 
-thread_local bool t_script_running = false;
 
 }  // namespace
 
@@ -238,27 +237,9 @@ std::size_t new_document(Session& session, bool metric) {
   return index;
 }
 
-CmdResult<void> run_script(Session& session, std::string_view text) {
-  if (t_script_running)
-    return std::unexpected(bad("script", "a script is already running; nested scripts are not supported"));
-  t_script_running = true;
-  struct Clear {
-    ~Clear() { t_script_running = false; }
-  } clear;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos && start == text.size()) break;
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-    const std::string_view lead = doc::trim(line);
-    if (!lead.empty() && lead.front() == ';') continue;
-    // Answers go to the running command even when they read like command names.
-    if (auto r = session.submit_text(line, true); !r) return std::unexpected(r.error());
-  }
-  return {};
-}
+// Lines go through the session's script reader, so a line after a command name answers that command's
+// prompts instead of being read as another command name.
+CmdResult<void> run_script(Session& session, std::string_view text) { return session.run_script(text); }
 
 namespace cmd {
 

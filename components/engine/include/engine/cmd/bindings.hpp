@@ -11,6 +11,8 @@ namespace engine::cmd {
 
 // LINE and the line operation.
 std::vector<RowBinding> draw_bindings();
+// Polylines, circles, arcs, polygons, ellipses, points, rays, donuts and 2D solids.
+std::vector<RowBinding> draw_shape_bindings();
 // The drafting toggles, object snaps and the system-variable rows.
 std::vector<RowBinding> drafting_bindings();
 // The layer tools over picked objects and the all-layers switches.
