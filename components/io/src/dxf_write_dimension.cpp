@@ -160,10 +160,10 @@ void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteC
     w.push_text(1002, "}");
   }
   quill_dxf::DxfTags own;
-  if (!dim.assoc.empty()) own = assoc_list(dim.assoc);
-  if (dim.kind.type == doc::DimKind::Type::ArcLength) {
-    quill_dxf::DxfTags arc = arc_length_list(dim.p15);
-    own.insert(own.end(), std::make_move_iterator(arc.begin()), std::make_move_iterator(arc.end()));
+  if (dim.kind.type == doc::DimKind::Type::ArcLength) own = arc_length_list(dim.p15);
+  if (!dim.assoc.empty()) {
+    quill_dxf::DxfTags assoc = assoc_list(dim.assoc);
+    own.insert(own.end(), std::make_move_iterator(assoc.begin()), std::make_move_iterator(assoc.end()));
   }
   quill_dxf::DxfTags marks = dimension_marks_list(dim);
   own.insert(own.end(), std::make_move_iterator(marks.begin()), std::make_move_iterator(marks.end()));

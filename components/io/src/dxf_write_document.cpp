@@ -303,6 +303,7 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   ctx.plot_styles = kept_plot_styles(*d.raw);
   start_handles(w, d);
   add_hatch_reactors(w, d);
+  prepare_image_objects(w, d, ctx);
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;
   write_header(w, d, version, seed_at);

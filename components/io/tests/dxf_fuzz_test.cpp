@@ -131,7 +131,7 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // Drawings that hold hatches, polyline sequences, attributed references, splines, helices, leaders
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
-                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION"};
+                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -183,6 +183,8 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "1070|5;1002|};1002|{;1000|p14;1005|1D;1070|6;1071|3;1002|};1002|};1000|ARCLEN;1002|{;1010|2;1020|2;1002|};"
       "1000|MARKS;1002|{;1000|BREAK;1010|1;1020|1;1030|0;1040|0.5;1070|1;1000|JOGGED;1010|0;1020|0;1030|0;"
       "1010|1;1020|1;1030|0;1000|INSPECT;1070|1;1000|L;1000|100%;1002|}",
+      "0|IMAGE;5|A1;100|AcDbRasterImage;10|1;20|2;11|1;21|0;12|0;22|1;13|64;23|48;340|D1;70|7;280|1;281|500;"
+      "71|2;91|4;14|0;24|0;14|1;24|0;14|1;24|1;14|0;24|1",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);
