@@ -9,6 +9,7 @@
 #include "io/entity_records.hpp"
 #include "io/dxf_read_header.hpp"
 #include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_layouts.hpp"
 #include "io/dxf_read_objects.hpp"
 #include "io/dxf_read_placement.hpp"
@@ -259,8 +260,9 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
 
   attach_image_defs(sections, d);
-  // Still to come here as their readers are written: the program's private records, multiline
-  // styles and the clips of block references.
+  read_mline_styles(sections, d);
+  // Still to come here as their readers are written: the program's private records and the clips of
+  // block references.
 
   std::optional<std::uint64_t> g = own_seed;
   if (!g) {

@@ -9,6 +9,7 @@
 #include "io/dxf_read_dimension.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_ocs.hpp"
 #include "io/dxf_tags_read.hpp"
 
@@ -207,6 +208,7 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "SPLINE" && spline_is_planar(tags)) e.kind = convert_spline(tags);
   else if (type == "HELIX") e.kind = convert_helix(tags);
   else if (type == "IMAGE") e.kind = convert_image(tags);
+  else if (type == "MLINE") e.kind = convert_mline(tags);
   else if (type == "DIMENSION") {
     doc::Dimension d = convert_dimension(tags, p);
     finish_dimension(tags, d, state);

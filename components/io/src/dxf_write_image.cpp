@@ -60,18 +60,25 @@ void prepare_image_objects(TagWriter& w, const doc::Drawing& d, WriteContext& ct
     }
 }
 
-quill_dxf::DxfTags write_image_objects(const ImageObjects& objects, std::string_view owner) {
-  if (objects.definitions.empty()) return {};
-  TagWriter w;
+void push_object_dictionary(TagWriter& w, std::string_view handle, std::string_view owner,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
   w.push_text(0, "DICTIONARY");
-  w.push_text(5, objects.dictionary);
+  w.push_text(5, handle);
   w.push_text(330, owner);
   w.push_text(100, "AcDbDictionary");
   w.push_int(281, 1);
-  for (const ImageDefEntry& def : objects.definitions) {
-    w.push_text(3, def.name);
-    w.push_text(350, def.handle);
+  for (const auto& [name, h] : entries) {
+    w.push_text(3, name);
+    w.push_text(350, h);
   }
+}
+
+quill_dxf::DxfTags write_image_objects(const ImageObjects& objects, std::string_view owner) {
+  if (objects.definitions.empty()) return {};
+  TagWriter w;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const ImageDefEntry& def : objects.definitions) entries.emplace_back(def.name, def.handle);
+  push_object_dictionary(w, objects.dictionary, owner, entries);
   for (const ImageDefEntry& def : objects.definitions) {
     w.push_text(0, "IMAGEDEF");
     w.push_text(5, def.handle);

@@ -111,9 +111,11 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx,
   if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_DICT", images.dictionary);
   if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_VARS", images.variables);
   root.emplace_back("ACAD_LAYOUT", plan.layout_dictionary);
+  root.emplace_back("ACAD_MLINESTYLE", ctx.mline_styles.dictionary);
   dictionary(w, plan.root_dictionary, "0", root, true);
-  DxfTags image_objects = write_image_objects(images, plan.root_dictionary);
-  w.tags.insert(w.tags.end(), std::make_move_iterator(image_objects.begin()), std::make_move_iterator(image_objects.end()));
+  for (DxfTags more : {write_image_objects(images, plan.root_dictionary),
+                       write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary)})
+    w.tags.insert(w.tags.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   std::vector<std::pair<std::string, std::string>> groups;
   for (const doc::ObjectGroup& g : d.groups) groups.emplace_back(g.name, w.alloc_handle());
   dictionary(w, plan.group_dictionary, plan.root_dictionary, groups, false);

@@ -131,7 +131,7 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // Drawings that hold hatches, polyline sequences, attributed references, splines, helices, leaders
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
-                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE"};
+                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -185,6 +185,8 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "1010|1;1020|1;1030|0;1000|INSPECT;1070|1;1000|L;1000|100%;1002|}",
       "0|IMAGE;5|A1;100|AcDbRasterImage;10|1;20|2;11|1;21|0;12|0;22|1;13|64;23|48;340|D1;70|7;280|1;281|500;"
       "71|2;91|4;14|0;24|0;14|1;24|0;14|1;24|1;14|0;24|1",
+      "0|MLINE;100|AcDbMline;2|S;40|1;70|0;71|3;72|2;73|2;10|0;20|0;11|0;21|0;31|0;12|1;22|0;13|0;23|1;74|4;"
+      "41|0.5;41|0;41|1;41|2;75|0;74|2;41|-0.5;41|0;11|5;21|0;12|1;22|0;13|0;23|1;74|1;41|0.5",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);

@@ -39,6 +39,10 @@ struct WriteContext;
 // the handles of every object and a reactor per image (registered with the writer).
 void prepare_image_objects(TagWriter& w, const doc::Drawing& d, WriteContext& ctx);
 
+// A hard-owner DICTIONARY (281 = 1) under `owner` with (name, handle) entries.
+void push_object_dictionary(TagWriter& w, std::string_view handle, std::string_view owner,
+                            const std::vector<std::pair<std::string, std::string>>& entries);
+
 // The dictionary, definitions with their reactors and the raster variables, owned by `owner` (the
 // named object dictionary); nothing when there are no definitions.
 quill_dxf::DxfTags write_image_objects(const ImageObjects& objects, std::string_view owner);
