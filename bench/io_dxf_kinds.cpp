@@ -1,6 +1,6 @@
 // Reading and writing the record kinds beyond curves and texts: hatches with polyline and edge
-// boundaries, polyline sequences, block references with attributes and splines, over a generated
-// drawing of about 10 MB.
+// boundaries, polyline sequences, block references with attributes, splines, dimensions, images and
+// multilines, over a generated drawing of about 10 MB.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -20,7 +20,7 @@ namespace {
 void record(std::string& s, std::uint64_t i, std::uint64_t& h) {
   auto out = std::back_inserter(s);
   double x = static_cast<double>(i % 500) * 3.0, y = static_cast<double>(i / 500) * 3.0;
-  switch (i % 4) {
+  switch (i % 7) {
     case 0:
       fmt::format_to(out,
                      "  0\r\nHATCH\r\n  5\r\n{0:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n"
@@ -59,6 +59,37 @@ void record(std::string& s, std::uint64_t i, std::uint64_t& h) {
                        "  2\r\n{}\r\n 70\r\n0\r\n",
                        h++, x, y, i, tag);
       fmt::format_to(out, "  0\r\nSEQEND\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n", h++);
+      break;
+    case 4:
+      fmt::format_to(out,
+                     "  0\r\nDIMENSION\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
+                     "100\r\nAcDbDimension\r\n 10\r\n{}\r\n 20\r\n{}\r\n 30\r\n0.0\r\n 11\r\n{}\r\n 21\r\n{}\r\n"
+                     " 31\r\n0.0\r\n 70\r\n32\r\n 42\r\n2.0\r\n  3\r\nStandard\r\n100\r\nAcDbAlignedDimension\r\n"
+                     " 13\r\n{}\r\n 23\r\n{}\r\n 33\r\n0.0\r\n 14\r\n{}\r\n 24\r\n{}\r\n 34\r\n0.0\r\n 50\r\n0.0\r\n"
+                     "100\r\nAcDbRotatedDimension\r\n1001\r\nACAD\r\n1000\r\nDSTYLE\r\n1002\r\n{{\r\n1070\r\n40\r\n"
+                     "1040\r\n2.0\r\n1002\r\n}}\r\n",
+                     h++, x + 2.0, y + 1.0, x + 1.0, y + 1.2, x, y, x + 2.0, y);
+      break;
+    case 5:
+      fmt::format_to(out,
+                     "  0\r\nIMAGE\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
+                     "100\r\nAcDbRasterImage\r\n 90\r\n0\r\n 10\r\n{}\r\n 20\r\n{}\r\n 30\r\n0.0\r\n"
+                     " 11\r\n0.01\r\n 21\r\n0.0\r\n 31\r\n0.0\r\n 12\r\n0.0\r\n 22\r\n0.01\r\n 32\r\n0.0\r\n"
+                     " 13\r\n200.0\r\n 23\r\n100.0\r\n340\r\nD0\r\n 70\r\n7\r\n280\r\n0\r\n 71\r\n1\r\n 91\r\n2\r\n"
+                     " 14\r\n-0.5\r\n 24\r\n-0.5\r\n 14\r\n199.5\r\n 24\r\n99.5\r\n",
+                     h++, x, y);
+      break;
+    case 6:
+      fmt::format_to(out,
+                     "  0\r\nMLINE\r\n  5\r\n{:X}\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbMline\r\n"
+                     "  2\r\nSTANDARD\r\n 40\r\n1.0\r\n 70\r\n1\r\n 71\r\n1\r\n 72\r\n3\r\n 73\r\n2\r\n",
+                     h++);
+      for (int k = 0; k < 3; ++k)
+        fmt::format_to(out,
+                       " 11\r\n{}\r\n 21\r\n{}\r\n 31\r\n0.0\r\n 12\r\n1.0\r\n 22\r\n0.0\r\n 32\r\n0.0\r\n"
+                       " 13\r\n0.0\r\n 23\r\n1.0\r\n 33\r\n0.0\r\n 74\r\n2\r\n 41\r\n0.5\r\n 41\r\n0.0\r\n 75\r\n0\r\n"
+                       " 74\r\n4\r\n 41\r\n-0.5\r\n 41\r\n0.0\r\n 41\r\n0.25\r\n 41\r\n0.5\r\n 75\r\n0\r\n",
+                       x + k, y);
       break;
     default:
       fmt::format_to(out,

@@ -1,5 +1,6 @@
 #include "io/dimstyle_codes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -269,6 +270,10 @@ std::map<std::string, nlohmann::json> read_dimvars_list(Tags list, const NameMap
                                                         const NameMap& block_record_names,
                                                         const NameMap& linetype_names) {
   std::map<std::string, nlohmann::json> out;
+  // Every value is applied to one style, whose JSON form then gives the canonical values: the same as
+  // canonical_value per value, with one conversion of the whole style per list instead of per value.
+  doc::DimStyle style = doc::DimStyle::standard();
+  std::vector<std::string_view> applied;
   std::size_t n = std::min<std::size_t>(list.size(), 8192);
   for (std::size_t i = 0; i < n; ++i) {
     if (list[i].code != 1070) continue;
@@ -281,10 +286,18 @@ std::map<std::string, nlohmann::json> read_dimvars_list(Tags list, const NameMap
     if (!field) continue;
     auto value = value_from_tag(field->kind, value_tag, style_names, block_record_names, linetype_names);
     if (!value) continue;
-    auto canon = canonical_value(field->key, *value);
-    if (!canon) continue;
-    out[field->key] = std::move(*canon);
+    auto key = doc::dimstyle::field_key(field->key);
+    if (!key) continue;
+    nlohmann::json patch = nlohmann::json::object();
+    patch[std::string(*key)] = std::move(*value);
+    auto refused = style.apply_json(patch);
+    if (std::find(refused.begin(), refused.end(), *key) != refused.end()) continue;
+    applied.push_back(*key);
   }
+  if (applied.empty()) return out;
+  nlohmann::json form = doc::dim_style_to_json(style);
+  for (std::string_view key : applied)
+    if (auto it = form.find(std::string(key)); it != form.end()) out[std::string(key)] = *it;
   return out;
 }
 

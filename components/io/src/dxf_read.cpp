@@ -8,6 +8,8 @@
 #include "io/dxf_read_blocks.hpp"
 #include "io/entity_records.hpp"
 #include "io/dxf_read_header.hpp"
+#include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_layouts.hpp"
 #include "io/dxf_read_objects.hpp"
 #include "io/dxf_read_placement.hpp"
@@ -257,8 +259,10 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   number_viewports(d, paper_view_layouts(ctx.paper_views, mapping, ctx));
   apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
 
-  // Still to come here as their readers are written: the program's private records, image
-  // definitions, multiline styles and the clips of block references.
+  attach_image_defs(sections, d);
+  read_mline_styles(sections, d);
+  // Still to come here as their readers are written: the program's private records and the clips of
+  // block references.
 
   std::optional<std::uint64_t> g = own_seed;
   if (!g) {

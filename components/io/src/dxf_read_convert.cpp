@@ -6,7 +6,10 @@
 #include "doc/text_util.hpp"
 #include "fonts/mtext.hpp"
 #include "dxf_read_arms.hpp"
+#include "io/dxf_read_dimension.hpp"
 #include "io/dxf_read_entities.hpp"
+#include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_ocs.hpp"
 #include "io/dxf_tags_read.hpp"
 
@@ -204,6 +207,13 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "WIPEOUT") e.kind = convert_wipeout(tags);
   else if (type == "SPLINE" && spline_is_planar(tags)) e.kind = convert_spline(tags);
   else if (type == "HELIX") e.kind = convert_helix(tags);
+  else if (type == "IMAGE") e.kind = convert_image(tags);
+  else if (type == "MLINE") e.kind = convert_mline(tags);
+  else if (type == "DIMENSION") {
+    doc::Dimension d = convert_dimension(tags, p);
+    finish_dimension(tags, d, state);
+    e.kind = std::move(d);
+  }
   else if (type == "HATCH") {
     // A boundary cut short keeps the record as it was read.
     if (auto h = convert_hatch(tags, state.hatch_points_left, state.coarse_hatches)) {

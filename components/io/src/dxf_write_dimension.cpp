@@ -71,6 +71,26 @@ quill_dxf::DxfTags arc_length_list(geom::Vec3 point) {
   return std::move(w.tags);
 }
 
+// The points tied to other entities, one braced entry each: point name, entity, snap and its value.
+quill_dxf::DxfTags assoc_list(const std::vector<doc::DimAssoc>& assoc) {
+  using S = doc::AssocSnap::Type;
+  TagWriter w;
+  w.push_text(1000, "ASSOC");
+  w.push_text(1002, "{");
+  for (const doc::DimAssoc& a : assoc) {
+    w.push_text(1002, "{");
+    w.push_text(1000, a.point);
+    w.push_text(1005, a.handle.to_hex());
+    if (a.snap.type == S::Intersection) w.push_text(1005, a.snap.other.to_hex());
+    w.push_int(1070, static_cast<std::int64_t>(a.snap.type));
+    if (a.snap.type == S::OnCircle) w.push_real(1040, a.snap.angle);
+    if (a.snap.type == S::Vertex) w.push_int(1071, static_cast<std::int64_t>(a.snap.index));
+    w.push_text(1002, "}");
+  }
+  w.push_text(1002, "}");
+  return std::move(w.tags);
+}
+
 quill_dxf::DxfTags dimension_marks_list(const doc::Dimension& dim) {
   TagWriter w;
   const doc::DimMarks& m = dim.marks;
@@ -139,9 +159,12 @@ void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteC
     }
     w.push_text(1002, "}");
   }
-  // The associative-points list joins these once dimension associations are written.
   quill_dxf::DxfTags own;
   if (dim.kind.type == doc::DimKind::Type::ArcLength) own = arc_length_list(dim.p15);
+  if (!dim.assoc.empty()) {
+    quill_dxf::DxfTags assoc = assoc_list(dim.assoc);
+    own.insert(own.end(), std::make_move_iterator(assoc.begin()), std::make_move_iterator(assoc.end()));
+  }
   quill_dxf::DxfTags marks = dimension_marks_list(dim);
   own.insert(own.end(), std::make_move_iterator(marks.begin()), std::make_move_iterator(marks.end()));
   if (own.empty()) return;
@@ -158,7 +181,9 @@ void write_dimension(TagWriter& w, const doc::Entity& e, const doc::Dimension& d
   w.push_point3(10, dim.defpt);
   // The text position and measurement as the dimension holds them: the dimension graphics builder,
   // which would compute them from the style, is not part of the program yet.
-  w.push_point3(11, dim.text_mid);
+  // The reader takes the text position of a downward extrusion out of the object coordinate system.
+  const geom::Vec3 n = e.common.extrusion;
+  w.push_point3(11, n.z < 0 ? to_ocs(n, dim.text_mid) : dim.text_mid);
   if (dim.block && !(dim.insertion_point.x == 0.0 && dim.insertion_point.y == 0.0 && dim.insertion_point.z == 0.0))
     w.push_point3(12, dim.insertion_point);
   w.push_int(70, type_flags(dim.kind) + (dim.user_text_pos ? 128 : 0));
@@ -166,6 +191,7 @@ void write_dimension(TagWriter& w, const doc::Entity& e, const doc::Dimension& d
   if (!dim.text.empty()) w.push_text(1, caret_escaped(dim.text));
   w.push_text(3, dim.style);
   if (dim.text_rotation != 0.0) w.push_real(53, dim.text_rotation * 57.29577951308232);
+  if (!(n.x == 0.0 && n.y == 0.0 && n.z == 1.0)) w.push_point3(210, n);
   switch (dim.kind.type) {
     case T::Linear:
       w.push_text(100, "AcDbAlignedDimension");

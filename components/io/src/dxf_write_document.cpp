@@ -303,6 +303,9 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   ctx.plot_styles = kept_plot_styles(*d.raw);
   start_handles(w, d);
   add_hatch_reactors(w, d);
+  prepare_image_objects(w, d, ctx);
+  ctx.mline_styles.dictionary = w.alloc_handle();
+  for (std::size_t i = 0; i < d.mline_styles.size(); ++i) ctx.mline_styles.handles.push_back(w.alloc_handle());
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;
   write_header(w, d, version, seed_at);

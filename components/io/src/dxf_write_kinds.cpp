@@ -228,6 +228,19 @@ struct Out {
     head("WIPEOUT", "AcDbWipeout");
     write_wipeout_body(w, wo, ctx);
   }
+  void operator()(const doc::Image& img) {
+    // An image the definitions were not prepared for has nothing to point at and is left out.
+    auto it = ctx.images.table.find(e.handle.value);
+    if (it == ctx.images.table.end()) return;
+    head("IMAGE", "AcDbRasterImage");
+    DxfTags body = image_body(img, it->second.first, it->second.second);
+    w.tags.insert(w.tags.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  }
+  void operator()(const doc::MLine& m) {
+    head("MLINE", "AcDbMline");
+    DxfTags body = mline_body(m, mline_style_handle(d.mline_styles, ctx.mline_styles, m.style));
+    w.tags.insert(w.tags.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -283,6 +296,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Leader&) { return true; }, [](const doc::Wipeout&) { return true; },
                                     [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
                                     [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
+                                    [](const doc::Image&) { return true; }, [](const doc::MLine&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

@@ -103,11 +103,19 @@ void layout_object(TagWriter& w, std::string_view handle, std::string_view dict,
 
 }  // namespace
 
-void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext&, const BlockPlan& plan) {
+void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan) {
   w.push_text(0, "SECTION");
   w.push_text(2, "OBJECTS");
-  dictionary(w, plan.root_dictionary, "0",
-             {{"ACAD_GROUP", plan.group_dictionary}, {"ACAD_LAYOUT", plan.layout_dictionary}}, true);
+  std::vector<std::pair<std::string, std::string>> root{{"ACAD_GROUP", plan.group_dictionary}};
+  const ImageObjects& images = ctx.images;
+  if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_DICT", images.dictionary);
+  if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_VARS", images.variables);
+  root.emplace_back("ACAD_LAYOUT", plan.layout_dictionary);
+  root.emplace_back("ACAD_MLINESTYLE", ctx.mline_styles.dictionary);
+  dictionary(w, plan.root_dictionary, "0", root, true);
+  for (DxfTags more : {write_image_objects(images, plan.root_dictionary),
+                       write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary)})
+    w.tags.insert(w.tags.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   std::vector<std::pair<std::string, std::string>> groups;
   for (const doc::ObjectGroup& g : d.groups) groups.emplace_back(g.name, w.alloc_handle());
   dictionary(w, plan.group_dictionary, plan.root_dictionary, groups, false);

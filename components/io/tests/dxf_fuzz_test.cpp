@@ -131,7 +131,7 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // Drawings that hold hatches, polyline sequences, attributed references, splines, helices, leaders
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
-                                          "\nWIPEOUT", "\nTOLERANCE"};
+                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -177,6 +177,16 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "0|LWPOLYLINE;5|A1;90|3;70|1;10|0;20|0;10|4;20|0;10|4;20|4;1001|VELLMORE;1000|REGION;1002|{;1070|1;"
       "1000|LOOP;1070|0;1005|B2;1071|2;1010|1;1020|1;1030|0;1040|0.5;1010|2;1020|1;1002|};0|LWPOLYLINE;5|B2;90|2;"
       "10|1;20|1;10|2;20|1;1001|VELLMORE;1000|REGIONPART",
+      "0|DIMENSION;2|*D1;10|5;20|2;11|2;21|3;70|160;1|a^Ib;42|5;3|Standard;210|0;220|0;230|-1;"
+      "100|AcDbAlignedDimension;13|0;23|0;14|5;24|0;50|30;52|15;1001|ACAD;1000|DSTYLE;1002|{;1070|40;1040|2;"
+      "1070|340;1005|77;1070|3;1000|mm;1002|};1001|VELLMORE;1000|ASSOC;1002|{;1002|{;1000|p13;1005|1B;1005|1C;"
+      "1070|5;1002|};1002|{;1000|p14;1005|1D;1070|6;1071|3;1002|};1002|};1000|ARCLEN;1002|{;1010|2;1020|2;1002|};"
+      "1000|MARKS;1002|{;1000|BREAK;1010|1;1020|1;1030|0;1040|0.5;1070|1;1000|JOGGED;1010|0;1020|0;1030|0;"
+      "1010|1;1020|1;1030|0;1000|INSPECT;1070|1;1000|L;1000|100%;1002|}",
+      "0|IMAGE;5|A1;100|AcDbRasterImage;10|1;20|2;11|1;21|0;12|0;22|1;13|64;23|48;340|D1;70|7;280|1;281|500;"
+      "71|2;91|4;14|0;24|0;14|1;24|0;14|1;24|1;14|0;24|1",
+      "0|MLINE;100|AcDbMline;2|S;40|1;70|0;71|3;72|2;73|2;10|0;20|0;11|0;21|0;31|0;12|1;22|0;13|0;23|1;74|4;"
+      "41|0.5;41|0;41|1;41|2;75|0;74|2;41|-0.5;41|0;11|5;21|0;12|1;22|0;13|0;23|1;74|1;41|0.5",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "doc/drawing.hpp"
+#include "io/dxf_write_image.hpp"
+#include "io/dxf_write_mline.hpp"
 #include "quill_dxf/tag.hpp"
 #include "quill_dxf/version.hpp"
 
@@ -59,6 +61,8 @@ struct WriteContext {
   // Upper-case plot-style name -> handle, in the input, of its kept placeholder object (the splice
   // moves such references to the handles the kept objects are written under).
   std::map<std::string, std::string> plot_styles;
+  ImageObjects images;
+  MLineStyleObjects mline_styles;
 };
 
 // The plot-style names of the kept ACAD_PLOTSTYLENAME dictionary, upper-cased, with their handles.
