@@ -44,18 +44,6 @@ void push_oblique(TagWriter& w, const doc::Dimension& dim, double base) {
   w.push_real(52, norm(*dim.marks.oblique - base) * 57.29577951308232);
 }
 
-// A text override in DXF form: a caret becomes "^ ", then a tab "^I".
-std::string caret_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '^') out += "^ ";
-    else if (c == '\t') out += "^I";
-    else out += c;
-  }
-  return out;
-}
-
 constexpr std::size_t kMaxBreaks = 512;
 
 void push_xpoint(TagWriter& w, geom::Vec3 p) { w.push_point3(1010, p); }

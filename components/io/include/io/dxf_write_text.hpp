@@ -26,6 +26,9 @@ void write_attribute_part(TagWriter& w, const doc::Attrib& a, bool definition, c
 void write_embedded_mtext(TagWriter& w, const doc::MultilineAttrib& m);
 // A text value with tabs and line feeds in their caret form; everything else as it is held.
 std::string caret_controls(std::string_view text);
+
+// A single-line text value in DXF form: a caret becomes "^ " first, then a tab "^I" and a line feed "^J".
+std::string caret_escaped(std::string_view text);
 // INSERT (or the array form), its ATTRIB records and SEQEND.
 void write_insert(TagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::Insert& ins,
                   std::string_view owner, bool paper, const WriteContext& ctx);
