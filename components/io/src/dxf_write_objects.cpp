@@ -106,8 +106,11 @@ void layout_object(TagWriter& w, std::string_view handle, std::string_view dict,
 void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext&, const BlockPlan& plan) {
   w.push_text(0, "SECTION");
   w.push_text(2, "OBJECTS");
-  dictionary(w, plan.root_dictionary, "0",
-             {{"ACAD_GROUP", plan.group_dictionary}, {"ACAD_LAYOUT", plan.layout_dictionary}}, true);
+  std::vector<PrivateRecord> records = private_records(w, d);
+  std::vector<std::pair<std::string, std::string>> root{{"ACAD_GROUP", plan.group_dictionary},
+                                                        {"ACAD_LAYOUT", plan.layout_dictionary}};
+  for (const PrivateRecord& r : records) root.emplace_back(r.name, r.handle);
+  dictionary(w, plan.root_dictionary, "0", root, true);
   std::vector<std::pair<std::string, std::string>> groups;
   for (const doc::ObjectGroup& g : d.groups) groups.emplace_back(g.name, w.alloc_handle());
   dictionary(w, plan.group_dictionary, plan.root_dictionary, groups, false);
@@ -145,6 +148,7 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext&, con
       w.push_handle(5, sort);
     }
   }
+  for (const PrivateRecord& r : records) write_private_record(w, r, plan.root_dictionary);
   w.push_text(0, "ENDSEC");
 }
 

@@ -83,7 +83,9 @@ TEST(DxfCarets, TextAndPromptSurviveASave) {
   d.model.insert(doc::Entity{doc::Handle(0x91), {}, def});
   for (bool binary : {false, true}) {
     std::string bytes = io::dxf_bytes(d, quill_dxf::DwgVersion::AC1032, binary);
-    if (!binary) EXPECT_NE(bytes.find("50^ 2^I^ Ix"), std::string::npos);
+    if (!binary) {
+      EXPECT_NE(bytes.find("50^ 2^I^ Ix"), std::string::npos);
+    }
     auto back = io::dxf_read::read_document(bytes);
     ASSERT_TRUE(back) << back.error().to_string();
     auto text = back->model.get(doc::Handle(0x90));

@@ -47,4 +47,14 @@ void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const 
 void write_blocks(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
 void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
 
+// One of the program's own records, kept as an XRECORD under the named object dictionary.
+struct PrivateRecord {
+  std::string handle;
+  std::string name;
+  std::vector<std::string> texts;
+};
+// The records the drawing needs, each with a fresh handle.
+std::vector<PrivateRecord> private_records(TagWriter& w, const doc::Drawing& d);
+void write_private_record(TagWriter& w, const PrivateRecord& r, std::string_view root);
+
 }  // namespace io::dxf_write
