@@ -91,21 +91,16 @@ quill_dxf::DxfTags dimension_marks_list(const doc::Dimension& dim) {
 }
 
 void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteContext& ctx) {
-  auto lookup = [](const std::map<std::string, std::string>& m) {
-    return [&m](std::string_view name) -> std::optional<std::string> {
-      auto it = m.find(doc::ascii_upper(name));
-      if (it == m.end()) return std::nullopt;
-      return it->second;
-    };
-  };
+  const dimstyle::HandleLookup text_styles = dimstyle::upper_name_lookup(ctx.text_style_handles);
+  const dimstyle::HandleLookup blocks = dimstyle::upper_name_lookup(ctx.block_handles);
+  const dimstyle::HandleLookup linetypes = dimstyle::upper_name_lookup(ctx.linetype_handles);
   TagWriter list;
   bool arrow_block = false;
   for (const dimstyle::CodeField& f : dimstyle::code_table()) {
     for (const auto& [name, value] : dim.overrides) {
       auto key = doc::dimstyle::field_key(name);
       if (!key || *key != f.key) continue;
-      auto v = dimstyle::value_to_tag(f.kind, value, lookup(ctx.text_style_handles), lookup(ctx.block_handles),
-                                      lookup(ctx.linetype_handles));
+      auto v = dimstyle::value_to_tag(f.kind, value, text_styles, blocks, linetypes);
       if (!v) continue;
       if (const std::int64_t* i = std::get_if<std::int64_t>(&*v); i && (*i < -32768 || *i > 32767)) continue;
       list.push_int(1070, f.code);
