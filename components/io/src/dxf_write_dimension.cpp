@@ -122,9 +122,10 @@ void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteC
     }
     w.push_text(1002, "}");
   }
-  // The associative-points list joins these once dimension associations are written.
   quill_dxf::DxfTags own;
   if (dim.kind.type == doc::DimKind::Type::ArcLength) own = arc_length_list(dim.p15);
+  quill_dxf::DxfTags assoc = assoc_list(dim.assoc);
+  own.insert(own.end(), std::make_move_iterator(assoc.begin()), std::make_move_iterator(assoc.end()));
   quill_dxf::DxfTags marks = dimension_marks_list(dim);
   own.insert(own.end(), std::make_move_iterator(marks.begin()), std::make_move_iterator(marks.end()));
   if (own.empty()) return;
