@@ -266,6 +266,14 @@ std::optional<nlohmann::json> canonical_value(std::string_view variable, const n
   return *it;
 }
 
+HandleLookup upper_name_lookup(const std::map<std::string, std::string>& handles) {
+  return [&handles](std::string_view name) -> std::optional<std::string> {
+    auto it = handles.find(doc::ascii_upper(name));
+    if (it == handles.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
 std::map<std::string, nlohmann::json> read_dimvars_list(Tags list, const NameMap& style_names,
                                                         const NameMap& block_record_names,
                                                         const NameMap& linetype_names) {

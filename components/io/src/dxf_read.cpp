@@ -98,14 +98,18 @@ std::optional<std::uint64_t> stored_seed(const ObjectsResult& objects) {
   return h->value;
 }
 
-std::vector<std::size_t> kept_object_indexes(const std::vector<quill_dxf::DxfSection>& sections) {
+std::vector<std::size_t> kept_object_indexes(const std::vector<quill_dxf::DxfSection>& sections,
+                                             const std::set<std::string>& taken_over) {
   std::vector<std::size_t> out;
   std::size_t index = 0;
   for (const auto& s : sections) {
     if (s.name != "OBJECTS") continue;
     for (const auto& rec : quill_dxf::records(s.tags)) {
       bool root = index == 0 && (rec.kind == "DICTIONARY" || rec.kind == "ACDBDICTIONARYWDFLT");
-      if (!root && rec.kind != "LAYOUT" && rec.kind != "SORTENTSTABLE") out.push_back(index);
+      bool taken = false;
+      if (!taken_over.empty() && rec.kind == "XRECORD")
+        if (const DxfTag* h = first_tag(rec.tags, 5)) taken = taken_over.contains(doc::ascii_upper(h->value.to_text()));
+      if (!root && !taken && rec.kind != "LAYOUT" && rec.kind != "SORTENTSTABLE") out.push_back(index);
       ++index;
     }
   }
@@ -261,8 +265,9 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
 
   attach_image_defs(sections, d);
   read_mline_styles(sections, d);
-  // Still to come here as their readers are written: the program's private records and the clips of
-  // block references.
+  std::set<std::string> taken_records = read_private_records(d, objects);
+  // Still to come here as their readers are written: the program's other private records and the
+  // clips of block references.
 
   std::optional<std::uint64_t> g = own_seed;
   if (!g) {
@@ -282,7 +287,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   // What the model does not convert stays for the next save: every OBJECTS record but the named
   // object dictionary, the layouts and the draw-order tables, which the writer makes from the model.
   // A save writes again only the kept objects that something written still owns.
-  dxf_raw::fill_kept_records(d, sections, kept_object_indexes(sections));
+  dxf_raw::fill_kept_records(d, sections, kept_object_indexes(sections, taken_records));
 
   if (auto note = coarse_hatch_note(ctx.coarse_hatches)) d.notes.push_back(std::move(*note));
   if (!ends_with_eof(*tags)) d.notes.push_back(std::string(kCutShortNote));

@@ -6,6 +6,7 @@
 #include "doc/text_util.hpp"
 #include "fonts/mtext.hpp"
 #include "dxf_read_arms.hpp"
+#include "io/dxf_carets.hpp"
 #include "io/dxf_read_dimension.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_image.hpp"
@@ -80,7 +81,7 @@ doc::Text convert_text(TagSpan tags) {
   t.insert = tag_point(tags, 10);
   if (first_tag(tags, 11)) t.align_pt = tag_point(tags, 11);
   t.height = tag_f64_or(tags, 40, 0.2);
-  t.value = tag_text(tags, 1).value_or("");
+  t.value = decode_carets(tag_text(tags, 1).value_or(""), false);
   t.rotation = tag_f64_or(tags, 50, 0.0) * kDeg;
   t.width_factor = tag_f64_or(tags, 41, 1.0);
   t.oblique = tag_f64_or(tags, 51, 0.0) * kDeg;
@@ -156,7 +157,7 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
   TagSpan own = before_embedded(tags);
   a.text = convert_text(own);
   a.tag = tag_text(own, 2).value_or("");
-  a.prompt = tag_text(own, 3).value_or("");
+  a.prompt = decode_carets(tag_text(own, 3).value_or(""), false);
   std::int64_t flags = tag_int(own, 70).value_or(0);
   a.invisible = flags & 1;
   a.constant = flags & 2;

@@ -44,18 +44,6 @@ void push_oblique(TagWriter& w, const doc::Dimension& dim, double base) {
   w.push_real(52, norm(*dim.marks.oblique - base) * 57.29577951308232);
 }
 
-// A text override in DXF form: a caret becomes "^ ", then a tab "^I".
-std::string caret_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '^') out += "^ ";
-    else if (c == '\t') out += "^I";
-    else out += c;
-  }
-  return out;
-}
-
 constexpr std::size_t kMaxBreaks = 512;
 
 void push_xpoint(TagWriter& w, geom::Vec3 p) { w.push_point3(1010, p); }
@@ -67,26 +55,6 @@ quill_dxf::DxfTags arc_length_list(geom::Vec3 point) {
   w.push_text(1000, "ARCLEN");
   w.push_text(1002, "{");
   push_xpoint(w, point);
-  w.push_text(1002, "}");
-  return std::move(w.tags);
-}
-
-// The points tied to other entities, one braced entry each: point name, entity, snap and its value.
-quill_dxf::DxfTags assoc_list(const std::vector<doc::DimAssoc>& assoc) {
-  using S = doc::AssocSnap::Type;
-  TagWriter w;
-  w.push_text(1000, "ASSOC");
-  w.push_text(1002, "{");
-  for (const doc::DimAssoc& a : assoc) {
-    w.push_text(1002, "{");
-    w.push_text(1000, a.point);
-    w.push_text(1005, a.handle.to_hex());
-    if (a.snap.type == S::Intersection) w.push_text(1005, a.snap.other.to_hex());
-    w.push_int(1070, static_cast<std::int64_t>(a.snap.type));
-    if (a.snap.type == S::OnCircle) w.push_real(1040, a.snap.angle);
-    if (a.snap.type == S::Vertex) w.push_int(1071, static_cast<std::int64_t>(a.snap.index));
-    w.push_text(1002, "}");
-  }
   w.push_text(1002, "}");
   return std::move(w.tags);
 }
@@ -123,21 +91,16 @@ quill_dxf::DxfTags dimension_marks_list(const doc::Dimension& dim) {
 }
 
 void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteContext& ctx) {
-  auto lookup = [](const std::map<std::string, std::string>& m) {
-    return [&m](std::string_view name) -> std::optional<std::string> {
-      auto it = m.find(doc::ascii_upper(name));
-      if (it == m.end()) return std::nullopt;
-      return it->second;
-    };
-  };
+  const dimstyle::HandleLookup text_styles = dimstyle::upper_name_lookup(ctx.text_style_handles);
+  const dimstyle::HandleLookup blocks = dimstyle::upper_name_lookup(ctx.block_handles);
+  const dimstyle::HandleLookup linetypes = dimstyle::upper_name_lookup(ctx.linetype_handles);
   TagWriter list;
   bool arrow_block = false;
   for (const dimstyle::CodeField& f : dimstyle::code_table()) {
     for (const auto& [name, value] : dim.overrides) {
       auto key = doc::dimstyle::field_key(name);
       if (!key || *key != f.key) continue;
-      auto v = dimstyle::value_to_tag(f.kind, value, lookup(ctx.text_style_handles), lookup(ctx.block_handles),
-                                      lookup(ctx.linetype_handles));
+      auto v = dimstyle::value_to_tag(f.kind, value, text_styles, blocks, linetypes);
       if (!v) continue;
       if (const std::int64_t* i = std::get_if<std::int64_t>(&*v); i && (*i < -32768 || *i > 32767)) continue;
       list.push_int(1070, f.code);

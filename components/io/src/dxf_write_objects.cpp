@@ -106,12 +106,14 @@ void layout_object(TagWriter& w, std::string_view handle, std::string_view dict,
 void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan) {
   w.push_text(0, "SECTION");
   w.push_text(2, "OBJECTS");
+  std::vector<PrivateRecord> records = private_records(w, d);
   std::vector<std::pair<std::string, std::string>> root{{"ACAD_GROUP", plan.group_dictionary}};
   const ImageObjects& images = ctx.images;
   if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_DICT", images.dictionary);
   if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_VARS", images.variables);
   root.emplace_back("ACAD_LAYOUT", plan.layout_dictionary);
   root.emplace_back("ACAD_MLINESTYLE", ctx.mline_styles.dictionary);
+  for (const PrivateRecord& r : records) root.emplace_back(r.name, r.handle);
   dictionary(w, plan.root_dictionary, "0", root, true);
   for (DxfTags more : {write_image_objects(images, plan.root_dictionary),
                        write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary)})
@@ -153,6 +155,7 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx,
       w.push_handle(5, sort);
     }
   }
+  for (const PrivateRecord& r : records) write_private_record(w, r, plan.root_dictionary);
   w.push_text(0, "ENDSEC");
 }
 

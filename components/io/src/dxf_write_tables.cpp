@@ -41,16 +41,6 @@ std::string record_head(TagWriter& w, std::string_view type, std::string_view ow
   return h;
 }
 
-// The extended data that marks an annotative style.
-void annotative_xdata(TagWriter& w) {
-  w.push_text(1001, "AcadAnnotative");
-  w.push_text(1000, "AnnotativeData");
-  w.push_text(1002, "{");
-  w.push_int(1070, 1);
-  w.push_int(1070, 1);
-  w.push_text(1002, "}");
-}
-
 // A DCS point of a view with its target at the origin: the world centre turned back by the twist.
 geom::Vec2 dcs_centre(geom::Vec2 c, double twist) {
   double co = std::cos(twist), s = std::sin(twist);
@@ -272,38 +262,25 @@ void write_dimstyles(TagWriter& w, const doc::Drawing& d, WriteContext& ctx) {
   if (!d.dim_style("Standard")) all.push_back(doc::DimStyle::standard());
   for (const auto& s : d.dim_styles) all.push_back(s);
   std::string table = table_head(w, "DIMSTYLE", all.size(), true);
-  auto lookup = [](const std::map<std::string, std::string>& m) {
-    return [&m](std::string_view name) -> std::optional<std::string> {
-      auto it = m.find(upper(name));
-      if (it == m.end()) return std::nullopt;
-      return it->second;
-    };
-  };
   for (const auto& s : all) {
     std::string h = record_head(w, "DIMSTYLE", table, "AcDbDimStyleTableRecord", s.name, 0, 105);
     ctx.dim_style_handles.emplace(upper(s.name), h);
-    nlohmann::json j = doc::dim_style_to_json(s);
-    for (const dimstyle::CodeField& f : dimstyle::code_table()) {
-      if (!j.is_object() || !j.contains(f.key)) continue;
-      auto v = dimstyle::value_to_tag(f.kind, j[f.key], lookup(ctx.text_style_handles), lookup(ctx.block_handles),
-                                      lookup(ctx.linetype_handles));
-      if (!v) continue;
-      auto code = static_cast<std::int32_t>(f.code);
-      if (const double* r = std::get_if<double>(&*v)) w.push_real(code, *r);
-      else if (const std::int64_t* i = std::get_if<std::int64_t>(&*v)) {
-        if (*i >= -32768 && *i <= 32767) w.push_int(code, *i);
-      } else if (const std::string* t = std::get_if<std::string>(&*v)) {
-        if (!t->empty()) w.push_text(code, *t);
-      } else if (const auto* hnd = std::get_if<dimstyle::HandleText>(&*v)) {
-        if (hnd->value != "0") w.push_text(code, hnd->value);
-      }
-    }
-    if (s.annotative) annotative_xdata(w);
+    write_dimstyle_fields(w, s, ctx);
   }
   w.push_text(0, "ENDTAB");
 }
 
 }  // namespace
+
+// The extended data that marks an annotative style.
+void annotative_xdata(TagWriter& w) {
+  w.push_text(1001, "AcadAnnotative");
+  w.push_text(1000, "AnnotativeData");
+  w.push_text(1002, "{");
+  w.push_int(1070, 1);
+  w.push_int(1070, 1);
+  w.push_text(1002, "}");
+}
 
 void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const BlockPlan& plan,
                   const std::set<std::string>& apps) {

@@ -45,23 +45,30 @@ void push_mtext_groups(TagWriter& w, const doc::MText& m, double rotation, bool 
 
 }  // namespace
 
-std::string caret_controls(std::string_view text) {
-  if (text.find_first_of("\t\n") == std::string_view::npos) return std::string(text);
+// Tabs and line feeds in caret form, and the caret itself as "^ " when asked; a bare line feed would end
+// the tag's line in the file.
+static std::string escape_controls(std::string_view text, bool caret) {
+  if (text.find_first_of(caret ? "^\t\n" : "\t\n") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size() + 4);
   for (char c : text) {
-    if (c == '\t') out += "^I";
+    if (c == '^' && caret) out += "^ ";
+    else if (c == '\t') out += "^I";
     else if (c == '\n') out += "^J";
     else out += c;
   }
   return out;
 }
 
+std::string caret_controls(std::string_view text) { return escape_controls(text, false); }
+
+std::string caret_escaped(std::string_view text) { return escape_controls(text, true); }
+
 void write_text_body(TagWriter& w, const doc::Text& t, geom::Vec3 extrusion, TextRecord, const doc::Attrib*,
                      const WriteContext&) {
   w.push_point3(10, to_ocs(extrusion, t.insert));
   w.push_real(40, t.height);
-  w.push_text(1, caret_controls(t.value));
+  w.push_text(1, caret_escaped(t.value));
   double rotation = angle_to_ocs(extrusion, t.rotation);
   if (rotation != 0.0) w.push_real(50, degrees(rotation));
   if (std::fabs(t.width_factor - 1.0) > 1e-12) w.push_real(41, t.width_factor);
@@ -84,7 +91,7 @@ void write_mtext_body(TagWriter& w, const doc::MText& m, geom::Vec3 extrusion) {
 void write_attribute_part(TagWriter& w, const doc::Attrib& a, bool definition, const WriteContext& ctx) {
   w.push_text(100, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
   if (ctx.content_version >= DwgVersion::AC1024) w.push_int(280, 0);
-  if (definition) w.push_text(3, caret_controls(a.prompt));
+  if (definition) w.push_text(3, caret_escaped(a.prompt));
   w.push_text(2, a.tag);
   w.push_int(70, (a.invisible ? 1 : 0) | (a.constant ? 2 : 0) | (a.modes.verify ? 4 : 0) | (a.modes.preset ? 8 : 0));
   if (a.text.valign != doc::VAlign::Baseline) w.push_int(74, static_cast<std::int64_t>(a.text.valign));

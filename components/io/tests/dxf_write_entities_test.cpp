@@ -10,6 +10,8 @@
 #include "io/dxf_save.hpp"
 #include "io/dxf_write_text.hpp"
 #include "io/dxf_write.hpp"
+#include "io/dxf_read_dimension.hpp"
+#include "quill_dxf/read.hpp"
 #include "quill_dxf/sections.hpp"
 
 namespace {
@@ -220,4 +222,33 @@ TEST(DxfWriteEntities, DimensionExtendedDataLists) {
   quill_dxf::DxfTags want{DxfTag::text(1001, "ACAD"), DxfTag::text(1000, "DSTYLE"), DxfTag::text(1002, "{"),
                           DxfTag::integer(1070, 40), DxfTag::real(1040, 2.5), DxfTag::text(1002, "}")};
   EXPECT_EQ(w.tags, want);
+}
+
+TEST(DxfWriteEntities, DimensionAssociationsComeBack) {
+  using Type = doc::AssocSnap::Type;
+  doc::Dimension dim;
+  dim.kind = {doc::DimKind::Type::Aligned, 0.0, false};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {4, 0, 0};
+  dim.assoc = {{"p13", doc::Handle(0x100), {Type::End, 0.0, {}, 0}},
+               {"p14", doc::Handle(0x101), {Type::OnCircle, 1.25, {}, 0}},
+               {"defpt", doc::Handle(0x100), {Type::Intersection, 0.0, doc::Handle(0x101), 0}},
+               {"p15", doc::Handle(0x102), {Type::Vertex, 0.0, {}, 7}}};
+  doc::Drawing d = drawing_with({make(0x100, doc::Line{{0, 0, 0}, {4, 0, 0}}),
+                                 make(0x101, doc::Circle{{4, 0, 0}, 1.0}), make(0x500, dim)});
+  // The record's own extended data, read by the dimension reader's list reader.
+  for (bool binary : {false, true}) {
+    auto tags = quill_dxf::read_tags(io::dxf_bytes(d, DwgVersion::AC1032, binary), quill_dxf::tag_limit());
+    ASSERT_TRUE(tags);
+    std::vector<doc::DimAssoc> read;
+    for (const auto& rec : entity_records(*tags))
+      if (rec.kind == "DIMENSION") read = io::xdata::read_assoc_list(rec.tags);
+    EXPECT_EQ(read, dim.assoc) << binary;
+  }
+  // A vertex index past 31 bits is written as the largest the list holds.
+  auto tags = io::dxf_write::assoc_list({{"p13", doc::Handle(0x100), {Type::Vertex, 0.0, {}, 1ull << 40}}});
+  auto index = std::find_if(tags.begin(), tags.end(), [](const auto& t) { return t.code == 1071; });
+  ASSERT_NE(index, tags.end());
+  EXPECT_EQ(index->value.as_int(), 2'147'483'647);
+  EXPECT_TRUE(io::dxf_write::assoc_list({}).empty());
 }

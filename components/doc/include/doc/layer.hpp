@@ -1,6 +1,7 @@
 #pragma once
 // Layer and linetype records.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,12 @@ struct Linetype {
 
 // "byLayer", "byBlock", "default" or {"mm100": n}.
 nlohmann::json lineweight_to_json(const Lineweight& lw);
+// Reads the form above, or an object with one key "byLayer", "byBlock" or "default" holding null; a
+// width above 16 bits, another key or another value is refused.
+std::optional<Lineweight> lineweight_from_json(const nlohmann::json& j);
 // The layer's JSON object, keys in field order.
 nlohmann::ordered_json layer_to_json(const Layer& layer);
+// Reads that object: absent keys keep the defaults of a new layer, a value of the wrong type is refused.
+std::expected<Layer, std::string> layer_from_json(const nlohmann::json& j);
 
 }  // namespace doc

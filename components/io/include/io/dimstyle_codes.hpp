@@ -58,6 +58,8 @@ using TagValue = std::variant<double, std::int64_t, std::string, HandleText>;
 
 // Name -> handle text look-ups the writers supply.
 using HandleLookup = std::function<std::optional<std::string>(std::string_view)>;
+// A look-up in a map from upper-case names to handle texts; the map must outlive it.
+HandleLookup upper_name_lookup(const std::map<std::string, std::string>& handles);
 
 std::optional<TagValue> value_to_tag(DimValueKind kind, const nlohmann::json& value, const HandleLookup& text_style,
                                      const HandleLookup& block, const HandleLookup& linetype);

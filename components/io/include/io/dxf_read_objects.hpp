@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "doc/drawing.hpp"
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "io/dxf_values.hpp"
@@ -65,5 +67,10 @@ std::optional<doc::AnnoScale> read_scale(Tags tags);
 
 // The joined code 1 and 3 texts of the XRECORD listed under the entry name; capped at 64 MiB.
 std::optional<std::string> xrecord_text(const ObjectsResult& objects, std::string_view entry_name);
+
+// Takes the layer states and stored plot-style tables of the program's own records into the drawing
+// and returns the handles (upper case) of the records taken over, which are then not kept as read.
+// A record that cannot be read adds a note and stays kept as it was.
+std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult& objects);
 
 }  // namespace io::dxf_read

@@ -47,4 +47,20 @@ void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const 
 void write_blocks(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
 void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
 
+// The extended data that marks an annotative style.
+void annotative_xdata(TagWriter& w);
+// A DIMSTYLE record after its name and flags: the variables, the separate-arrows flag, the annotative
+// mark and, for variables the file's version has no field for, the program's DIMVARS list.
+void write_dimstyle_fields(TagWriter& w, const doc::DimStyle& s, const WriteContext& ctx);
+
+// One of the program's own records, kept as an XRECORD under the named object dictionary.
+struct PrivateRecord {
+  std::string handle;
+  std::string name;
+  std::vector<std::string> texts;
+};
+// The records the drawing needs, each with a fresh handle.
+std::vector<PrivateRecord> private_records(TagWriter& w, const doc::Drawing& d);
+void write_private_record(TagWriter& w, const PrivateRecord& r, std::string_view root);
+
 }  // namespace io::dxf_write

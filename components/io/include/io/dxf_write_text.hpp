@@ -26,6 +26,9 @@ void write_attribute_part(TagWriter& w, const doc::Attrib& a, bool definition, c
 void write_embedded_mtext(TagWriter& w, const doc::MultilineAttrib& m);
 // A text value with tabs and line feeds in their caret form; everything else as it is held.
 std::string caret_controls(std::string_view text);
+
+// A single-line text value in DXF form: a caret becomes "^ " first, then a tab "^I" and a line feed "^J".
+std::string caret_escaped(std::string_view text);
 // INSERT (or the array form), its ATTRIB records and SEQEND.
 void write_insert(TagWriter& w, const doc::Drawing& d, const doc::Entity& e, const doc::Insert& ins,
                   std::string_view owner, bool paper, const WriteContext& ctx);
@@ -39,6 +42,9 @@ void write_dimension(TagWriter& w, const doc::Entity& e, const doc::Dimension& d
 quill_dxf::DxfTags arc_length_list(geom::Vec3 point);
 // The MARKS list (jog line, jogged radius, breaks, inspection); empty when the dimension has none.
 quill_dxf::DxfTags dimension_marks_list(const doc::Dimension& dim);
+// The ASSOC list of a dimension's associated points: one braced group per point with its name, the
+// entity's handle, the snap kind and what that kind needs; empty for no point.
+quill_dxf::DxfTags assoc_list(const std::vector<doc::DimAssoc>& assoc);
 // The style overrides as the ACAD DSTYLE list, then the VELLMORE group with ARCLEN and MARKS.
 void write_dimension_xdata(TagWriter& w, const doc::Dimension& dim, const WriteContext& ctx);
 

@@ -1,0 +1,40 @@
+// The program's own records that the drawing model holds: named layer states and stored plot-style tables.
+#include "io/dxf_read_objects.hpp"
+#include "io/payload_records.hpp"
+
+namespace io::dxf_read {
+
+namespace {
+
+const std::string* entry_handle(const ObjectsResult& objects, std::string_view name) {
+  for (const auto& [h, n] : objects.entry_names)
+    if (n == name) return &h;
+  return nullptr;
+}
+
+template <class T, class Read>
+void take_record(doc::Drawing& d, const ObjectsResult& objects, std::string_view name, std::string_view what,
+                 std::vector<T>& to, Read read, std::set<std::string>& taken) {
+  const std::string* handle = entry_handle(objects, name);
+  auto text = handle ? xrecord_text(objects, name) : std::nullopt;
+  if (!text) return;
+  if (auto items = read(*text)) {
+    to = std::move(*items);
+    taken.insert(*handle);
+  } else {
+    d.notes.push_back("DXF: the " + std::string(what) + " stored in record " + std::string(name) +
+                      " cannot be read; the record is kept as it was.");
+  }
+}
+
+}  // namespace
+
+std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult& objects) {
+  std::set<std::string> taken;
+  take_record(d, objects, "VELLMORE_LAYERSTATES", "layer states", d.layer_states, payload::read_layer_states, taken);
+  take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
+              taken);
+  return taken;
+}
+
+}  // namespace io::dxf_read

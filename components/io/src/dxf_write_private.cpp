@@ -1,0 +1,27 @@
+// The program's own records: data the drawing holds that DXF has no record for, kept as JSON texts.
+#include "io/dxf_write_doc.hpp"
+#include "io/payload_records.hpp"
+
+namespace io::dxf_write {
+
+std::vector<PrivateRecord> private_records(TagWriter& w, const doc::Drawing& d) {
+  std::vector<PrivateRecord> out;
+  auto add = [&](const char* name, std::optional<std::vector<std::string>> texts) {
+    if (texts) out.push_back({w.alloc_handle(), name, std::move(*texts)});
+  };
+  add("VELLMORE_LAYERSTATES", payload::layer_state_record(d.layer_states));
+  add("VELLMORE_PLOTSTYLES", payload::plot_style_record(d.plot_style_tables));
+  return out;
+}
+
+void write_private_record(TagWriter& w, const PrivateRecord& r, std::string_view root) {
+  w.push_text(0, "XRECORD");
+  w.push_text(5, r.handle);
+  w.push_brace_group("ACAD_REACTORS", 330, {std::string(root)});
+  w.push_text(330, root);
+  w.push_text(100, "AcDbXrecord");
+  w.push_int(280, 1);
+  for (const std::string& t : r.texts) w.push_text(1, t);
+}
+
+}  // namespace io::dxf_write
