@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "doc/drawing.hpp"
 #include "render/scene.hpp"
@@ -44,5 +45,39 @@ void BM_SceneBuild(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SceneBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Single-line texts in an outline font and in the stroke font, built for plotting (text runs kept).
+const doc::Drawing& text_drawing() {
+  static const doc::Drawing d = [] {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::TextStyle sans;
+    sans.name = "Sans";
+    sans.font = "DejaVuSans.ttf";
+    d.text_styles.push_back(sans);
+    constexpr int kCount = 10'000;
+    for (int i = 0; i < kCount; ++i) {
+      doc::Text t;
+      t.insert = {(i % 250) * 40.0, (i / 250) * 5.0, 0};
+      t.height = 2.5;
+      t.value = "Room " + std::to_string(i);
+      t.style = i % 2 ? "Sans" : "Standard";
+      d.add_entity(std::nullopt, {}, std::move(t));
+    }
+    return d;
+  }();
+  return d;
+}
+
+void BM_SceneBuildText(benchmark::State& state) {
+  const doc::Drawing& d = text_drawing();
+  render::scene::SceneSettings settings;
+  for (auto _ : state) {
+    auto scene = render::scene::build(d, std::nullopt, settings, true);
+    benchmark::DoNotOptimize(scene->prims.data());
+  }
+  state.counters["entities_per_s"] =
+      benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SceneBuildText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 
 // Use the std::shared_ptr interfaces of QPDF, without its transition warning.
+#ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4
+#endif
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,6 +17,7 @@
 #include <set>
 
 #include "io/plot.hpp"
+#include "plot_pdf_text.hpp"
 
 namespace io::plot {
 namespace {
@@ -32,7 +35,7 @@ struct LayerMarks {
   bool open = false;
 };
 
-std::string content_stream(const PlotPage& page, std::set<int>& alphas, LayerMarks& layers) {
+std::string content_stream(const PlotPage& page, std::set<int>& alphas, LayerMarks& layers, PdfTextLayer& text) {
   const auto& sc = page.scene;
   const double k = page.mm_per_unit() * kPtPerMm;
   const double ox = page.placed.min.x * kPtPerMm - page.area.min.x * k;
@@ -107,6 +110,7 @@ std::string content_stream(const PlotPage& page, std::set<int>& alphas, LayerMar
         break;
       case PrimKind::Image: break;
     }
+    text.write_runs(out, n, k, ox, oy);
   }
   if (layers.open) out += "EMC\n";
   out += "Q\n";
@@ -121,7 +125,8 @@ std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& 
   try {
     std::set<int> alphas;
     LayerMarks layers;
-    const std::string content = content_stream(page, alphas, layers);
+    PdfTextLayer text(page.scene);
+    const std::string content = content_stream(page, alphas, layers, text);
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle properties = QPDFObjectHandle::newDictionary();
@@ -152,6 +157,11 @@ std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& 
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/ExtGState", gstates);
     resources.replaceKey("/Properties", properties);
+    if (!text.empty()) {
+      QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+      fonts.replaceKey(kPdfTextFont, text.font(pdf));
+      resources.replaceKey("/Font", fonts);
+    }
     QPDFObjectHandle page_dict = QPDFObjectHandle::parse(fmt::format(
         "<< /Type /Page /MediaBox [0 0 {:.3f} {:.3f}] >>", page.paper_w_mm * kPtPerMm, page.paper_h_mm * kPtPerMm));
     page_dict.replaceKey("/Resources", resources);

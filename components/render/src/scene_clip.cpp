@@ -81,11 +81,33 @@ void clip_convex(std::vector<geom::Vec2>& poly, std::span<const geom::Vec2> wind
   }
 }
 
+// Same kind and exactly the same points (a NaN never matches).
+bool same_points(const Scene& a, const ScenePrim& p, const Scene& b, const ScenePrim& q) {
+  if (p.kind != q.kind || p.count != q.count) return false;
+  if (p.kind == PrimKind::Image && p.image != q.image) return false;
+  if (p.kind == PrimKind::XLine && p.ray != q.ray) return false;
+  const bool fill = p.kind == PrimKind::Fill || p.kind == PrimKind::Mask;
+  const auto& pa = fill ? a.fill_points : a.points;
+  const auto& pb = fill ? b.fill_points : b.points;
+  for (std::uint32_t i = 0; i < p.count; ++i) {
+    const geom::Vec2 u = pa[p.first + i], v = pb[q.first + i];
+    if (!(u.x == v.x) || !(u.y == v.y)) return false;
+  }
+  return true;
+}
+
 void clip_scene(Scene& out, const Scene& part, const SegmentClipper& clip, const InsideTest& inside,
                 std::span<const std::vector<geom::Vec2>> windows, const geom::Extents& box) {
   std::vector<geom::Vec2> poly, tmp;
   const bool layers = !part.prim_layers.empty();
   if (layers) out.prim_layers.resize(out.prims.size(), kNoLayer);
+  // Text runs follow their glyph only when it came through whole.
+  std::vector<std::uint32_t> run_of;
+  if (!part.text_runs.empty()) {
+    run_of.assign(part.prims.size(), kNoPrim);
+    for (std::size_t r = 0; r < part.text_runs.size(); ++r)
+      if (part.text_runs[r].prim < run_of.size()) run_of[part.text_runs[r].prim] = static_cast<std::uint32_t>(r);
+  }
   for (std::size_t k = 0; k < part.prims.size(); ++k) {
     const ScenePrim& p = part.prims[k];
     if (layers) out.prim_layers.resize(out.prims.size(), kNoLayer);
@@ -125,6 +147,12 @@ void clip_scene(Scene& out, const Scene& part, const SegmentClipper& clip, const
         break;
       }
       case PrimKind::Image: break;
+    }
+    if (!run_of.empty() && run_of[k] != kNoPrim && out.prims.size() == before + 1 && before < kNoPrim &&
+        same_points(out, out.prims[before], part, p)) {
+      TextRun r = part.text_runs[run_of[k]];
+      r.prim = static_cast<std::uint32_t>(before);
+      out.text_runs.push_back(std::move(r));
     }
     if (layers && out.prims.size() > before)
       out.prim_layers.resize(out.prims.size(), k < part.prim_layers.size() ? part.prim_layers[k] : kNoLayer);

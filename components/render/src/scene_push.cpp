@@ -132,6 +132,7 @@ void SceneBuilder::push_fill(std::uint64_t pick_id, PrimColor c, std::span<const
 }
 
 void Scene::append(const Scene& part) {
+  const auto prim_base = prims.size();
   const auto point_base = static_cast<std::uint32_t>(points.size());
   const auto fill_base = static_cast<std::uint32_t>(fill_points.size());
   if (!part.prim_layers.empty()) prim_layers.resize(prims.size(), kNoLayer);
@@ -145,6 +146,15 @@ void Scene::append(const Scene& part) {
   if (!part.prim_layers.empty()) {
     prim_layers.insert(prim_layers.end(), part.prim_layers.begin(), part.prim_layers.end());
     prim_layers.resize(prims.size(), kNoLayer);
+  }
+  text_runs.reserve(text_runs.size() + part.text_runs.size());
+  for (TextRun r : part.text_runs) {
+    // The two largest values mean no primitive here and stay as they are.
+    if (r.prim <= 0xFFFFFFFDu) {
+      const std::uint64_t moved = r.prim + prim_base;
+      r.prim = moved <= 0xFFFFFFFDu ? static_cast<std::uint32_t>(moved) : kNoPrim;
+    }
+    text_runs.push_back(std::move(r));
   }
   bounds = geom::Extents::united(bounds, part.bounds);
   nested_count = nested_count > std::numeric_limits<std::uint64_t>::max() - part.nested_count

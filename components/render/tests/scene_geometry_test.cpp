@@ -216,6 +216,20 @@ TEST(WidePolyline, FillsTheBandBetweenItsWidths) {
 namespace render::scene {
 namespace {
 
+TEST(Fill, SpansBetweenTheSameEdgesMakeOneTrapezoid) {
+  // The diamond's vertices cut the rectangle's slabs, yet the rectangle stays two triangles.
+  const std::vector<std::vector<geom::Vec2>> rings = {{{0, 0}, {1, 0}, {1, 3}, {0, 3}},
+                                                      {{5, 1}, {5.5, 1.5}, {5, 2}, {4.5, 1.5}}};
+  std::vector<geom::Vec2> out;
+  triangulate(rings, out);
+  ASSERT_EQ(out.size(), 18u);
+  double area = 0.0;
+  for (std::size_t i = 0; i < out.size(); i += 3)
+    area += std::abs((out[i + 1].x - out[i].x) * (out[i + 2].y - out[i].y) -
+                     (out[i + 2].x - out[i].x) * (out[i + 1].y - out[i].y)) / 2.0;
+  EXPECT_NEAR(area, 3.0 + 0.5, 1e-12);
+}
+
 TEST(Fill, TrianglesAreStoredCounterClockwiseEvenUnderAMirror) {
   SceneBuilder b;
   EmitContext ctx;

@@ -20,6 +20,11 @@ struct Lineweight;
 struct Attrib;
 }  // namespace doc
 
+namespace fonts {
+struct TextLayout;
+struct GlyphPlacement;
+}  // namespace fonts
+
 namespace render::plot_style {
 struct PlotStyleContext;
 }
@@ -49,12 +54,28 @@ struct PaperSheet {
 };
 
 inline constexpr std::uint32_t kNoLayer = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kNoPrim = 0xFFFFFFFFu;
+
+// One filled glyph of an output-mode scene tied to the character it shows, so that writers can
+// emit text a reader can select and search.
+struct TextRun {
+  geom::Vec2 min, max;  // of the glyph's fill points
+  std::shared_ptr<const std::vector<unsigned char>> font;  // the font file's bytes
+  std::uint32_t face_index = 0;
+  std::size_t fill = 0;
+  std::uint32_t code_point = 0;
+  std::uint16_t glyph_id = 0;
+  geom::Vec2 origin, x_axis, y_axis;  // the em square in output coordinates
+  std::uint32_t prim = kNoPrim;       // the Fill primitive drawing it
+  std::uint32_t fill_count = 0;
+};
 
 struct Scene {
   std::vector<ScenePrim> prims;
   std::vector<geom::Vec2> points;
   std::vector<geom::Vec2> fill_points;  // three per triangle
   std::vector<std::uint32_t> prim_layers;  // output mode: layer table index per primitive
+  std::vector<TextRun> text_runs;          // output mode only
   geom::Extents bounds;
   std::uint64_t nested_count = 0;
   bool truncated = false;
@@ -130,14 +151,17 @@ struct SceneBuilder {
   // A triangle list (three points per triangle) in entity coordinates.
   void push_fill(std::uint64_t pick_id, PrimColor c, std::span<const geom::Vec2> triangles,
                  const geom::Affine2& transform, PrimKind kind = PrimKind::Fill);
+  // Laid-out text in entity coordinates: strokes as polylines, outline glyphs filled (or drawn as
+  // contours when fills are off or TEXTFILL is 0); output-mode builds record a text run per glyph.
+  void push_text(const EmitContext& ctx, PrimColor c, float width, const fonts::TextLayout& layout);
 };
 
 // Draws one entity into the builder; hidden and invisible entities and those on frozen or off layers are skipped.
 void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
 
-// Where the font code draws the text of an entity: TEXT, MTEXT, attribute definitions, tables,
-// tolerances and multileader text, and (with `attrib` set) one attribute of a block reference `e`.
-// It draws nothing yet.
+// The text of an entity: TEXT, attribute definitions and (with `attrib` set) one attribute of a
+// block reference `e`, laid out in the face of its text style. MTEXT, tables, tolerances and
+// multileader text draw nothing yet.
 void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const doc::Attrib* attrib,
                PrimColor color);
 
@@ -148,6 +172,11 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
 
 // The paper sheet of a layout from its page setup, or none when there is no such layout.
 std::optional<PaperSheet> layout_paper(const doc::Drawing& drawing, std::string_view layout);
+
+// The triangles (three points each) of a placed outline glyph in glyph units, 1000 to the em; kept
+// in a process-wide cache.
+std::shared_ptr<const std::vector<geom::Vec2>> glyph_triangles(const fonts::GlyphPlacement& placement,
+                                                               const geom::Affine2& glyph_matrix, double tolerance);
 
 // Even-odd triangulation of closed rings into a triangle list (three points per triangle).
 void triangulate(std::span<const std::vector<geom::Vec2>> rings, std::vector<geom::Vec2>& out);
