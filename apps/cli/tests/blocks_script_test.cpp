@@ -1,5 +1,5 @@
 // A drawing built by a script of layer, block, attribute and insertion commands is saved as DXF and
-// read back with the same layers and block (our reader) and the same references and attribute values (ezdxf).
+// read back with the same layers, block, references and attribute values, by our reader and by ezdxf.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -65,8 +65,20 @@ TEST(BlocksScript, SavedDrawingReopensWithLayersBlocksReferencesAndAttributes) {
   ASSERT_TRUE(desk);
   EXPECT_EQ(desk->entities.size(), 3u);
 
-  // Block references and their attributes are read back by ezdxf: the DXF reader does not turn
-  // INSERT and ATTRIB records into references yet.
+  std::string refs;
+  for (const auto& chunk : d->model.chunks()) {
+    for (const auto& e : chunk->entities) {
+      const auto* ins = doc::kind_as<doc::Insert>(*e);
+      if (!ins) continue;
+      refs += ins->block + " " + std::to_string(ins->rows) + " " + std::to_string(ins->cols) + " ";
+      for (std::size_t i = 0; i < ins->attribs.size(); ++i)
+        refs += (i ? "," : "") + ins->attribs[i].tag + "=" + ins->attribs[i].text.value;
+      refs += "\n";
+    }
+  }
+  EXPECT_EQ(refs, "DESK 1 1 ROOM=R101,OWNER=Anne\nDESK 2 3 ROOM=R200,OWNER=nobody\nDESK 1 1 ROOM=R300,OWNER=Bob\n");
+
+  // A second reader agrees.
   if (run_python("import ezdxf") != "") GTEST_SKIP() << "python3-ezdxf not installed: second opinion skipped";
   const std::string ez = run_python(
       "import ezdxf\n"
