@@ -39,8 +39,10 @@ inline const char* find_eol(const char* p, const char* end) {
 // The position after the line ending at `q` (CR LF, CR or LF); `end` stays `end`.
 inline const char* skip_eol(const char* q, const char* end) {
   if (q == end) return q;
-  if (*q == '\r' && q + 1 != end && q[1] == '\n') return q + 2;
-  return q + 1;
+  const char* r = q + 1;
+  if (r == end) return r;
+  // Without a branch on the ending's kind: files mix them, and a wrong guess costs more than the add.
+  return r + static_cast<int>((*q == '\r') & (*r == '\n'));
 }
 
 // Next line of `rest` (without its ending), advancing `rest`; false at the end.

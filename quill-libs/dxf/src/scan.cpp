@@ -22,6 +22,19 @@ bool parse_code_slow(std::string_view s, std::int32_t& code) {
   return true;
 }
 
+// A code line of the form writers produce, "  0", " 10" or "100" followed by a line ending: parsed from
+// the four bytes at `p` without a branch per byte. False for any other form.
+inline bool three_column_code(const char* p, std::int32_t& code) {
+  const auto b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+             b2 = static_cast<unsigned char>(p[2]), b3 = static_cast<unsigned char>(p[3]);
+  const unsigned d0 = b0 - '0', d1 = b1 - '0', d2 = b2 - '0';
+  const bool ok = d2 < 10 && (b3 == '\r' || b3 == '\n') &&
+                  ((d1 < 10 && (d0 < 10 || b0 == ' ')) || (b1 == ' ' && b0 == ' '));
+  if (!ok) return false;
+  code = static_cast<std::int32_t>((d0 < 10 ? d0 * 100 : 0) + (d1 < 10 ? d1 * 10 : 0) + d2);
+  return true;
+}
+
 }  // namespace
 
 TagScanner::TagScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
@@ -33,31 +46,16 @@ TagScanner::Step TagScanner::next(TagView& tag) {
   const char* const end = end_;
   while (true) {
     if (p_ == end) return stop_ = Step::End;
-    // Nearly every code line is a few blanks and up to four digits: parse it while finding its end.
     const char* q = p_;
-    while (q != end && *q == ' ') ++q;
-    bool neg = false;
-    if (q != end && (*q == '-' || *q == '+')) neg = *q++ == '-';
-    const char* d0 = q;
-    std::int32_t v = 0;
-    while (q != end && q - d0 < 9 && static_cast<unsigned char>(*q - '0') < 10) v = v * 10 + (*q++ - '0');
-    const bool digits = q != d0 && q - d0 < 9;
-    while (q != end && *q == ' ') ++q;
-    ++line_;
-    if (digits && (q == end || *q == '\n' || *q == '\r')) {
-      tag.code = neg ? -v : v;
-    } else {
-      q = detail::find_eol(p_, end);
-      std::string_view line(p_, static_cast<std::size_t>(q - p_));
-      if (!parse_code_slow(line, tag.code)) {
-        std::string_view t = trim_ws(line);
-        if (!t.empty()) {
-          bad_ = t;
-          return stop_ = Step::BadGroupCode;
-        }
-        p_ = detail::skip_eol(q, end);
-        continue;  // a blank line between tags
-      }
+    std::int32_t code3 = 0;
+    if (end - q >= 4 && three_column_code(q, code3)) {
+      // What writers produce: the code right-aligned in three columns.
+      ++line_;
+      tag.code = code3;
+      q += 3;
+    } else if (!slow_code_line(q, tag)) {
+      if (stop_ != Step::Tag) return stop_;
+      continue;  // a blank line between tags
     }
     p_ = detail::skip_eol(q, end);
     if (p_ == end) return stop_ = Step::UnexpectedEof;
@@ -67,6 +65,35 @@ TagScanner::Step TagScanner::next(TagView& tag) {
     ++line_;
     return Step::Tag;
   }
+}
+
+bool TagScanner::slow_code_line(const char*& q, TagView& tag) {
+  const char* const end = end_;
+  // Nearly every other code line is a few blanks and a few digits: parse it while finding its end.
+  while (q != end && *q == ' ') ++q;
+  bool neg = false;
+  if (q != end && (*q == '-' || *q == '+')) neg = *q++ == '-';
+  const char* d0 = q;
+  std::int32_t v = 0;
+  while (q != end && q - d0 < 9 && static_cast<unsigned char>(*q - '0') < 10) v = v * 10 + (*q++ - '0');
+  const bool digits = q != d0 && q - d0 < 9;
+  while (q != end && *q == ' ') ++q;
+  ++line_;
+  if (digits && (q == end || *q == '\n' || *q == '\r')) {
+    tag.code = neg ? -v : v;
+    return true;
+  }
+  q = detail::find_eol(p_, end);
+  std::string_view line(p_, static_cast<std::size_t>(q - p_));
+  if (parse_code_slow(line, tag.code)) return true;
+  std::string_view t = trim_ws(line);
+  if (!t.empty()) {
+    bad_ = t;
+    stop_ = Step::BadGroupCode;
+  } else {
+    p_ = detail::skip_eol(q, end);
+  }
+  return false;
 }
 
 DxfValue TagView::decode() const { return value_from_line(code, value); }

@@ -35,6 +35,10 @@ class TagScanner {
   std::string_view bad_code() const { return bad_; }
 
  private:
+  // Any code line but the three-column form: the code into `tag` and `q` at its line ending, or false
+  // for a blank line (skipped) or a bad one (stop_ set).
+  bool slow_code_line(const char*& q, TagView& tag);
+
   const char* p_;
   const char* end_;
   std::uint64_t line_ = 0;
