@@ -56,4 +56,17 @@ inline bool next_line(std::string_view& rest, std::string_view& line) {
   return true;
 }
 
+// A code line of the form writers produce, "  0", " 10" or "100" followed by a line ending: parsed from
+// the four bytes at `p` without a branch per byte. False for any other form.
+inline bool three_column_code(const char* p, std::int32_t& code) {
+  const auto b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+             b2 = static_cast<unsigned char>(p[2]), b3 = static_cast<unsigned char>(p[3]);
+  const unsigned d0 = b0 - '0', d1 = b1 - '0', d2 = b2 - '0';
+  const bool ok = d2 < 10 && (b3 == '\r' || b3 == '\n') &&
+                  ((d1 < 10 && (d0 < 10 || b0 == ' ')) || (b1 == ' ' && b0 == ' '));
+  if (!ok) return false;
+  code = static_cast<std::int32_t>((d0 < 10 ? d0 * 100 : 0) + (d1 < 10 ? d1 * 10 : 0) + d2);
+  return true;
+}
+
 }  // namespace quill_dxf::detail

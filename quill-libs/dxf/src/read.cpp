@@ -136,12 +136,23 @@ struct TextExtent {
 TextExtent text_extent(std::string_view bytes) {
   TextExtent out;
   std::string_view rest = bytes, code, value;
-  while (next_line(rest, code)) {
-    std::string_view c = trim_ascii(code);
-    if (c.empty()) continue;
+  while (!rest.empty()) {
+    bool code_0 = false;
+    std::int32_t three = 0;
+    if (rest.size() >= 4 && detail::three_column_code(rest.data(), three)) {
+      // The common form needs no trimming: it is "0" only as "  0".
+      code_0 = rest[0] == ' ' && rest[1] == ' ' && rest[2] == '0';
+      const char* after = detail::skip_eol(rest.data() + 3, rest.data() + rest.size());
+      rest.remove_prefix(static_cast<std::size_t>(after - rest.data()));
+    } else {
+      next_line(rest, code);
+      std::string_view c = trim_ascii(code);
+      if (c.empty()) continue;
+      code_0 = c == "0";
+    }
     if (!next_line(rest, value)) break;
     ++out.tags;
-    if (c == "0" && is_eof_marker(value)) {
+    if (code_0 && is_eof_marker(value)) {
       out.end = bytes.size() - rest.size();
       return out;
     }

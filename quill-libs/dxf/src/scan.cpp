@@ -22,19 +22,6 @@ bool parse_code_slow(std::string_view s, std::int32_t& code) {
   return true;
 }
 
-// A code line of the form writers produce, "  0", " 10" or "100" followed by a line ending: parsed from
-// the four bytes at `p` without a branch per byte. False for any other form.
-inline bool three_column_code(const char* p, std::int32_t& code) {
-  const auto b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
-             b2 = static_cast<unsigned char>(p[2]), b3 = static_cast<unsigned char>(p[3]);
-  const unsigned d0 = b0 - '0', d1 = b1 - '0', d2 = b2 - '0';
-  const bool ok = d2 < 10 && (b3 == '\r' || b3 == '\n') &&
-                  ((d1 < 10 && (d0 < 10 || b0 == ' ')) || (b1 == ' ' && b0 == ' '));
-  if (!ok) return false;
-  code = static_cast<std::int32_t>((d0 < 10 ? d0 * 100 : 0) + (d1 < 10 ? d1 * 10 : 0) + d2);
-  return true;
-}
-
 }  // namespace
 
 TagScanner::TagScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
@@ -48,7 +35,7 @@ TagScanner::Step TagScanner::next(TagView& tag) {
     if (p_ == end) return stop_ = Step::End;
     const char* q = p_;
     std::int32_t code3 = 0;
-    if (end - q >= 4 && three_column_code(q, code3)) {
+    if (end - q >= 4 && detail::three_column_code(q, code3)) {
       // What writers produce: the code right-aligned in three columns.
       ++line_;
       tag.code = code3;
