@@ -90,10 +90,7 @@ DxfValue value_from_line(std::int32_t code, std::string_view line) {
     }
     case ValueKind::Text: break;
   }
-  // One pass for a backslash first: most texts have none and skip both escape searches.
-  if (line.find('\\') != std::string_view::npos &&
-      (line.find("\\U+") != std::string_view::npos || line.find("\\M+") != std::string_view::npos))
-    return DxfValue::Text{escapes::decode(line)};
+  if (escapes::has_escape(line)) return DxfValue::Text{escapes::decode(line)};
   return DxfValue::Text{std::string(line)};
 }
 
