@@ -8,6 +8,7 @@
 #include "io/dxf_read_entities.hpp"
 #include "io_entity_bench.hpp"
 #include "quill_dxf/read.hpp"
+#include "quill_dxf/scan.hpp"
 #include "quill_dxf/sections.hpp"
 
 namespace {
@@ -70,6 +71,43 @@ void BM_ReadTags(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadTags)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tag scan alone: code parsed, value left as a view into the bytes; no allocation.
+void BM_ScanTags(benchmark::State& state) {
+  const std::string& bytes = drawing();
+  for (auto _ : state) {
+    quill_dxf::TagScanner scan(bytes);
+    quill_dxf::TagView tag;
+    std::uint64_t n = 0, sum = 0;
+    while (scan.next(tag) == quill_dxf::TagScanner::Step::Tag) {
+      ++n;
+      sum += static_cast<std::uint64_t>(tag.code) + tag.value.size();
+    }
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ScanTags)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scan with every number parsed, as a converter reading each tag would do it.
+void BM_ScanTagsParseNumbers(benchmark::State& state) {
+  const std::string& bytes = drawing();
+  for (auto _ : state) {
+    quill_dxf::TagScanner scan(bytes);
+    quill_dxf::TagView tag;
+    double sum = 0.0;
+    std::uint64_t texts = 0;
+    while (scan.next(tag) == quill_dxf::TagScanner::Step::Tag) {
+      if (tag.kind() == quill_dxf::ValueKind::Real) sum += quill_dxf::real_from_line(tag.value);
+      else texts += tag.value.size();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(texts);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ScanTagsParseNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <auto read>
 void convert_entities(benchmark::State& state) {

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
-  libtbb-dev libboost-dev libicu-dev zlib1g-dev
+  libtbb-dev libboost-dev libicu-dev zlib1g-dev libfast-float-dev
   python3-ezdxf
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libcairo2-dev libqpdf-dev libpugixml-dev poppler-utils

@@ -41,6 +41,11 @@ bool plus_escape_follows(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+bool has_escape(std::string_view text) {
+  return text.find('\\') != std::string_view::npos &&
+         (text.find("\\U+") != std::string_view::npos || text.find("\\M+") != std::string_view::npos);
+}
+
 std::string decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -11,7 +11,9 @@
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/escapes.hpp"
+#include "quill_dxf/scan.hpp"
 #include "quill_dxf/utf8.hpp"
+#include "line_scan.hpp"
 
 namespace quill_dxf {
 
@@ -32,36 +34,7 @@ std::string DxfReadError::message() const {
 
 namespace {
 
-// Position of the first CR or LF in [p, end), eight bytes at a time.
-inline const char* find_eol(const char* p, const char* end) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  constexpr std::uint64_t lf = ones * '\n', cr = ones * '\r';
-  while (end - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    std::uint64_t a = w ^ lf, b = w ^ cr;
-    std::uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
-    if (hit) return p + (__builtin_ctzll(hit) >> 3);
-    p += 8;
-  }
-  while (p != end && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
-
-// Next line of `rest` (without its ending), advancing `rest`; false at the end.
-inline bool next_line(std::string_view& rest, std::string_view& line) {
-  if (rest.empty()) return false;
-  const char* p = rest.data();
-  const char* end = p + rest.size();
-  const char* q = find_eol(p, end);
-  line = std::string_view(p, static_cast<std::size_t>(q - p));
-  if (q != end) {
-    if (*q == '\r' && q + 1 != end && q[1] == '\n') ++q;
-    ++q;
-  }
-  rest.remove_prefix(static_cast<std::size_t>(q - p));
-  return true;
-}
+using detail::next_line;
 
 bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
@@ -69,30 +42,6 @@ std::string_view trim_ascii(std::string_view s) {
   while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Group code of a code line: blanks around an optional sign and up to nine digits take the fast
-// path; anything else goes through the general parser (which also rejects what does not fit 32 bits).
-inline bool parse_code(std::string_view s, std::int32_t& code) {
-  std::size_t i = 0, n = s.size();
-  while (i < n && s[i] == ' ') ++i;
-  bool neg = false;
-  if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  std::size_t d0 = i;
-  std::int64_t v = 0;
-  while (i < n && i - d0 < 9 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-  std::size_t digits = i - d0;
-  while (i < n && s[i] == ' ') ++i;
-  if (i == n && digits > 0 && digits < 9) {
-    code = static_cast<std::int32_t>(neg ? -v : v);
-    return true;
-  }
-  std::string_view t = trim_ws(s);
-  std::int64_t w = 0;
-  if (!parse_int64(t, w)) return false;
-  if (w < std::numeric_limits<std::int32_t>::min() || w > std::numeric_limits<std::int32_t>::max()) return false;
-  code = static_cast<std::int32_t>(w);
-  return true;
 }
 
 std::int64_t clamp_to(std::int64_t v, ValueKind k) {
@@ -123,11 +72,7 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 
 DxfValue value_from_line(std::int32_t code, std::string_view line) {
   switch (value_kind(code)) {
-    case ValueKind::Real: {
-      double d = 0.0;
-      if (!parse_real(trim_ws(line), d) || !std::isfinite(d)) d = 0.0;
-      return DxfValue::Real{d};
-    }
+    case ValueKind::Real: return DxfValue::Real{real_from_line(line)};
     case ValueKind::Int16: return DxfValue::Integer{read_integer(line, ValueKind::Int16)};
     case ValueKind::Int32: return DxfValue::Integer{read_integer(line, ValueKind::Int32)};
     case ValueKind::Int64: return DxfValue::Integer{read_integer(line, ValueKind::Int64)};
@@ -145,8 +90,7 @@ DxfValue value_from_line(std::int32_t code, std::string_view line) {
     }
     case ValueKind::Text: break;
   }
-  if (line.find("\\U+") != std::string_view::npos || line.find("\\M+") != std::string_view::npos)
-    return DxfValue::Text{escapes::decode(line)};
+  if (escapes::has_escape(line)) return DxfValue::Text{escapes::decode(line)};
   return DxfValue::Text{std::string(line)};
 }
 
@@ -189,12 +133,23 @@ struct TextExtent {
 TextExtent text_extent(std::string_view bytes) {
   TextExtent out;
   std::string_view rest = bytes, code, value;
-  while (next_line(rest, code)) {
-    std::string_view c = trim_ascii(code);
-    if (c.empty()) continue;
+  while (!rest.empty()) {
+    bool code_0 = false;
+    std::int32_t three = 0;
+    if (rest.size() >= 4 && detail::three_column_code(rest.data(), three)) {
+      // The common form needs no trimming: it is "0" only as "  0".
+      code_0 = rest[0] == ' ' && rest[1] == ' ' && rest[2] == '0';
+      const char* after = detail::skip_eol(rest.data() + 3, rest.data() + rest.size());
+      rest.remove_prefix(static_cast<std::size_t>(after - rest.data()));
+    } else {
+      next_line(rest, code);
+      std::string_view c = trim_ascii(code);
+      if (c.empty()) continue;
+      code_0 = c == "0";
+    }
     if (!next_line(rest, value)) break;
     ++out.tags;
-    if (c == "0" && is_eof_marker(value)) {
+    if (code_0 && is_eof_marker(value)) {
       out.end = bytes.size() - rest.size();
       return out;
     }
@@ -220,26 +175,21 @@ std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uin
   } catch (const std::length_error&) {
     return std::unexpected(DxfReadError::out_of_memory(count));
   }
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::string_view rest = text, line;
-  std::uint64_t line_no = 0;
+  TagScanner scan(text);
+  TagView tag;
   while (true) {
-    if (!next_line(rest, line)) {
-      if (tags.empty()) return std::unexpected(DxfReadError::not_dxf());
-      return tags;
+    switch (scan.next(tag)) {
+      case TagScanner::Step::Tag: break;
+      case TagScanner::Step::End:
+        if (tags.empty()) return std::unexpected(DxfReadError::not_dxf());
+        return tags;
+      case TagScanner::Step::BadGroupCode:
+        return std::unexpected(DxfReadError::bad_group_code(scan.line(), std::string(scan.bad_code())));
+      case TagScanner::Step::UnexpectedEof: return std::unexpected(DxfReadError::unexpected_eof());
     }
-    ++line_no;
-    std::int32_t code = 0;
-    if (!parse_code(line, code)) {
-      std::string_view t = trim_ws(line);
-      if (t.empty()) continue;
-      return std::unexpected(DxfReadError::bad_group_code(line_no, std::string(t)));
-    }
-    if (!next_line(rest, line)) return std::unexpected(DxfReadError::unexpected_eof());
-    ++line_no;
-    tags.push_back(DxfTag{code, value_from_line(code, line)});
+    tags.push_back(DxfTag{tag.code, value_from_line(tag.code, tag.value)});
     if (tags.size() > limit) return std::unexpected(DxfReadError::too_many_tags(tags.size(), limit));
-    if (code == 0) {
+    if (tag.code == 0) {
       if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && is_eof_marker(t->value)) {
         t->value = "EOF";  // blanks after the marker are padding
         return tags;

@@ -129,8 +129,7 @@ std::optional<DxfValue> read_value(Cursor& c, std::int32_t code, BinaryTextState
   std::string_view raw;
   if (!c.zstring(raw)) return std::nullopt;
   std::string text = decode_binary_text(state, code, raw);
-  if (text.find("\\U+") != std::string::npos || text.find("\\M+") != std::string::npos)
-    return DxfValue::Text{escapes::decode(text)};
+  if (escapes::has_escape(text)) return DxfValue::Text{escapes::decode(text)};
   return DxfValue::Text{std::move(text)};
 }
 

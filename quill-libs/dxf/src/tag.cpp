@@ -1,14 +1,19 @@
 #include "quill_dxf/tag.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
+#include <fast_float/fast_float.h>
+
 namespace quill_dxf {
 
-ValueKind value_kind(std::int32_t c) {
+namespace {
+
+constexpr ValueKind kind_of_code(std::int32_t c) {
   auto in = [c](std::int32_t lo, std::int32_t hi) { return c >= lo && c <= hi; };
   if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059)) return ValueKind::Real;
   if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1070))
@@ -18,6 +23,20 @@ ValueKind value_kind(std::int32_t c) {
   if (in(290, 299)) return ValueKind::Flag;
   if (in(310, 319) || c == 1004) return ValueKind::Binary;
   return ValueKind::Text;
+}
+
+// The kinds of every code up to 1071 (the last one not Text), looked up once per tag; built at compile
+// time so that readers running during static initialisation see it too.
+constexpr auto kind_table = [] {
+  std::array<ValueKind, 1072> kinds{};
+  for (std::int32_t c = 0; c < 1072; ++c) kinds[static_cast<std::size_t>(c)] = kind_of_code(c);
+  return kinds;
+}();
+
+}  // namespace
+
+ValueKind value_kind(std::int32_t c) {
+  return static_cast<std::uint32_t>(c) < 1072 ? kind_table[static_cast<std::size_t>(c)] : ValueKind::Text;
 }
 
 namespace {
@@ -141,10 +160,10 @@ bool parse_real(std::string_view s, double& out) {
     if (exp_digits == 0) return false;
   }
   if (i != n) return false;
+  // fast_float rounds correctly like strtod: overflow gives infinity, underflow zero or a subnormal.
   double v = 0.0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + n, v);
+  auto [p, ec] = fast_float::from_chars(s.data(), s.data() + n, v);
   if (ec == std::errc::result_out_of_range) {
-    // Overflow gives infinity, underflow gives zero (or what strtod rounds it to).
     std::string copy(s);
     v = std::strtod(copy.c_str(), nullptr);
   } else if (ec != std::errc{} || p != s.data() + n) {

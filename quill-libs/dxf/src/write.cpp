@@ -10,6 +10,15 @@ namespace quill_dxf {
 namespace {
 
 void code_line(std::int32_t code, std::string& out) {
+  if (code >= 0 && code < 1000) {
+    // Nearly every code: three right-aligned columns and the line ending in one append.
+    const auto c = static_cast<unsigned>(code);
+    char line[5] = {' ', ' ', static_cast<char>('0' + c % 10), '\r', '\n'};
+    if (c >= 10) line[1] = static_cast<char>('0' + c / 10 % 10);
+    if (c >= 100) line[0] = static_cast<char>('0' + c / 100);
+    out.append(line, 5);
+    return;
+  }
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, code);
   auto n = static_cast<std::size_t>(r.ptr - buf);

@@ -24,6 +24,9 @@ namespace escapes {
 
 // The text with its escapes replaced by the characters they stand for.
 std::string decode(std::string_view text);
+// Whether the text holds a "\U+" or "\M+" escape: one search for a backslash first, since most texts
+// have none.
+bool has_escape(std::string_view text);
 // The bytes of one value line: line breaks as spaces, characters the mode cannot hold as escapes.
 std::string encode_text(std::string_view text, const TextMode& mode);
 // True for plain ASCII that every text mode stores byte for byte (no line break, backslash, "%" or
