@@ -299,9 +299,9 @@ TEST(Blocks, AttributeValueEdits) {
   EXPECT_EQ(insert_of(s, *r).attribs[0].text.value, "bc ");
   auto empty = s.run_command("-attedit", Json::parse(R"({"find": "x", "value": "\\"})"));
   EXPECT_EQ((*empty)["changed"], 0);
-  EXPECT_TRUE(blocks::spec_matches(" \\ , X* ", ""));
-  EXPECT_TRUE(blocks::spec_matches(" \\ , X* ", "xylo"));
-  EXPECT_FALSE(blocks::spec_matches("", "a"));
+  EXPECT_TRUE(blocks::patterns_match(" \\ , X* ", ""));
+  EXPECT_TRUE(blocks::patterns_match(" \\ , X* ", "xylo"));
+  EXPECT_FALSE(blocks::patterns_match("", "a"));
   auto bad = s.run_command("-attedit", Json::parse(R"({"find": ""})"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text, "`find` (a non-empty string) is required");

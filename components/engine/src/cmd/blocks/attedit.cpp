@@ -20,7 +20,7 @@ struct AttribMatch {
   std::size_t index = 0;
 };
 
-struct AttribSpecs {
+struct AttribPatterns {
   std::string block = "*";
   std::string tag = "*";
   std::string value = "*";
@@ -36,16 +36,16 @@ std::vector<doc::Handle> current_space_handles(const OpenDocument& od) {
 }
 
 std::vector<AttribMatch> collect_matches(const doc::Drawing& d, const std::vector<doc::Handle>& handles,
-                                         const AttribSpecs& specs, bool include_invisible) {
+                                         const AttribPatterns& patterns, bool include_invisible) {
   std::vector<AttribMatch> out;
   for (auto h : handles) {
     auto e = d.entity(h);
     const auto* ins = e ? std::get_if<doc::Insert>(&e->kind) : nullptr;
-    if (!ins || !spec_matches(specs.block, ins->block)) continue;
+    if (!ins || !patterns_match(patterns.block, ins->block)) continue;
     for (std::size_t i = 0; i < ins->attribs.size(); ++i) {
       const doc::Attrib& a = ins->attribs[i];
       if (a.constant || (a.invisible && !include_invisible)) continue;
-      if (spec_matches(specs.tag, a.tag) && spec_matches(specs.value, a.text.value)) out.push_back({h, i});
+      if (patterns_match(patterns.tag, a.tag) && patterns_match(patterns.value, a.text.value)) out.push_back({h, i});
     }
   }
   return out;
@@ -73,13 +73,13 @@ std::optional<std::string> bounded_replace(const std::string& value, const std::
 
 }  // namespace
 
-bool spec_matches(std::string_view spec, std::string_view text) {
+bool patterns_match(std::string_view patterns, std::string_view text) {
   std::size_t start = 0;
   while (true) {
-    std::size_t end = spec.find(',', start);
+    std::size_t end = patterns.find(',', start);
     const bool last = end == std::string_view::npos;
-    if (last) end = spec.size();
-    const std::string_view piece = doc::trim(spec.substr(start, end - start));
+    if (last) end = patterns.size();
+    const std::string_view piece = doc::trim(patterns.substr(start, end - start));
     if (piece == "\\" ? text.empty() : wildcard_match(piece, text)) return true;
     if (last) return false;
     start = end + 1;
@@ -125,7 +125,7 @@ CmdResult<Json> global_attedit_op(Session& s, const Json& args) {
   if (!find || find->empty())
     return std::unexpected(CommandError::invalid_params("-attedit", "`find` (a non-empty string) is required"));
   const std::string with = ops::arg_str(args, "replace").value_or("");
-  AttribSpecs specs{ops::arg_str(args, "block").value_or("*"), ops::arg_str(args, "tag").value_or("*"),
+  AttribPatterns patterns{ops::arg_str(args, "block").value_or("*"), ops::arg_str(args, "tag").value_or("*"),
                     ops::arg_str(args, "value").value_or("*")};
   const OpenDocument* od = s.current();
   std::vector<doc::Handle> candidates;
@@ -138,7 +138,7 @@ CmdResult<Json> global_attedit_op(Session& s, const Json& args) {
     candidates = current_space_handles(*od);
   }
   if (!s.current()) return std::unexpected(CommandError::no_document());
-  const auto matches = collect_matches(*s.current()->drawing, candidates, specs, true);
+  const auto matches = collect_matches(*s.current()->drawing, candidates, patterns, true);
   std::size_t changed = 0;
   for (const auto& m : matches) {
     auto dr = s.active_document_mut();

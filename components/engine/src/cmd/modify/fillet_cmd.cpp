@@ -38,7 +38,7 @@ std::string angle_text(const Session& s, double radians) {
   return units::format_angle(radians, aunits, auprec);
 }
 
-CmdResult<ChamferSettings> chamfer_spec(const Session& s) {
+CmdResult<ChamferSettings> chamfer_settings(const Session& s) {
   if (!s.current()) return std::unexpected(CommandError::no_document());
   if (int_is(s, "CHAMMODE", 1)) return ChamferAngle{real_var(s, "CHAMFERC"), real_var(s, "CHAMFERD")};
   return ChamferDistances{real_var(s, "CHAMFERA"), real_var(s, "CHAMFERB")};
@@ -235,9 +235,9 @@ StepResult FilletCommand::pick(Session& s, Vec2 p) {
   if (polyline_) {
     CmdResult<std::size_t> n = std::size_t{0};
     if (chamfer_) {
-      auto spec = chamfer_spec(s);
-      if (!spec) return std::unexpected(spec.error());
-      n = fillet::chamfer_polyline(s, hit.handle, *spec);
+      auto chamfer = chamfer_settings(s);
+      if (!chamfer) return std::unexpected(chamfer.error());
+      n = fillet::chamfer_polyline(s, hit.handle, *chamfer);
     } else {
       n = fillet::fillet_polyline(s, hit.handle, real_var(s, "FILLETRAD"));
     }
@@ -250,13 +250,13 @@ StepResult FilletCommand::pick(Session& s, Vec2 p) {
     s.set_selection({hit.handle});
     return Step::Continue;
   }
-  std::optional<ChamferSettings> spec;
+  std::optional<ChamferSettings> chamfer;
   if (chamfer_) {
-    auto c = chamfer_spec(s);
+    auto c = chamfer_settings(s);
     if (!c) return std::unexpected(c.error());
-    spec = *c;
+    chamfer = *c;
   }
-  auto made = fillet::fillet_pair(s, first_->first, first_->second, hit.handle, p, real_var(s, "FILLETRAD"), spec,
+  auto made = fillet::fillet_pair(s, first_->first, first_->second, hit.handle, p, real_var(s, "FILLETRAD"), chamfer,
                                   trim_on(s));
   if (!made) {
     s.print_owned(made.error().fmt());

@@ -105,7 +105,7 @@ CmdResult<std::size_t> fillet_polyline(Session& s, doc::Handle h, double r) {
   return count;
 }
 
-CmdResult<std::size_t> chamfer_polyline(Session& s, doc::Handle h, const ChamferSettings& spec) {
+CmdResult<std::size_t> chamfer_polyline(Session& s, doc::Handle h, const ChamferSettings& chamfer) {
   if (!s.current()) return std::unexpected(CommandError::no_document());
   const doc::EntityPtr e = find_entity(*s.current()->drawing, h);
   if (!e) return std::unexpected(CommandError::message("no such object"));
@@ -121,11 +121,11 @@ CmdResult<std::size_t> chamfer_polyline(Session& s, doc::Handle h, const Chamfer
     if (!corners[k].eligible) continue;
     const double c = corners[k].u.dot(corners[k].w);
     if (c < -0.999999999) continue;
-    if (const auto* d = std::get_if<ChamferDistances>(&spec)) {
+    if (const auto* d = std::get_if<ChamferDistances>(&chamfer)) {
       cut[k] = {d->d1, d->d2, 0};
       continue;
     }
-    const auto& la = std::get<ChamferAngle>(spec);
+    const auto& la = std::get<ChamferAngle>(chamfer);
     const double theta = std::acos(std::clamp(c, -1.0, 1.0));
     const double sn = std::sin(theta + la.angle);
     const double d2 = la.length * std::sin(la.angle) / sn;
@@ -198,7 +198,7 @@ CmdResult<Json> fillet_op(Session& s, const Json& args) {
 }
 
 CmdResult<Json> chamfer_op(Session& s, const Json& args) {
-  std::optional<ChamferSettings> spec;
+  std::optional<ChamferSettings> chamfer;
   const bool obj = args.is_object();
   const bool has_len = obj && args.contains("length") && args["length"].is_number();
   const bool has_ang = obj && args.contains("angle") && args["angle"].is_number();
@@ -208,26 +208,26 @@ CmdResult<Json> chamfer_op(Session& s, const Json& args) {
     if (!has_len || !has_ang || !std::isfinite(len) || len < 0 || !std::isfinite(ang) || ang < 0 || ang >= 180)
       return std::unexpected(CommandError::invalid_params(
           "chamfer", "`length` (>= 0) and `angle` (degrees, 0 to 180) go together"));
-    spec = ChamferAngle{len, ang * 0.017453292519943295};
+    chamfer = ChamferAngle{len, ang * 0.017453292519943295};
   } else {
     if (!s.current()) return std::unexpected(CommandError::no_document());
     const double d1 = ops::arg_number(args, "d1", header_real(s, "CHAMFERA"));
     const double d2 = ops::arg_number(args, "d2", d1);
     if (!(d1 >= 0) || !(d2 >= 0) || !std::isfinite(d1) || !std::isfinite(d2))
       return std::unexpected(CommandError::invalid_params("chamfer", "`d1` and `d2` must be >= 0"));
-    spec = ChamferDistances{d1, d2};
+    chamfer = ChamferDistances{d1, d2};
   }
   if (polyline_form(args)) {
     auto h = polyline_handle("chamfer", args);
     if (!h) return std::unexpected(h.error());
-    auto n = chamfer_polyline(s, *h, *spec);
+    auto n = chamfer_polyline(s, *h, *chamfer);
     if (!n) return std::unexpected(n.error());
     return Json{{"chamfered", *n}};
   }
   auto pair = read_pair("chamfer", args);
   if (!pair) return std::unexpected(pair.error());
   if (!s.current()) return std::unexpected(CommandError::no_document());
-  auto made = fillet_pair(s, pair->h1, pair->p1, pair->h2, pair->p2, 0.0, spec, pair->trim);
+  auto made = fillet_pair(s, pair->h1, pair->p1, pair->h2, pair->p2, 0.0, chamfer, pair->trim);
   if (!made) return std::unexpected(made.error());
   return Json{{"line", handle_or_null(*made)}};
 }

@@ -82,7 +82,7 @@ CmdResult<nlohmann::ordered_json> blockspalette_op(Session& session, const nlohm
 // Sets INSBASE.
 CmdResult<nlohmann::ordered_json> base_op(Session& session, const nlohmann::ordered_json& args);
 // Whether one of the comma-separated patterns fits the text; a lone "\\" fits only the empty text.
-bool spec_matches(std::string_view spec, std::string_view text);
+bool patterns_match(std::string_view patterns, std::string_view text);
 // Sets the attribute values of one reference by tag.
 CmdResult<nlohmann::ordered_json> attedit_op(Session& session, const nlohmann::ordered_json& args);
 // Replaces text inside the attribute values of the references chosen by block, tag and value patterns.
