@@ -12,44 +12,21 @@ using json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxHarvestDepth = 16;
 
-void harvest_handle_values(const json& v, std::size_t depth, const engine::Session& s, std::vector<doc::Handle>& out);
-
-void harvest_handles(const json& v, std::size_t depth, const engine::Session& s, std::vector<doc::Handle>& out) {
-  if (depth > kMaxHarvestDepth) return;
-  if (v.is_array()) {
-    for (const auto& e : v) harvest_handles(e, depth + 1, s, out);
-  } else if (v.is_object()) {
-    // Keys in byte order, as the engine's JSON values keep them.
-    const nlohmann::json sorted(v);
-    for (const auto& [k, e] : sorted.items()) {
-      const json value(e);
-      if (is_handle_key(k)) {
-        harvest_handle_values(value, depth + 1, s, out);
-      } else {
-        harvest_handles(value, depth + 1, s, out);
-      }
-    }
-  }
-}
-
-void harvest_handle_values(const json& v, std::size_t depth, const engine::Session& s, std::vector<doc::Handle>& out) {
+// Collects the handles of existing entities from the texts of `v` that stand under a handle key
+// (`under_handle_key`), walking arrays and objects; keys in byte order, as the engine's JSON values keep them.
+void harvest(const json& v, std::size_t depth, bool under_handle_key, const engine::Session& s,
+             std::vector<doc::Handle>& out) {
   if (depth > kMaxHarvestDepth) return;
   if (v.is_string()) {
+    if (!under_handle_key) return;
     auto h = doc::Handle::parse_hex(v.get_ref<const std::string&>());
     const engine::OpenDocument* d = s.current();
     if (h && d && d->drawing->entity(*h)) out.push_back(*h);
   } else if (v.is_array()) {
-    for (const auto& e : v) harvest_handle_values(e, depth + 1, s, out);
+    for (const auto& e : v) harvest(e, depth + 1, under_handle_key, s, out);
   } else if (v.is_object()) {
     const nlohmann::json sorted(v);
-    for (const auto& [k, e] : sorted.items()) {
-      const json value(e);
-      if (is_handle_key(k)) {
-        harvest_handle_values(value, depth + 1, s, out);
-      } else {
-        harvest_handles(value, depth + 1, s, out);
-      }
-    }
+    for (const auto& [k, e] : sorted.items()) harvest(json(e), depth + 1, is_handle_key(k), s, out);
   }
 }
 
@@ -94,17 +71,13 @@ std::optional<json> substitute_last(const json& params, const std::optional<doc:
 std::vector<doc::Handle> harvest_result(const json& result, const engine::Session& session) {
   std::vector<doc::Handle> out;
   if (result.is_object()) {
-    harvest_handles(result, 0, session, out);
+    harvest(result, 0, false, session, out);
   } else if (result.is_array()) {
     bool all_strings = true;
     for (const auto& e : result) all_strings = all_strings && e.is_string();
-    if (all_strings) {
-      harvest_handle_values(result, 0, session, out);
-    } else {
-      harvest_handles(result, 0, session, out);
-    }
+    harvest(result, 0, all_strings, session, out);
   } else if (result.is_string()) {
-    harvest_handle_values(result, 0, session, out);
+    harvest(result, 0, true, session, out);
   }
   return out;
 }

@@ -32,5 +32,8 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e);
 void write_record_head(SectionWriter& w, int handle_code, Handle handle, const RecordCommon& c, Handle owner,
                        bool owner_always = true);
 void write_extended_data(SectionWriter& w, const ExtendedData& x);
+// The start of every record in entity form (entities, BLOCK, ENDBLK): type, record head, the entity
+// subclass marker, the paper-space flag and the layer.
+void write_entity_start(SectionWriter& w, std::string_view type, const DwgEntityCommon& c, Handle owner);
 
 }  // namespace corvenna::section_writer

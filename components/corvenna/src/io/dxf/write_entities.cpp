@@ -96,15 +96,7 @@ void write_extrusion(SectionWriter& w, const Vec3& v) {
 }
 
 void write_entity_head(SectionWriter& w, std::string_view type, const DwgEntityCommon& c, Handle owner) {
-  w.out.text(0, type);
-  RecordCommon rc;
-  rc.reactors = c.reactors;
-  rc.xdictionary = c.xdictionary;
-  rc.app_groups = c.app_groups;
-  write_record_head(w, 5, c.handle, rc, owner);
-  if (w.subclassed()) w.out.text(100, "AcDbEntity");
-  if (c.entity_mode && *c.entity_mode == 1) w.out.integer(67, 1);
-  w.out.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
+  write_entity_start(w, type, c, owner);
   if (!c.linetype.empty()) w.out.text(6, c.linetype);
   if (c.color.index != 256) w.out.integer(62, c.color.index);
   if (w.subclassed()) {
@@ -153,6 +145,18 @@ void write_modeler(SectionWriter& w, const ModelerEntity& m, bool subclassed_sou
 }
 
 }  // namespace
+
+void write_entity_start(SectionWriter& w, std::string_view type, const DwgEntityCommon& c, Handle owner) {
+  w.out.text(0, type);
+  RecordCommon rc;
+  rc.reactors = c.reactors;
+  rc.xdictionary = c.xdictionary;
+  rc.app_groups = c.app_groups;
+  write_record_head(w, 5, c.handle, rc, owner);
+  if (w.subclassed()) w.out.text(100, "AcDbEntity");
+  if (c.entity_mode && *c.entity_mode == 1) w.out.integer(67, 1);
+  w.out.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
+}
 
 void write_record_head(SectionWriter& w, int handle_code, Handle handle, const RecordCommon& c, Handle owner,
                        bool owner_always) {

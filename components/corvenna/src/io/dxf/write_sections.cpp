@@ -70,15 +70,7 @@ constexpr auto kNothing = [](const auto&) {};
 // The head of a BLOCK or ENDBLK record, up to its subclass marker.
 void write_marker_head(SectionWriter& w, const char* type, const DwgEntityCommon& c, Handle owner,
                        const char* subclass) {
-  w.out.text(0, type);
-  RecordCommon rc;
-  rc.reactors = c.reactors;
-  rc.xdictionary = c.xdictionary;
-  rc.app_groups = c.app_groups;
-  write_record_head(w, 5, c.handle, rc, owner);
-  if (w.subclassed()) w.out.text(100, "AcDbEntity");
-  if (c.entity_mode && *c.entity_mode == 1) w.out.integer(67, 1);
-  w.out.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
+  write_entity_start(w, type, c, owner);
   if (w.subclassed()) w.out.text(100, subclass);
 }
 
