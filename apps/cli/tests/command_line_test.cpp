@@ -2,6 +2,8 @@
 // lines they print.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -152,6 +154,7 @@ TEST(CommandLine, InPlacePassesWithTheFlagAndForANewOutput) {
 }
 
 TEST(CommandLine, InfoPrintsTheSummaryAndNothingOnStandardError) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   auto pretty = run_cli({"info", kCorpusDxf});
   ASSERT_EQ(pretty.status, 0) << pretty.err;
   EXPECT_EQ(pretty.err, "");
@@ -167,6 +170,7 @@ TEST(CommandLine, InfoPrintsTheSummaryAndNothingOnStandardError) {
 }
 
 TEST(CommandLine, ADrawingCutShortOpensOnlyWithANote) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   std::ifstream in(kCorpusDxf, std::ios::binary);
   std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -199,6 +203,7 @@ TEST(CommandLine, AnUnreadableFileIsOneErrorLine) {
 }
 
 TEST(CommandLine, SavedDrawingsOpenAgainWithTheSameCounts) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   auto convert = run_cli({"convert", kCorpusDxf, "out.dxf"}, {}, dir.path);
   ASSERT_EQ(convert.status, 0) << convert.err;
@@ -215,6 +220,7 @@ TEST(CommandLine, SavedDrawingsOpenAgainWithTheSameCounts) {
 }
 
 TEST(CommandLine, ConvertPlotsToPdfPngAndSvg) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   for (const char* out : {"plot.pdf", "plot.png", "plot.svg"}) {
     auto r = run_cli({"convert", kCorpusDxf, out}, {}, dir.path);
@@ -228,6 +234,7 @@ TEST(CommandLine, ConvertPlotsToPdfPngAndSvg) {
 }
 
 TEST(CommandLine, FailedConversionWritesNothing) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   auto r = run_cli({"convert", kCorpusDxf, "sub/out.dwg"}, {}, dir.path);
   EXPECT_EQ(r.status, 1);
@@ -255,6 +262,7 @@ TEST(CommandLine, RunKeepsCommandLineOrderAndChainsHandles) {
 }
 
 TEST(CommandLine, RunOpensInputsInCommandLineOrder) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   fs::copy_file(kCorpusDxf, dir.path / "a.dxf");
   auto r = run_cli({"run", "a.dxf", "--metric", "--cmd", "drawing.inspect"}, {}, dir.path);
@@ -267,6 +275,7 @@ TEST(CommandLine, RunOpensInputsInCommandLineOrder) {
 }
 
 TEST(CommandLine, ProductWordIsShownAsTheEditionName) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   fs::copy_file(kCorpusDxf, dir.path / "Vellmore plan.dxf");
   auto r = run_cli({"run", "Vellmore plan.dxf", "--cmd", "drawing.inspect"}, {}, dir.path);

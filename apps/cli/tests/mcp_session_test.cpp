@@ -1,6 +1,8 @@
 // The MCP server driven over standard input and output as an agent drives it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -190,6 +192,7 @@ class McpRoots : public ::testing::Test {
   fs::path root, outside;
 
   void SetUp() override {
+    if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
     root = dir.path / "root";
     outside = dir.path / "outside";
     fs::create_directories(root / "sub");

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -30,6 +32,7 @@ std::string fmt_failures(const std::vector<std::string>& files) {
 }
 
 TEST(Roundtrip, TheWholeCorpusRunsAndStrictModeFailsOnlyForTheFilesThatDoNotOpen) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   auto r = run_cli({"roundtrip", kCorpus, "--same-format", "--out", (dir.path / "report").string()}, {},
                    fs::current_path(), 55, {"VELLMORE_CORPUS_STRICT=1"});
@@ -69,6 +72,7 @@ struct RoundtripCase {
 };
 
 TEST(Roundtrip, PathsStrictModeAndErrors) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   ::unsetenv("VELLMORE_CORPUS_DIR");
   ::unsetenv("VELLMORE_CORPUS_STRICT");
   const std::string one = kCorpus + "/circle10.dxf";
@@ -99,6 +103,7 @@ TEST(Roundtrip, PathsStrictModeAndErrors) {
 }
 
 TEST(Roundtrip, ASingleFileReportsBesideItAndKeepsItsSavedCopyOnRequest) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempDir dir;
   fs::copy_file(kCorpus + "/circle10.dxf", dir.path / "c.dxf");
   auto r = run_cli({"roundtrip", "c.dxf", "--same-format", "--keep-saved"}, {}, dir.path);

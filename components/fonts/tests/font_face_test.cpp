@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <fstream>
@@ -21,6 +23,7 @@ using namespace fonts_test::shx_files;
 struct ShxFolder : ::testing::Test {
   fonts_test::TempFolder dir{"faces"};
   void SetUp() override {
+    if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
     fs::copy_file(fs::path(VELLMORE_CORPUS_DIR) / "support" / "ltypeshp.shx", dir.path / "mainx.shx");
     Bytes big = text("AutoCAD-86 bigfont 1.0\r\n\x1A");
     put16(big, 1), put16(big, 1), put16(big, 1), put16(big, 0x81), put16(big, 0xFE);
@@ -40,6 +43,7 @@ const fonts::shx::ShxFace* shx_of(const fonts::FontFace& f) {
 }
 
 TEST_F(ShxFolder, StrokeOutlineAndShx) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   EXPECT_TRUE(std::holds_alternative<fonts::StrokeFace>(fonts::load_face("  vellmore STROKE ", "", false)));
   EXPECT_TRUE(std::holds_alternative<fonts::StrokeFace>(fonts::load_face("", "", false)));
   EXPECT_TRUE(std::holds_alternative<fonts::StrokeFace>(fonts::load_face("nothing.ttf", "", false)));
@@ -58,6 +62,7 @@ TEST_F(ShxFolder, StrokeOutlineAndShx) {
 }
 
 TEST_F(ShxFolder, FontAltStandsInForMissingFonts) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   fonts::set_font_alt("mainx.shx, bigx.shx");
   const auto both = fonts::load_face("gone.shx", "gonebig.shx", false);
   ASSERT_TRUE(shx_of(both));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shx_files.hpp"
 
 #include <fstream>
@@ -102,6 +104,7 @@ TEST(ShxFont, HebrewLayout) {
 }
 
 TEST(ShxFont, CorpusShapeFile) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   std::ifstream in(std::string(VELLMORE_CORPUS_DIR) + "/support/ltypeshp.shx", std::ios::binary);
   ASSERT_TRUE(in);
   Bytes b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

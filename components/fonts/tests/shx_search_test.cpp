@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include "font_files.hpp"
@@ -39,6 +41,7 @@ TEST(ShxSearch, FileKeys) {
 }
 
 TEST(ShxSearch, FoldersCaseAndCache) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempFolder drawings("shx-drawings"), env("shx-env");
   fs::copy_file(kShx, drawings.path / "ROMANS.SHX");
   fs::copy_file(kShx, env.path / "Simplex.Shx");
@@ -63,6 +66,7 @@ TEST(ShxSearch, FoldersCaseAndCache) {
 }
 
 TEST(ShxSearch, GuardsAndTheFolderLimit) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   TempFolder drawings("shx-guarded"), env("shx-env2");
   fs::copy_file(kShx, drawings.path / "romans.shx");
   ShxRegistry r({env.path});

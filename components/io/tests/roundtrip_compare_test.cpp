@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <set>
 #include <tuple>
@@ -163,6 +165,7 @@ struct LossCase {
 };
 
 TEST(RoundtripLoss, EachDamageToTheSavedCopyIsReportedInItsCategory) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   const SavedCopy copy = saved_copy();
   const rt::RoundtripOptions options;
   const auto baseline = keys(rt::compare_drawings(copy.source, copy.reopened, options));
@@ -234,6 +237,7 @@ TEST(RoundtripLoss, EachDamageToTheSavedCopyIsReportedInItsCategory) {
 }
 
 TEST(RoundtripLoss, ADrawingComparedWithItselfIsClean) {
+  if (!std::filesystem::exists(VELLMORE_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
   const SavedCopy copy = saved_copy();
   const rt::DiffLog log = rt::compare_drawings(copy.reopened, copy.reopened, rt::RoundtripOptions{});
   EXPECT_TRUE(log.is_clean()) << (log.differences.empty() ? "" : log.differences.front().place);
