@@ -1,10 +1,13 @@
 #include "engine/document.hpp"
 
 #include <atomic>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/cow.hpp"
+#include "doc/text_util.hpp"
+#include "geom/angle.hpp"
 
 namespace engine {
 
@@ -94,20 +97,74 @@ void OpenDocument::push_undo(UndoStep step) {
   }
 }
 
+namespace {
+
+const doc::PaperLayout* layout_named(const doc::Drawing& d, std::string_view name) {
+  for (const auto& l : d.layouts)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+// The layout of `to` that is `name` of `from` under another name: same tab order, a name `from`
+// does not have. None when `to` still has `name` or nothing matches.
+std::optional<std::string> renamed_layout(const doc::Drawing& from, const doc::Drawing& to, std::string_view name) {
+  if (layout_named(to, name)) return std::nullopt;
+  const doc::PaperLayout* old = layout_named(from, name);
+  if (!old) return std::nullopt;
+  for (const auto& l : to.layouts)
+    if (l.tab_order == old->tab_order && !layout_named(from, l.name)) return l.name;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void OpenDocument::sync_model_twist(const View& view) {
+  const double twist = geom::normalize_angle(view.twist);
+  double old = 0.0;
+  for (const auto& c : drawing->viewport_configs) {
+    if (!doc::iequals(c.name, "*Active")) continue;
+    // A tiled model view keeps its own twists.
+    if (c.tiles.size() > 1) return;
+    if (!c.tiles.empty()) old = c.tiles.front().twist;
+    break;
+  }
+  if (twist == old) return;
+  doc::Drawing& d = doc::make_mut(drawing);
+  std::erase_if(d.viewport_configs, [](const doc::ViewportConfig& c) { return doc::iequals(c.name, "*Active"); });
+  if (twist == 0.0) return;
+  doc::ViewportTile tile;
+  tile.min = {0.0, 0.0};
+  tile.max = {1.0, 1.0};
+  tile.center = view.center;
+  tile.height = view.height;
+  tile.aspect = 1.0;
+  tile.twist = twist;
+  d.viewport_configs.insert(d.viewport_configs.begin(), doc::ViewportConfig{"*Active", {tile}});
+}
+
 UndoStep OpenDocument::apply_step(UndoStep step) {
   UndoStep inverse{step.label, selection, drawing};
   drawing = std::move(step.drawing);
   selection.clear();
-  if (layout) {
-    bool found = false;
-    for (const auto& l : drawing->layouts)
-      if (l.name == *layout) found = true;
-    if (!found) {
+  const doc::Drawing& before = *inverse.drawing;
+  // The stored views of a renamed layout follow it under its new name.
+  for (auto& v : views)
+    if (v.layout)
+      if (auto renamed = renamed_layout(before, *drawing, *v.layout)) v.layout = std::move(*renamed);
+  if (layout && !layout_named(*drawing, *layout)) {
+    if (auto renamed = renamed_layout(before, *drawing, *layout)) {
+      layout = std::move(*renamed);
+    } else {
       layout.reset();
       viewport_mode = false;
       active_viewport.reset();
     }
   }
+  for (const auto& v : views)
+    if (!v.layout) {
+      sync_model_twist(v.view);
+      break;
+    }
   ++revision;
   return inverse;
 }

@@ -12,6 +12,7 @@
 #include "engine/catalog.hpp"
 #include "engine/log.hpp"
 #include "engine/props.hpp"
+#include "geom/angle.hpp"
 #include "engine/view.hpp"
 
 namespace engine {
@@ -35,9 +36,14 @@ Session::Session() = default;
 
 namespace {
 
-// The twist of the current viewport configuration ("*Active"), reduced into [0, 2pi). The drawing
-// model keeps no viewport configurations yet, so every drawing opens untwisted.
-double active_twist(const doc::Drawing&) { return 0.0; }
+// The twist of the current viewport configuration's first tile ("*Active"), reduced into [0, 2pi).
+double active_twist(const doc::Drawing& d) {
+  for (const auto& c : d.viewport_configs) {
+    if (!doc::iequals(c.name, "*Active")) continue;
+    return c.tiles.empty() ? 0.0 : geom::normalize_angle(c.tiles.front().twist);
+  }
+  return 0.0;
+}
 
 }  // namespace
 

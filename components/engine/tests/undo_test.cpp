@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/layer.hpp"
@@ -175,4 +177,121 @@ TEST(UndoRedo, LispRoutineKeepsItsOwnQueues) {
   ASSERT_TRUE(s.run_command("line", Json::parse(R"({"points": [[0,0],[1,0]]})")));
   EXPECT_TRUE(s.current()->undo.empty());
   EXPECT_TRUE(s.lisp_undo.empty());
+}
+
+namespace {
+
+// The drawing with its layout at `tab` renamed, as a layout rename leaves it.
+DrawingPtr with_layout_renamed(const DrawingPtr& d, std::uint32_t tab, const char* name) {
+  auto copy = std::make_shared<doc::Drawing>(*d);
+  for (auto& l : copy->layouts)
+    if (l.tab_order == tab) l.name = name;
+  return copy;
+}
+
+const doc::ViewportConfig* active_config(const doc::Drawing& d) {
+  for (const auto& c : d.viewport_configs)
+    if (c.name == "*Active") return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+// Undo and redo across a layout rename keep the user in that layout with its view; a layout the
+// restored drawing lacks altogether leaves for model space.
+TEST(UndoRedo, CurrentLayoutFollowsItsRenamedCounterpart) {
+  struct Case {
+    const char* name;
+    const char* renamed_to;  // nullptr: the layout is gone from the restored drawing
+    std::optional<std::string> expected_layout;
+  };
+  const Case cases[] = {
+      {"renamed", "Plans", "Plans"},
+      {"removed", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = test::session_with_drawing();
+    OpenDocument& d = *s.current();
+    d.layout = "Layout1";
+    d.viewport_mode = true;
+    d.active_viewport = doc::Handle(0x77);
+    const View paper{{40, 30}, 25, 0};
+    d.set_view(paper);
+    DrawingPtr before = c.renamed_to ? with_layout_renamed(d.drawing, 1, c.renamed_to) : nullptr;
+    if (!before) {
+      auto copy = std::make_shared<doc::Drawing>(*d.drawing);
+      std::erase_if(copy->layouts, [](const doc::PaperLayout& l) { return l.tab_order == 1; });
+      before = copy;
+    }
+    d.push_undo(UndoStep{"Rename", {}, before});
+
+    ASSERT_EQ(*s.undo_one(), "Rename");
+    EXPECT_EQ(d.layout, c.expected_layout);
+    if (c.expected_layout) {
+      EXPECT_EQ(d.current_view(), paper);
+      EXPECT_TRUE(d.viewport_mode);
+      // Redo goes back to the old name, and the layout follows again.
+      ASSERT_EQ(*s.redo_one(), "Rename");
+      EXPECT_EQ(d.layout, "Layout1");
+      EXPECT_EQ(d.current_view(), paper);
+    } else {
+      EXPECT_FALSE(d.viewport_mode);
+      EXPECT_FALSE(d.active_viewport);
+    }
+  }
+}
+
+// The model view's twist is put back into the restored drawing's "*Active" configuration, which
+// a twist of 0 removes and a tiled configuration keeps as it is.
+TEST(UndoRedo, ModelViewTwistFollowsTheRestoredDrawing) {
+  Session s = test::session_with_drawing();
+  OpenDocument& d = *s.current();
+  d.set_view(View{{3, 4}, 12, 0.5});
+  ASSERT_TRUE(s.run_command("line", Json::parse(R"({"points": [[0,0],[1,0]]})")));
+  ASSERT_TRUE(s.undo_one());
+  const doc::ViewportConfig* active = active_config(*d.drawing);
+  ASSERT_TRUE(active);
+  ASSERT_EQ(active->tiles.size(), 1u);
+  const doc::ViewportTile& t = active->tiles.front();
+  EXPECT_EQ(t.min, geom::Vec2(0, 0));
+  EXPECT_EQ(t.max, geom::Vec2(1, 1));
+  EXPECT_EQ(t.center, geom::Vec2(3, 4));
+  EXPECT_EQ(t.height, 12);
+  EXPECT_EQ(t.aspect, 1.0);
+  EXPECT_EQ(t.twist, 0.5);
+  // Nothing changes when the twist already matches: the restored object stays as it was.
+  const DrawingPtr synced = d.drawing;
+  ASSERT_TRUE(s.redo_one());
+  ASSERT_TRUE(s.undo_one());
+  EXPECT_EQ(d.drawing, synced);
+
+  d.set_view(View{{3, 4}, 12, -2 * std::numbers::pi});
+  ASSERT_TRUE(s.redo_one());
+  EXPECT_FALSE(active_config(*d.drawing));
+
+  auto tiled = std::make_shared<doc::Drawing>(*d.drawing);
+  tiled->viewport_configs.push_back({"*ACTIVE", {doc::ViewportTile{}, doc::ViewportTile{}}});
+  d.push_undo(UndoStep{"Tiles", {}, tiled});
+  d.set_view(View{{3, 4}, 12, 1.0});
+  ASSERT_TRUE(s.undo_one());
+  EXPECT_EQ(d.drawing, DrawingPtr(tiled));
+}
+
+// A drawing opened with a twisted model view keeps its configuration through undo.
+TEST(UndoRedo, OpenedTwistSurvivesUndo) {
+  doc::Drawing dr = doc::Drawing::new_();
+  doc::ViewportTile tile;
+  tile.max = {1, 1};
+  tile.height = 10;
+  tile.twist = 0.25;
+  dr.viewport_configs.push_back({"*Active", {tile}});
+  Session s;
+  s.add_document("Twisted", std::move(dr));
+  const DrawingPtr opened = s.current()->drawing;
+  EXPECT_EQ(s.current()->current_view().twist, 0.25);
+  ASSERT_TRUE(s.run_command("line", Json::parse(R"({"points": [[0,0],[1,0]]})")));
+  ASSERT_TRUE(s.undo_one());
+  EXPECT_EQ(s.current()->drawing, opened);
+  EXPECT_FALSE(s.current()->dirty());
 }

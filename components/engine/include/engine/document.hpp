@@ -94,8 +94,13 @@ struct OpenDocument {
   void set_view(const View& view);
   // Pushes an undo step under the document's undo control and the step limit; empties redo.
   void push_undo(UndoStep step);
-  // Puts the step's drawing in, empties the selection and returns the inverse step.
+  // Puts the step's drawing in, empties the selection and returns the inverse step. A current
+  // layout the restored drawing lacks follows its renamed counterpart (same tab order) or falls back
+  // to model space; the stored model-space view's twist is applied to the restored drawing.
   UndoStep apply_step(UndoStep step);
+  // Makes the drawing's "*Active" viewport configuration carry the view's twist: one full-window
+  // tile when the twist is not 0, none when it is; a tiled model view is left alone.
+  void sync_model_twist(const View& view);
   // The selection limited to the objects of the active floating viewport's space.
   std::vector<doc::Handle> filter_to_active_viewport() const;
   // Shown by the drawing and not hidden by the active floating viewport's frozen layers.
