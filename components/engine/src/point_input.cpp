@@ -11,6 +11,7 @@
 #include "engine/lisp/point_text.hpp"
 #include "engine/prompt_keyword.hpp"
 #include "engine/session.hpp"
+#include "engine/snap/deferred.hpp"
 #include "engine/units.hpp"
 
 namespace engine {
@@ -117,6 +118,27 @@ std::optional<CmdResult<void>> point_prompt_words(Session& s, const Prompt& prom
     }
   }
   return std::nullopt;
+}
+
+// A distance typed while the cursor rests on a tracking alignment goes along it; one typed at a
+// prompt that holds a deferred perpendicular snap goes from the foot toward the cursor.
+std::optional<geom::Vec2> distance_along_guide(const Session& s, const Prompt& prompt, double d) {
+  if (const auto& hover = s.tracking_hover; hover && (hover->cursor - s.cursor).length() <= 1e-9) {
+    if (auto path = tracking_path_direction(*hover)) return path->first + path->second * d;
+  }
+  if (prompt.base_point || !prompt.snap_context || prompt.snap_context->mode != SnapKind::Perpendicular ||
+      !prompt.snap_context->entity)
+    return std::nullopt;
+  const auto entity = s.entity_snapshot(*prompt.snap_context->entity);
+  if (!entity) return std::nullopt;
+  const auto deferred = snap::deferred_snap_of(*entity, SnapKind::Perpendicular, prompt.snap_context->point);
+  if (!deferred) return std::nullopt;
+  const auto seg = snap::resolve_deferred_snap_segment(*deferred, s.cursor);
+  if (!seg) return std::nullopt;
+  const geom::Vec2 v = seg->second - seg->first;
+  const double len = v.length();
+  if (!(len > 1e-9)) return std::nullopt;
+  return seg->first + v * (d / len);
 }
 
 // A layer name typed on the Greek keyboard layout, as the drawing stores it.
@@ -246,8 +268,11 @@ CmdResult<void> read_point_input(Session& s, std::string_view raw, bool lisp_all
       s.last_relative_polar.reset();
     return s.input_line(input::Point{*p});
   }
-  // Distances along object-snap tracking lines and toward deferred perpendicular snaps join with
-  // the object-snap subsystem; until then such distances fall through to direct distance entry.
+  if (!prompt.accepts_number) {
+    if (auto dist = units::parse_distance(text)) {
+      if (auto p = distance_along_guide(s, prompt, *dist)) return s.input_line(input::Point{*p});
+    }
+  }
   if (prompt.base_point && !prompt.accepts_number) {
     if (auto dist = units::parse_distance(text)) {
       const geom::Vec2 base = *prompt.base_point;

@@ -8,6 +8,7 @@
 #include "engine/point_input.hpp"
 #include "engine/prompt_keyword.hpp"
 #include "engine/session.hpp"
+#include "engine/snap/deferred.hpp"
 #include "test_support.hpp"
 
 using namespace engine;
@@ -258,4 +259,116 @@ TEST(PointInput, GreekLayoutNamesAtNamePrompts) {
   s.active_command = ActiveCommand{"ask", {}, std::make_unique<AsksName>(got), s.current()->drawing};
   ASSERT_TRUE(s.submit_typed_line("ΑΝΣΙ31"));  // the keys a, n, s, i
   EXPECT_EQ(got, "ANSI31");
+}
+
+namespace {
+
+// A point prompt shaped by the test; records what arrived.
+class AsksPoint : public Command {
+ public:
+  AsksPoint(Prompt p, std::optional<PromptInput>& got) : prompt_(std::move(p)), got_(got) {}
+  std::string_view name() const override { return "ASKPOINT"; }
+  Prompt prompt(const Session&) const override { return prompt_; }
+  StepResult input(Session&, const PromptInput& in) override {
+    got_ = in;
+    return Step::Done;
+  }
+
+ private:
+  Prompt prompt_;
+  std::optional<PromptInput>& got_;
+};
+
+}  // namespace
+
+// A typed distance goes along the tracking alignment under the cursor, or from the foot of a
+// deferred perpendicular toward the cursor, before direct distance entry is considered.
+TEST(PointInput, DistanceAlongTrackingLineAndFromDeferredPerpendicular) {
+  struct Case {
+    const char* name;
+    std::optional<geom::Vec2> base;
+    std::optional<SnapRecord> snap;
+    std::optional<TrackingHover> hover;
+    geom::Vec2 cursor;
+    bool number = false;
+    std::optional<geom::Vec2> want;  // none: arrives as text
+  };
+  const SnapRecord perp_line{{5, 0}, SnapKind::Perpendicular, doc::Handle(0x100)};
+  const SnapRecord perp_circle{{13, 0}, SnapKind::Perpendicular, doc::Handle(0x101)};
+  const TrackingHover along_x{{1, 1}, {6, 1}, {6, 1.2}};
+  const Case cases[] = {
+      {"tracking line", std::nullopt, std::nullopt, along_x, {6, 1.2}, false, geom::Vec2{4, 1}},
+      {"tracking line wins over the base", geom::Vec2{0, 0}, std::nullopt, along_x, {6, 1.2}, false,
+       geom::Vec2{4, 1}},
+      {"hover taken elsewhere: direct distance", geom::Vec2{0, 0}, std::nullopt, along_x, {0, 7}, false,
+       geom::Vec2{0, 3}},
+      {"point-only hover: direct distance", geom::Vec2{0, 0}, std::nullopt,
+       TrackingHover{{1, 1}, {6, 1}, {0, 7}, true}, {0, 7}, false, geom::Vec2{0, 3}},
+      {"stale hover", std::nullopt, std::nullopt, TrackingHover{{1, 1}, {6, 1}, {6, 1.2}, false, true}, {6, 1.2},
+       false, std::nullopt},
+      {"number prompt keeps its number", std::nullopt, std::nullopt, along_x, {6, 1.2}, true, std::nullopt},
+      {"deferred perpendicular on a line", std::nullopt, perp_line, std::nullopt, {4, 8}, false, geom::Vec2{4, 3}},
+      {"deferred perpendicular on a circle", std::nullopt, perp_circle, std::nullopt, {20, 0}, false,
+       geom::Vec2{16, 0}},
+      {"cursor on the line: no direction", std::nullopt, perp_line, std::nullopt, {4, 0}, false, std::nullopt},
+      {"with a base point: direct distance", geom::Vec2{0, 0}, perp_line, std::nullopt, {0, 7}, false,
+       geom::Vec2{0, 3}},
+      {"tangent context is not perpendicular", std::nullopt,
+       SnapRecord{{13, 0}, SnapKind::Tangent, doc::Handle(0x101)}, std::nullopt, {20, 0}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = test::session_with_drawing();
+    ASSERT_EQ(test::add(s, doc::Line{{-10, 0, 0}, {10, 0, 0}}), doc::Handle(0x100));
+    ASSERT_EQ(test::add(s, doc::Circle{{10, 0, 0}, 3}), doc::Handle(0x101));
+    Prompt p = Prompt::make("Specify a point", {}, true, c.number, false);
+    p.base_point = c.base;
+    p.snap_context = c.snap;
+    std::optional<PromptInput> got;
+    s.active_command = ActiveCommand{"askpoint", {}, std::make_unique<AsksPoint>(p, got), s.current()->drawing};
+    s.tracking_hover = c.hover;
+    s.cursor = c.cursor;
+    ASSERT_TRUE(read_point_input(s, "3", false));
+    ASSERT_TRUE(got);
+    if (c.want) {
+      const auto* pt = std::get_if<input::Point>(&*got);
+      ASSERT_TRUE(pt);
+      EXPECT_NEAR(pt->p.x, c.want->x, 1e-9);
+      EXPECT_NEAR(pt->p.y, c.want->y, 1e-9);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<input::Text>(*got));
+    }
+  }
+}
+
+// Resolving a segment whose ends may be deferred snaps.
+TEST(PointInput, DeferredSnapSegments) {
+  using snap::SnapEnd;
+  const DeferredSnap perp_line{DeferredLine{{0, 0}, {10, 0}}, SnapKind::Perpendicular};
+  const DeferredSnap tan_circle{DeferredCircle{1, {0, 0}}, SnapKind::Tangent};
+  struct Case {
+    const char* name;
+    SnapEnd a, b;
+    std::optional<std::pair<geom::Vec2, geom::Vec2>> want;
+  };
+  const double t = std::sqrt(3.0) / 2;
+  const Case cases[] = {
+      {"two points", geom::Vec2{1, 2}, geom::Vec2{3, 4}, std::pair{geom::Vec2{1, 2}, geom::Vec2{3, 4}}},
+      {"perpendicular first", perp_line, geom::Vec2{3, 4}, std::pair{geom::Vec2{3, 0}, geom::Vec2{3, 4}}},
+      {"perpendicular second", geom::Vec2{-2, 5}, perp_line, std::pair{geom::Vec2{-2, 5}, geom::Vec2{-2, 0}}},
+      {"tangent", geom::Vec2{2, 0}, tan_circle, std::pair{geom::Vec2{2, 0}, geom::Vec2{0.5, t}}},
+      {"tangent from inside", geom::Vec2{0.5, 0}, tan_circle, std::nullopt},
+      {"both deferred", perp_line, tan_circle, std::nullopt},
+      {"not finite", geom::Vec2{INFINITY, 0}, geom::Vec2{0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = snap::resolve_deferred_snap_segment(c.a, c.b);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_NEAR(got->first.x, c.want->first.x, 1e-9);
+    EXPECT_NEAR(got->first.y, c.want->first.y, 1e-9);
+    EXPECT_NEAR(got->second.x, c.want->second.x, 1e-9);
+    EXPECT_NEAR(got->second.y, c.want->second.y, 1e-9);
+  }
 }

@@ -124,6 +124,8 @@ class Session {
   std::optional<Hover> hover;
   // Acquired tracking points and the last tracking result, kept between cursor frames.
   TrackingState tracking;
+  // The tracking alignment the cursor last rested on, for a distance typed along it.
+  std::optional<TrackingHover> tracking_hover;
   // Where the pointer is, in world coordinates (kept up to date by the drawing area).
   geom::Vec2 cursor;
   bool script_running = false;

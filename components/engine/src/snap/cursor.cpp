@@ -182,7 +182,10 @@ CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInp
   s.orthomode = s.orthomode != in.shift_held;
   const AngleSettings angles = session.angle_settings();
   const OpenDocument* d = session.current();
-  if (d == nullptr || !std::isfinite(x) || !std::isfinite(y)) return out;
+  if (d == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
+    session.tracking_hover.reset();
+    return out;
+  }
   const doc::Drawing& drawing = *d->drawing;
   std::optional<std::string> layout;
   if (d->layout && !d->floating_viewport()) layout = *d->layout;
@@ -218,6 +221,7 @@ CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInp
   hit.curves.reset();
   if (hit.found()) {
     session.tracking.last_result.reset();
+    session.tracking_hover.reset();
     out.point = hit.point;
     out.object_snap = std::move(hit);
     return out;
@@ -235,12 +239,20 @@ CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInp
   }
   auto tracked = track::at_cursor(session.tracking, drawing, space, p, in.aperture, in.tracking_tolerance, setup,
                                   in.base_point);
+  session.tracking_hover.reset();
+  if (tracked && !tracked->lines.empty()) {
+    const TrackLine& line = tracked->lines.front();
+    const bool straight =
+        std::holds_alternative<TrackRay>(line.curve) || std::holds_alternative<TrackLineGeom>(line.curve);
+    session.tracking_hover = TrackingHover{line.anchor, tracked->point, cursor, !straight, false};
+  }
   if (tracked) {
     if (s.snapmode && s.polarsnap) {
       const double step = s.polardist > 0 ? s.polardist : s.snapunit.x;
       if (auto moved = track::polar_distance_snap(*tracked, step)) {
         tracked = std::move(moved);
         session.tracking.last_result = tracked;
+        if (session.tracking_hover) session.tracking_hover->position = tracked->point;
       }
     }
     out.point = tracked->point;

@@ -2,6 +2,7 @@
 // tangent points, then a deferred snap and the nearest point as fallbacks.
 #include <cmath>
 
+#include "engine/snap/deferred.hpp"
 #include "engine/snap/snap.hpp"
 #include "geom/intersect.hpp"
 
@@ -55,6 +56,10 @@ bool eligible(Vec2 p, Vec2 cursor, double a, const std::optional<ClipBox>& clip)
   return p.is_finite() && (!clip || clip->contains(p)) && (p - cursor).length() <= a;
 }
 
+}  // namespace
+
+namespace snap {
+
 // The deferred curve of one curve for the kind, and its point nearest the cursor; false when the
 // curve offers none.
 bool deferred_of(const geom::Curve& c, std::uint32_t kind, Vec2 cursor, DeferredCurve& curve, Vec2& point) {
@@ -67,7 +72,7 @@ bool deferred_of(const geom::Curve& c, std::uint32_t kind, Vec2 cursor, Deferred
       return true;
     }
     const auto* a = s->arc();
-    const geom::Arc arc{a->center, std::fabs(a->radius), snap::norm_angle(a->start), snap::norm_angle(a->end)};
+    const geom::Arc arc{a->center, std::fabs(a->radius), norm_angle(a->start), norm_angle(a->end)};
     curve = DeferredArc{arc.radius, arc.start, arc.end, arc.center};
     point = geom::Arc::closest_point(arc, cursor);
     return true;
@@ -89,7 +94,7 @@ bool deferred_of(const geom::Curve& c, std::uint32_t kind, Vec2 cursor, Deferred
   return false;
 }
 
-}  // namespace
+}  // namespace snap
 
 std::optional<SnapHit> find_snap_candidates(const doc::Drawing& drawing, SpaceName layout, const SpatialIndex* index,
                                             double x, double y, double aperture, std::uint32_t modes,
@@ -142,7 +147,7 @@ std::optional<SnapHit> find_snap_candidates(const doc::Drawing& drawing, SpaceNa
       if (kind == SnapKind::Perpendicular && !perp) continue;
       DeferredCurve curve;
       Vec2 point;
-      if (!deferred_of(c, kind, cursor, curve, point) || !eligible(point, cursor, aperture, clip)) continue;
+      if (!snap::deferred_of(c, kind, cursor, curve, point) || !eligible(point, cursor, aperture, clip)) continue;
       const double dist = (point - cursor).length();
       if (hit.deferred && !(dist < best_d)) continue;
       best_d = dist;

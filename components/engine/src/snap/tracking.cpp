@@ -380,4 +380,14 @@ std::optional<TrackingHit> polar_distance_snap(const TrackingHit& h, double step
 }
 
 }  // namespace track
+std::optional<std::pair<geom::Vec2, geom::Vec2>> tracking_path_direction(const TrackingHover& hover) {
+  if (hover.point_only || hover.stale) return std::nullopt;
+  const geom::Vec2 v = hover.position - hover.tracked_point;
+  const double len = v.length();
+  if (!(len > 1e-9) || !v.is_finite()) return std::nullopt;
+  const geom::Vec2 dir = v / len;
+  if (!dir.is_finite()) return std::nullopt;
+  return std::pair{hover.tracked_point, dir};
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -82,6 +83,20 @@ struct TrackingHit {
   geom::Vec2 point;
   std::optional<std::string_view> name;
 };
+
+// Where the cursor rested on a tracking alignment: the tracked point the alignment runs through, the
+// cursor's position on it and the raw cursor position it was taken at. A point-only record (a curve
+// alignment, or no direction) gives no path to measure a typed distance along.
+struct TrackingHover {
+  geom::Vec2 tracked_point;
+  geom::Vec2 position;
+  geom::Vec2 cursor;
+  bool point_only = false;
+  bool stale = false;
+};
+
+// The origin and unit direction of a straight tracking alignment, for a distance typed along it.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> tracking_path_direction(const TrackingHover& hover);
 
 struct TrackingSetup {
   std::vector<double> polar_angles;
