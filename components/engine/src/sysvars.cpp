@@ -15,6 +15,7 @@
 #include "doc/text_util.hpp"
 #include "engine/automation.hpp"
 #include "engine/cmd/annoscale.hpp"
+#include "engine/cmd/file_settings.hpp"
 #include "engine/props.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
@@ -101,19 +102,8 @@ Var process(const char* name, std::function<Json(const ProcessValues&)> get, Coe
           }};
 }
 
-std::optional<std::string> text_only(const Json& v) {
-  if (!v.is_string()) return std::nullopt;
-  return v.get<std::string>();
-}
-
-Var process_text(const char* name, std::string ProcessValues::*field) {
-  return process(
-      name, [field](const ProcessValues& p) { return Json(p.*field); }, text_only,
-      [field](ProcessValues& p, const std::string& t) { p.*field = t; });
-}
-
-// A text handed to the font layer, which keeps it for the process.
-Var font_text(const char* name, std::string (*get)(), void (*set)(std::string_view)) {
+// A text kept for the process by the module that uses it (fonts, autosave, new-drawing templates).
+Var module_text(const char* name, std::string (*get)(), void (*set)(std::string_view)) {
   return {[get](const Session&) -> std::optional<Json> { return Json(get()); },
           [name, set](Session&, const Json& v) -> CmdResult<void> {
             if (!v.is_string()) return std::unexpected(invalid_value(name));
@@ -316,15 +306,17 @@ const std::map<std::string, Var, std::less<>>& named() {
     m["ISAVEBAK"] = process(
         "ISAVEBAK", [](const ProcessValues& p) { return Json(p.isavebak ? 1 : 0); }, value_flag,
         [](ProcessValues& p, bool on) { p.isavebak = on; });
-    m["SAVEFILEPATH"] = process_text("SAVEFILEPATH", &ProcessValues::save_file_path);
+    m["SAVEFILEPATH"] = module_text("SAVEFILEPATH", autosave::save_file_path, [](std::string_view t) {
+      autosave::set_save_file_path(doc::trim(t));
+    });
     m["SAVEFILEPATH"].set = [inner = m["SAVEFILEPATH"].set](Session& s, const Json& v) -> CmdResult<void> {
       if (automation::in_automation_context())
         return std::unexpected(CommandError::message("SAVEFILEPATH cannot be changed under the automation roots"));
       return inner(s, v);
     };
-    m["FONTALT"] = font_text("FONTALT", fonts::font_alt, fonts::set_font_alt);
-    m["FONTFALLBACK"] = font_text("FONTFALLBACK", fonts::font_fallback, fonts::set_font_fallback);
-    m["QNEWTEMPLATE"] = process_text("QNEWTEMPLATE", &ProcessValues::qnew_template);
+    m["FONTALT"] = module_text("FONTALT", fonts::font_alt, fonts::set_font_alt);
+    m["FONTFALLBACK"] = module_text("FONTFALLBACK", fonts::font_fallback, fonts::set_font_fallback);
+    m["QNEWTEMPLATE"] = module_text("QNEWTEMPLATE", qnew::template_path, qnew::set_template);
     // Drawing settings with their own rule
     m["LUNITS"] = unit_mode("LUNITS", 1, 5);
     m["LUPREC"] = unit_mode("LUPREC", 0, 8);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file_settings.hpp"
 #include "engine/sysvars.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
@@ -236,4 +237,32 @@ TEST(Sysvars, HeaderPathKeepsTheKindAndDimVariablesOverrideTheStyle) {
   EXPECT_EQ(test::drawing(s).header.get("DIMSCALE")->kind(), doc::HeaderValue::Kind::Real);
   EXPECT_EQ(test::drawing(s).dim_style("Standard")->scale, style_scale.get<double>());
   EXPECT_EQ(get(s, "NOSUCHVAR"), Json("<none>"));
+}
+
+// The autosave folder and the new-drawing template are the very values their modules read.
+TEST(Sysvars, AutosaveFolderAndTemplateReachTheirModules) {
+  Session s;
+  struct Case {
+    const char* name;
+    Json value;
+    const char* stored;  // what the module holds afterwards; nullptr: refused
+  };
+  const Case cases[] = {
+      {"SAVEFILEPATH", Json("  /tmp/autosave  "), "/tmp/autosave"},
+      {"SAVEFILEPATH", Json(3), nullptr},
+      {"QNEWTEMPLATE", Json(" /tmp/a.dxf "), "/tmp/a.dxf"},
+      {"QNEWTEMPLATE", Json(" . "), ""},
+      {"QNEWTEMPLATE", Json(true), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    const std::string before = c.name == std::string("SAVEFILEPATH") ? autosave::save_file_path() : qnew::template_path();
+    const bool ok = set_error(s, c.name, c.value) == "ok";
+    EXPECT_EQ(ok, c.stored != nullptr);
+    const std::string now = c.name == std::string("SAVEFILEPATH") ? autosave::save_file_path() : qnew::template_path();
+    EXPECT_EQ(now, c.stored ? std::string(c.stored) : before);
+    EXPECT_EQ(get(s, c.name), Json(now));
+  }
+  autosave::set_save_file_path("");
+  qnew::set_template("");
 }

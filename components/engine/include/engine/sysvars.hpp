@@ -70,8 +70,6 @@ CmdResult<void> drawing_set_value(Session& session, std::string_view name, const
 struct ProcessValues {
   std::uint32_t savetime = 10;  // minutes
   bool isavebak = true;
-  std::string save_file_path;
-  std::string qnew_template;
 };
 ProcessValues process_values();
 void set_process_values(const ProcessValues& values);
