@@ -88,6 +88,7 @@ std::vector<CatalogEntry> build() {
       if (b.available) e.available = std::move(b.available);
     }
   };
+  apply(cmd::select_then_bindings());
   apply(cmd::draw_bindings());
   apply(cmd::draw_shape_bindings());
   apply(cmd::drafting_bindings());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/catalog.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/select.hpp"
 #include "engine/session.hpp"
@@ -144,22 +145,69 @@ TEST(Picking, LayerToolRunsOnEveryPickUntilEnter) {
   Scene t;
   Session& s = t.s;
   const doc::Handle walls = add(s, line(0, 5, 1, 5), "Walls");
-  ASSERT_TRUE(s.submit_line("layfrz"));
-  EXPECT_EQ(s.prompt_text(), "LAYFRZ Select an object on the layer to be frozen:");
+  ASSERT_TRUE(s.submit_line("layoff"));
+  EXPECT_EQ(s.prompt_text(), "LAYOFF Select an object on the layer to be turned off:");
   ASSERT_TRUE(s.input_line(input::Handles{{}}));
   EXPECT_EQ(s.history.back(), "0 found");
   ASSERT_TRUE(s.input_line(input::Handles{{walls}}));
-  EXPECT_TRUE(test::drawing(s).layer("Walls")->frozen);
+  EXPECT_FALSE(test::drawing(s).layer("Walls")->on);
   ASSERT_TRUE(s.active_command);
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
-  EXPECT_EQ(s.current()->undo.back().label, "Freeze Layer");
+  EXPECT_EQ(s.current()->undo.back().label, "Layer Off");
+
+  // One pick is enough for the tools that act on a single object.
+  ASSERT_TRUE(s.submit_line("layfrz"));
+  EXPECT_EQ(s.prompt_text(), "LAYFRZ Select an object on the layer to be frozen:");
+  ASSERT_TRUE(s.input_line(input::Handles{{walls}}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_TRUE(test::drawing(s).layer("Walls")->frozen);
 
   // With a pick-first selection the tool runs at once.
   s.set_selection({t.left});
-  ASSERT_TRUE(s.submit_line("layoff"));
+  ASSERT_TRUE(s.submit_line("laylck"));
   EXPECT_FALSE(s.active_command);
-  EXPECT_FALSE(test::drawing(s).layer("0")->on);
+  EXPECT_TRUE(test::drawing(s).layer("0")->locked);
+}
+
+// Every select-then command shows its own prompt, or the default one, and one whose operation is
+// not built yet is refused before anything is selected.
+TEST(Picking, SelectThenCommandsOfTheCatalogue) {
+  struct Case {
+    const char* typed;
+    const char* prompt;  // nullptr: refused at start
+  };
+  const Case cases[] = {
+      {"layfrz", "LAYFRZ Select an object on the layer to be frozen:"},
+      {"layoff", "LAYOFF Select an object on the layer to be turned off:"},
+      {"laylck", "LAYLCK Select an object on the layer to be locked:"},
+      {"layulk", "LAYULK Select an object on the layer to be unlocked:"},
+      {"laycur", nullptr},
+      {"annoupdate", nullptr},
+      {"dimoverride.clear", nullptr},
+      {"burst", nullptr},
+      {"draworder.back", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const CatalogEntry* row = catalog::find(c.typed);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->make_command);
+    Scene t;
+    Session& s = t.s;
+    const DrawingPtr before = s.current()->drawing;
+    auto r = s.submit_line(c.typed);
+    if (row->built) {
+      ASSERT_TRUE(r) << r.error().fmt();
+      ASSERT_TRUE(s.active_command);
+      if (c.prompt) EXPECT_EQ(s.prompt_text(), c.prompt);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), catalog::not_built_error(c.typed));
+      EXPECT_FALSE(s.active_command);
+      EXPECT_EQ(s.current()->drawing, before);
+    }
+  }
 }
 
 TEST(SelectionMachine, UndoKeepsAThousandSteps) {

@@ -77,15 +77,6 @@ RowBinding tool_row(const char* id, layers::Tool tool) {
   return b;
 }
 
-// Typed, the tool asks for objects and acts on each pick until Enter.
-RowBinding picking_tool_row(const char* id, layers::Tool tool, const char* own_prompt) {
-  RowBinding b = tool_row(id, tool);
-  b.make_command = [id = std::string(id), own_prompt](const Session&) -> CmdResult<std::unique_ptr<Command>> {
-    return std::make_unique<SelectThenOp>(id, doc::ascii_upper(id), own_prompt, true);
-  };
-  return b;
-}
-
 RowBinding all_layers_row(const char* id, void (*edit)(doc::Layer&)) {
   RowBinding b;
   b.id = id;
@@ -103,8 +94,8 @@ RowBinding all_layers_row(const char* id, void (*edit)(doc::Layer&)) {
 
 std::vector<RowBinding> layer_bindings() {
   std::vector<RowBinding> rows;
-  rows.push_back(picking_tool_row("layfrz", layers::Tool::Freeze, "Select an object on the layer to be frozen"));
-  rows.push_back(picking_tool_row("layoff", layers::Tool::Off, "Select an object on the layer to be turned off"));
+  rows.push_back(tool_row("layfrz", layers::Tool::Freeze));
+  rows.push_back(tool_row("layoff", layers::Tool::Off));
   rows.push_back(tool_row("laylck", layers::Tool::Lock));
   rows.push_back(tool_row("layulk", layers::Tool::Unlock));
   rows.push_back(all_layers_row("layon", [](doc::Layer& l) { l.on = true; }));

@@ -15,6 +15,9 @@ std::vector<RowBinding> draw_bindings();
 std::vector<RowBinding> draw_shape_bindings();
 // The drafting toggles, object snaps and the system-variable rows.
 std::vector<RowBinding> drafting_bindings();
+// The commands that ask for objects and then run their row's operation on them. Applied before the
+// other families, which may give a row a command of its own.
+std::vector<RowBinding> select_then_bindings();
 // The layer tools over picked objects and the all-layers switches.
 std::vector<RowBinding> layer_bindings();
 // Showing annotative objects at the current or at every annotation scale.
