@@ -1,6 +1,7 @@
 #include "doc/dim_header.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -113,8 +114,17 @@ void sync_header_dim_vars(HeaderVars& header, std::span<const DimStyle> styles) 
   }
 }
 
-void relocate_dim_line(const DimStyle& style, Dimension& dim, double fallback_scale) {
-  if (style.text_move != 0 || !dim.user_text_pos) return;
+namespace {
+
+// The frame of a linear or aligned dimension's text: the line direction, the side the text reads
+// from, and the offset of the text midpoint from the dimension line under the style. None for other
+// kinds or a line without a direction.
+struct TextFrame {
+  Vec2 dir;
+  Vec2 offset;
+};
+
+std::optional<TextFrame> text_frame(const DimStyle& style, const Dimension& dim, double fallback_scale) {
   Vec2 d;
   if (dim.kind.type == DimKind::Type::Linear) {
     d = {std::cos(dim.kind.rotation), std::sin(dim.kind.rotation)};
@@ -123,21 +133,21 @@ void relocate_dim_line(const DimStyle& style, Dimension& dim, double fallback_sc
     const double len = v.length();
     d = len > 1e-9 ? v / len : Vec2{};
   } else {
-    return;
+    return std::nullopt;
   }
-  if ((d.x == 0 && d.y == 0) || !d.is_finite()) return;
+  if ((d.x == 0 && d.y == 0) || !d.is_finite()) return std::nullopt;
   auto positive = [](double x) { return std::isfinite(x) && x > 0; };
   const double s = positive(style.scale) ? style.scale : positive(fallback_scale) ? fallback_scale : 1.0;
   const bool up = std::fabs(d.x) > 1e-9 ? d.x > 0 : d.y > 0;
   const Vec2 n = up ? Vec2{-d.y, d.x} : Vec2{d.y, -d.x};
   const double h = style.text_height * s;
   const double g = std::fabs(style.text_gap) * s;
-  const Vec2 defpt = dim.defpt.xy();
   Vec2 o;
   switch (style.text_above) {
     case 0: o = n * (h * style.text_vertical_pos); break;
     case 2: {
-      const Vec2 rel = defpt - dim.p13.xy();
+      // Away from the measured object: the side of the first point opposite the dimension line.
+      const Vec2 rel = dim.defpt.xy() - dim.p13.xy();
       const Vec2 m = (d.x * rel.y - d.y * rel.x) >= 0 ? Vec2{-d.y, d.x} : Vec2{d.y, -d.x};
       o = m * (h / 2 + g);
       break;
@@ -145,12 +155,35 @@ void relocate_dim_line(const DimStyle& style, Dimension& dim, double fallback_sc
     case 4: o = -(n * (h / 2 + g)); break;
     default: o = n * (h / 2 + g); break;
   }
-  const Vec2 rel = dim.text_mid.xy() - o - defpt;
+  return TextFrame{d, o};
+}
+
+}  // namespace
+
+void relocate_dim_line(const DimStyle& style, Dimension& dim, double fallback_scale) {
+  if (style.text_move != 0 || !dim.user_text_pos) return;
+  const auto f = text_frame(style, dim, fallback_scale);
+  if (!f) return;
+  const Vec2 d = f->dir;
+  const Vec2 rel = dim.text_mid.xy() - f->offset - dim.defpt.xy();
   const double t = d.x * rel.y - d.y * rel.x;
   const Vec2 move{-t * d.y, t * d.x};
   if (!move.is_finite()) return;
   dim.defpt.x += move.x;
   dim.defpt.y += move.y;
+}
+
+void DimStyle::place_text(Dimension& dim, double dimscale) const {
+  if (text_move != 0 || dim.user_text_pos) return;
+  const auto f = text_frame(*this, dim, dimscale);
+  if (!f) return;
+  // Midway between the two measured points as they project onto the dimension line.
+  const Vec2 base = dim.defpt.xy();
+  const Vec2 a = base + f->dir * (dim.p13.xy() - base).dot(f->dir);
+  const Vec2 b = base + f->dir * (dim.p14.xy() - base).dot(f->dir);
+  const Vec2 mid = (a + b) * 0.5 + f->offset;
+  if (!mid.is_finite()) return;
+  dim.text_mid = {mid.x, mid.y, dim.defpt.z};
 }
 
 }  // namespace doc

@@ -125,3 +125,51 @@ TEST(DimHeader, RelocateDimLine) {
   relocate_dim_line(s, radial, 1.0);
   EXPECT_EQ(radial.defpt, (Vec3{}));
 }
+
+// Text at its default place is put midway along the dimension line, off it by the style's vertical
+// placement; moved text, text that moves on its own and other kinds are left alone.
+TEST(DimHeader, PlaceTextByStyle) {
+  struct Case {
+    const char* what;
+    DimKind::Type type;
+    Vec3 p13, p14, defpt;
+    std::uint8_t text_above;
+    double scale, dimscale;
+    std::uint8_t text_move;
+    bool user;
+    Vec3 want;
+  };
+  const Vec3 kept{7, 7, 7};
+  const Case cases[] = {
+      {"linear, above, style scale", DimKind::Type::Linear, {0, 0, 0}, {10, 0, 0}, {0, 5, 1}, 1, 2, 9, 0, false,
+       {5, 5.36, 1}},
+      {"linear, centred", DimKind::Type::Linear, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 0, 1, 1, 0, false, {5, 5, 0}},
+      {"aligned up the y axis, DIMSCALE when the style's scale is 0", DimKind::Type::Aligned, {0, 0, 0}, {0, 10, 0},
+       {-5, 0, 0}, 1, 0, 3, 0, false, {-5.54, 5, 0}},
+      {"neither scale usable: 1", DimKind::Type::Linear, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, -1, 0, 0, false,
+       {5, 5.18, 0}},
+      {"moved by the user", DimKind::Type::Linear, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, 1, 1, 0, true, kept},
+      {"text moves on its own", DimKind::Type::Linear, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, 1, 1, 2, false, kept},
+      {"radius", DimKind::Type::Radius, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, 1, 1, 0, false, kept},
+      {"aligned without a direction", DimKind::Type::Aligned, {1, 1, 0}, {1, 1, 0}, {0, 5, 0}, 1, 1, 1, 0, false,
+       kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DimStyle s = DimStyle::standard();
+    s.text_above = c.text_above;
+    s.scale = c.scale;
+    s.text_move = c.text_move;
+    Dimension d;
+    d.kind.type = c.type;
+    d.p13 = c.p13;
+    d.p14 = c.p14;
+    d.defpt = c.defpt;
+    d.text_mid = kept;
+    d.user_text_pos = c.user;
+    s.place_text(d, c.dimscale);
+    EXPECT_NEAR(d.text_mid.x, c.want.x, 1e-12);
+    EXPECT_NEAR(d.text_mid.y, c.want.y, 1e-12);
+    EXPECT_EQ(d.text_mid.z, c.want.z);
+  }
+}

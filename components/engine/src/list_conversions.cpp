@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "doc/extents.hpp"
+#include "engine/cmd/dims/dim_create.hpp"
 #include "engine/entity_guards.hpp"
 #include "geom/angle.hpp"
 
@@ -183,5 +184,50 @@ std::optional<geom::Spline> join::segment_curves(std::span<const geom::PathSegme
   }
   return std::nullopt;
 }
+
+namespace hatch {
+
+std::vector<BoundaryLoop> single_edge_loops(std::span<const BoundaryEdge> edges) {
+  std::vector<BoundaryLoop> out;
+  out.reserve(edges.size());
+  for (const BoundaryEdge& e : edges) {
+    BoundaryLoop loop;
+    loop.edges.push_back(e);
+    loop.edges.back().closed = 1;
+    if (e.source) loop.sources.push_back(*e.source);
+    out.push_back(std::move(loop));
+  }
+  return out;
+}
+
+}  // namespace hatch
+
+namespace qdim {
+
+std::optional<doc::Dimension> staggered_dimension(const Session& session, std::span<const Vec2> points,
+                                                  PairRange range, std::size_t& row, Vec2 base, Vec2 direction,
+                                                  double spacing) {
+  const std::size_t n = points.size();
+  // The dimension line runs across the direction the rows step in.
+  const double rotation = std::atan2(direction.y, direction.x) - geom::kPi / 2;
+  const Vec2 along{std::cos(rotation), std::sin(rotation)};
+  while (row < range.end && range.end - 1 - row >= range.start) {
+    const std::size_t j = range.end - 1 - row;
+    const std::size_t m = row++;
+    if (j >= n || n - 1 - j >= n) continue;
+    const Vec2 a = points[j];
+    const Vec2 b = points[n - 1 - j];
+    const Vec2 at = base + direction * (static_cast<double>(m) * spacing);
+    // Nothing to measure: points that are not finite, or that coincide along the dimension line.
+    if (!a.is_finite() || !b.is_finite() || !at.is_finite() || !std::isfinite(rotation) ||
+        !(std::fabs((b - a).dot(along)) > 1e-9))
+      continue;
+    return dim::new_dimension_entity(session, doc::DimKind{doc::DimKind::Type::Linear, rotation, false}, at, a, b,
+                                     {0, 0}, "");
+  }
+  return std::nullopt;
+}
+
+}  // namespace qdim
 
 }  // namespace engine

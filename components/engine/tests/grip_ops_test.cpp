@@ -107,3 +107,44 @@ TEST(GripOps, JsonPoint) {
   EXPECT_EQ(cmd::json_point({1, INFINITY}).dump(), "[1.0,null]");
   EXPECT_EQ(cmd::json_point({-2.5, 3}).dump(), "[-2.5,3.0]");
 }
+
+// Stretching a dimension's definition point places its text again by its style (with the
+// dimension's own overrides and DIMSCALE); other grips leave the text where it was.
+TEST(GripOps, StretchedDimensionTextFollowsItsLine) {
+  struct Case {
+    const char* name;
+    std::size_t grip;
+    doc::Vec2 to;
+    bool user_text;
+    doc::Vec3 want;
+  };
+  const doc::Vec3 start_text{5, 5.5, 0};
+  const Case cases[] = {
+      {"definition point moved", 2, {0, 8}, false, {5, 8 + 0.18 * 2, 0}},
+      {"text the user placed stays", 2, {0, 8}, true, start_text},
+      {"first point moved", 0, {1, 0}, false, start_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = test::session_with_drawing();
+    (*s.active_document_mut())->header.set("DIMSCALE", 2.0);
+    doc::Dimension d;
+    d.kind.type = doc::DimKind::Type::Linear;
+    d.p13 = {0, 0, 0};
+    d.p14 = {10, 0, 0};
+    d.defpt = {0, 5, 0};
+    d.text_mid = start_text;
+    d.user_text_pos = c.user_text;
+    d.overrides["textAbove"] = 1;
+    d.overrides["scale"] = 0.0;  // the drawing's DIMSCALE applies
+    const doc::Handle h = test::add(s, d);
+    const auto r = s.run_command(
+        "grip.stretch",
+        Json::parse(fmt::format(R"({{"handles": ["{}"], "index": {}, "to": [{}, {}]}})", h.to_hex(), c.grip, c.to.x,
+                                c.to.y)));
+    ASSERT_TRUE(r) << r.error().fmt();
+    const auto& got = std::get<doc::Dimension>(test::drawing(s).model.get(h)->kind);
+    EXPECT_NEAR(got.text_mid.x, c.want.x, 1e-12);
+    EXPECT_NEAR(got.text_mid.y, c.want.y, 1e-12);
+  }
+}

@@ -15,6 +15,8 @@
 
 namespace doc {
 
+struct Dimension;
+
 struct DimStyle {
   std::string name = "Standard";
   double scale = 1.0;
@@ -98,6 +100,11 @@ struct DimStyle {
   // A copy with a dimension's overrides applied; overrides that cannot apply are ignored.
   DimStyle with_overrides(const nlohmann::json& overrides) const;
   DimStyle with_overrides(const std::map<std::string, nlohmann::json>& overrides) const;
+  // Places the text of a linear or aligned dimension left at its default place (not moved by the
+  // user): midway along the dimension line, offset by the text height, gap and vertical placement,
+  // scaled by this style's scale, else by `dimscale` when that is positive, else 1. Other kinds, and
+  // styles whose text moves on its own (textMove not 0), are left as they are.
+  void place_text(Dimension& dim, double dimscale) const;
 
   friend bool operator==(const DimStyle&, const DimStyle&) = default;
 };

@@ -2,6 +2,7 @@
 // Turning one list of geometry into another: intersection angles on or off an arc, a reversed path,
 // array placements, new line and arc entities from path pieces, frames, straightened vertices,
 // multiline cuts split at a new vertex, the box of several objects.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "geom/curve.hpp"
 
 namespace engine {
+
+class Session;
 
 namespace arc_angles {
 // Angles relative to the start that lie strictly inside the sweep.
@@ -64,6 +67,46 @@ std::pair<std::vector<doc::MLineCut>, std::vector<doc::MLineCut>> split_cuts(std
 namespace extents {
 geom::Extents union_of_handles(std::span<const doc::Handle> handles, const doc::Drawing& drawing);
 }  // namespace extents
+
+namespace hatch {
+
+// One edge of a hatch boundary: the geometry of one object, the object it came from, and whether it
+// closes a loop by itself (1) or has to be joined with others (0).
+struct BoundaryEdge {
+  geom::Curve curve;
+  std::optional<doc::Handle> source;
+  std::uint8_t closed = 0;
+};
+
+// One boundary loop: its edges in order, the objects they came from, and whether it is an outer loop.
+struct BoundaryLoop {
+  std::vector<BoundaryEdge> edges;
+  std::vector<doc::Handle> sources;
+  bool outer = false;
+};
+
+// One loop per edge, for objects that are closed by themselves; each edge copy is marked closed.
+std::vector<BoundaryLoop> single_edge_loops(std::span<const BoundaryEdge> edges);
+
+}  // namespace hatch
+
+namespace qdim {
+
+// The pairs of a staggered quick dimension: point j with point n-1-j.
+struct PairRange {
+  std::size_t start = 0;
+  std::size_t end = 0;  // one past the last pair; the caller passes n / 2
+};
+
+// The next staggered dimension, or none when the pairs are used up. Pairs are tried from the
+// innermost (j = end - 1 - row) outwards; each try takes the row `row` holds and advances it, made or
+// not, so calling again resumes the search. Row m's dimension line passes through
+// base + direction * (m * spacing) and runs across `direction`.
+std::optional<doc::Dimension> staggered_dimension(const Session& session, std::span<const geom::Vec2> points,
+                                                  PairRange range, std::size_t& row, geom::Vec2 base,
+                                                  geom::Vec2 direction, double spacing);
+
+}  // namespace qdim
 
 namespace grip {
 std::vector<geom::Vec2> far_finite_points(std::span<const geom::Vec2> points, geom::Vec2 grip_point);

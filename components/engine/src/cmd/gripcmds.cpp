@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/dim_style.hpp"
 #include "doc/grip_points.hpp"
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
@@ -106,6 +107,20 @@ CmdResult<Json> about_base(std::string_view op, Session& s, const Json& a, MakeT
   return transform_grip_targets(s, *targets, *m, copy_flag(a));
 }
 
+// A dimension whose definition point the stretch moves gets its text placed again by its style,
+// with its own overrides and the drawing's DIMSCALE; one whose definition point stays keeps the text
+// where the grip edit left it.
+void place_moved_dimension_text(const doc::Drawing& drawing, doc::Handle h, doc::EntityKind& kind) {
+  auto* dim = std::get_if<doc::Dimension>(&kind);
+  const doc::EntityPtr now = drawing.entity(h);
+  const auto* old = now ? std::get_if<doc::Dimension>(&now->kind) : nullptr;
+  if (!dim || !old) return;
+  if (dim->defpt == old->defpt) return;  // exact; a NaN counts as moved
+  const doc::DimStyle* named = drawing.dim_style(dim->style);
+  const doc::DimStyle style = (named ? *named : doc::DimStyle::standard()).with_overrides(dim->overrides);
+  style.place_text(*dim, drawing.header.real_or("DIMSCALE", 1.0));
+}
+
 CmdResult<Json> stretch_one_grip(std::string_view op, Session& s, const Json& a) {
   std::optional<doc::Handle> main;
   if (non_empty_object(a) && a.contains("handle")) main = ops::handle_value(a["handle"]);
@@ -145,8 +160,7 @@ CmdResult<Json> stretch_one_grip(std::string_view op, Session& s, const Json& a)
   if (!drawing) return std::unexpected(drawing.error());
   std::vector<doc::Handle> done;
   for (auto& [h, kind] : edits) {
-    // A dimension whose definition point moved keeps the text where the grip edit left it: placing
-    // it again by its style needs the style's text placement, which the drawing model lacks yet.
+    place_moved_dimension_text(**drawing, h, kind);
     if (auto r = replace_entity_kind(**drawing, h, std::move(kind)); !r)
       return std::unexpected(CommandError::from_lookup(r.error()));
     done.push_back(h);
