@@ -43,6 +43,8 @@ Prompt AreaSelection::prompt() const {
     default:
       p = first ? Prompt::make("Specify first corner", {}, true, false, false)
                 : Prompt::make("Specify opposite corner", {}, true, false, false);
+      // The window follows the cursor freely: ortho never bends the opposite corner.
+      if (!first) p.corner_band = 1;
   }
   if (!first) p.base_point = points.back();
   return p;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/area_select.hpp"
 #include "engine/session.hpp"
 #include "engine/snap/cursor.hpp"
 #include "test_support.hpp"
@@ -121,4 +122,24 @@ TEST(CursorSnap, IsometricLatticeAndTabCandidates) {
   EXPECT_EQ(list[0].name, "Endpoint");
   EXPECT_EQ(list[1].name, "Nearest");
   EXPECT_TRUE(snap::candidates_at(d, std::nullopt, 0, 0, 1, SnapKind::Hatches, {}, false).empty());
+}
+
+// The opposite corner of a selection window is never bent by ortho; fence and polygon points are.
+TEST(CursorSnap, WindowOppositeCornerIgnoresOrtho) {
+  Session s = test::session_with_drawing();
+  s.settings.orthomode = true;
+  struct Case {
+    const char* keyword;
+    Vec2 want;
+  };
+  const Case cases[] = {{"w", {5, 2}}, {"c", {5, 2}}, {"box", {5, 2}}, {"f", {5, 0}}, {"wp", {5, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    auto area = *AreaSelection::from_keyword(c.keyword);
+    EXPECT_FALSE(cursor_input_for(area.prompt()).no_ortho);  // no base point before the first point
+    area.add_point(0, 0);
+    const CursorSnapInput in = cursor_input_for(area.prompt());
+    EXPECT_EQ(in.base_point, (Vec2{0, 0}));
+    EXPECT_EQ(snap_cursor(s, 5, 2, in).point, c.want);
+  }
 }

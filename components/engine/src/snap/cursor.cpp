@@ -175,6 +175,13 @@ std::vector<SnapHit> candidates_at(const doc::Drawing& drawing, SpaceName space,
 
 }  // namespace snap
 
+CursorSnapInput cursor_input_for(const Prompt& prompt) {
+  CursorSnapInput in;
+  in.base_point = prompt.base_point;
+  in.no_ortho = prompt.corner_band != 0;
+  return in;
+}
+
 CursorSnap snap_cursor(Session& session, double x, double y, const CursorSnapInput& in) {
   CursorSnap out;
   out.point = {x, y};

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.hpp"
 #include "engine/pick.hpp"
+#include "engine/prompt.hpp"
 #include "engine/snap/records.hpp"
 #include "engine/snap/tracking.hpp"
 #include "engine/spatial.hpp"
@@ -41,6 +42,9 @@ struct CursorSnapInput {
   bool no_ortho = false;
   bool shift_held = false;
 };
+
+// The cursor input a prompt asks for: its base point, and no ortho at a window's opposite corner.
+CursorSnapInput cursor_input_for(const Prompt& prompt);
 
 struct CursorSnap {
   SnapHit object_snap;  // without its curve list
