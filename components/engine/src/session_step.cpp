@@ -31,6 +31,7 @@ std::optional<Prompt> safe_prompt(const Command& c, const Session& s) {
 bool input_point_is_finite(const PromptInput& in) {
   if (auto* p = std::get_if<input::Point>(&in)) return p->p.is_finite();
   if (auto* sp = std::get_if<input::SnappedPoint>(&in)) return sp->snap.point.is_finite();
+  if (auto* dp = std::get_if<input::DeferredPick>(&in)) return dp->snap.point.is_finite();
   return true;
 }
 
@@ -68,7 +69,9 @@ VoidResult Session::input_line(const PromptInput& in) {
     }
   } else if (!point_modifiers.empty()) {
     const bool angle_newest = std::holds_alternative<modifier::AngleOverride>(point_modifiers.back());
-    const bool is_point = std::holds_alternative<input::Point>(in) || std::holds_alternative<input::SnappedPoint>(in);
+    const bool is_point = std::holds_alternative<input::Point>(in) ||
+                          std::holds_alternative<input::SnappedPoint>(in) ||
+                          std::holds_alternative<input::DeferredPick>(in);
     if (angle_newest && !is_point) {
       point_modifiers.pop_back();
       return input_line(in);
@@ -81,6 +84,8 @@ VoidResult Session::input_line(const PromptInput& in) {
         return input_line(in);
       }
       result = pick_point(sp->snap.point.x, sp->snap.point.y);
+    } else if (auto* dp = std::get_if<input::DeferredPick>(&in)) {
+      result = pick_point(dp->snap.point.x, dp->snap.point.y);
     } else if (std::holds_alternative<input::Enter>(in)) {
       auto* t = std::get_if<modifier::Tracking>(&point_modifiers.back());
       if (t && t->point) {
@@ -104,8 +109,9 @@ VoidResult Session::input_line(const PromptInput& in) {
     }
     PromptInput delivered = in;
     const std::optional<Prompt> prompt = safe_prompt(*active_command->command, *this);
-    if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !(prompt && prompt->wants_snap_details))
-      delivered = input::Point{sp->snap.point};
+    const bool details = prompt && prompt->wants_snap_details;
+    if (auto* sp = std::get_if<input::SnappedPoint>(&in); sp && !details) delivered = input::Point{sp->snap.point};
+    if (auto* dp = std::get_if<input::DeferredPick>(&in); dp && !details) delivered = input::Point{dp->snap.point};
     if (prompt && prompt->picks_objects) {
       // Clicks, windows and selection words become the handles the command receives.
       auto picked = pick_objects_input(delivered, *prompt);
@@ -217,7 +223,11 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
 }
 
 VoidResult Session::canvas_click(const CanvasClick& click) {
-  PromptInput in = click.snap ? PromptInput{input::SnappedPoint{*click.snap}} : PromptInput{input::Point{click.raw}};
+  PromptInput in = input::Point{click.raw};
+  if (click.snap && click.deferred)
+    in = input::DeferredPick{*click.snap, *click.deferred};
+  else if (click.snap)
+    in = input::SnappedPoint{*click.snap};
   bool modifiers_allow = true;
   for (const auto& m : point_modifiers) {
     auto* so = std::get_if<modifier::SnapOverride>(&m);

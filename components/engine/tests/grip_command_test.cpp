@@ -193,3 +193,40 @@ TEST(GripStretch, CoincidentGripsLocksAndCopies) {
   EXPECT_EQ(line_of(s, a).b, (doc::Vec3{10, 10, 0}));  // sources unchanged
   EXPECT_EQ(line_of(s, (*copies)[0]).b, (doc::Vec3{11, 10, 0}));
 }
+
+// A deferred perpendicular snap on a line: refused as a base point and as a grip, taken at its point
+// by the drag step.
+TEST(GripCommand, DeferredSnapRefusedAsBasePointTakenByTheDrag) {
+  doc::Handle a, b;
+  Session s = two_lines_hot(a, b);
+  const doc::Handle edge = add_line(s, 0, 20, 30, 20);
+  CanvasClick deferred;
+  deferred.snap = SnapRecord{{12, 20}, SnapKind::Perpendicular, edge};
+  deferred.deferred = DeferredSnap{DeferredLine{{0, 20}, {30, 20}}, SnapKind::Perpendicular};
+  deferred.raw = {12, 20.2};
+
+  enter(s);  // move
+  kw(s, "Base point");
+  ASSERT_EQ(s.current_prompt()->message, "Specify base point");
+  ASSERT_TRUE(s.canvas_click(deferred));
+  EXPECT_EQ(s.history.back(), "Requires a point.");
+  EXPECT_EQ(s.current_prompt()->message, "Specify base point");
+  // A snapped point is a point.
+  CanvasClick snapped = deferred;
+  snapped.deferred.reset();
+  snapped.snap->point = {10, 10};
+  snapped.snap->mode = SnapKind::Endpoint;
+  ASSERT_TRUE(s.canvas_click(snapped));
+  EXPECT_NE(s.current_prompt()->message, "Specify base point");
+  ASSERT_TRUE(s.canvas_click(deferred));  // the move goes to the snap's point on the line
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(line_of(s, a).b, (doc::Vec3{12, 20, 0}));
+  EXPECT_EQ(line_of(s, b).a, (doc::Vec3{12, 20, 0}));
+
+  // While grips are being picked a deferred snap picks nothing.
+  s.set_selection({a});
+  ASSERT_TRUE(s.submit_line("grip"));
+  ASSERT_TRUE(s.canvas_click(deferred));
+  EXPECT_EQ(s.history.back(), "Requires a point on a grip.");
+  EXPECT_TRUE(grip(s).hot_grips().empty());
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc/handle.hpp"
+#include "engine/snap/records.hpp"
 #include "geom/types.hpp"
 
 namespace engine {
@@ -76,6 +77,12 @@ struct Point {
 struct SnappedPoint {
   SnapRecord snap;
 };
+// A deferred perpendicular or tangent snap: its curve, kept until the next point is known, and the
+// point of that curve nearest the cursor. Delivered as that point unless the prompt wants snap details.
+struct DeferredPick {
+  SnapRecord snap;
+  DeferredSnap deferred;
+};
 struct Keyword {
   std::string text;
 };
@@ -91,6 +98,6 @@ struct Cancel {};
 
 // One answer to the prompt now shown.
 using PromptInput = std::variant<input::Point, input::SnappedPoint, input::Keyword, input::Text, input::Handles,
-                                 input::Enter, input::Cancel>;
+                                 input::Enter, input::Cancel, input::DeferredPick>;
 
 }  // namespace engine

@@ -52,6 +52,8 @@ struct CanvasClick {
   ClickContext view;
   std::optional<SnapRecord> snap;
   geom::Vec2 raw;
+  // With `snap`: the snap is deferred and keeps this curve.
+  std::optional<DeferredSnap> deferred;
 };
 
 struct LispBaseline {

@@ -117,8 +117,11 @@ std::vector<GripAction> GripCommand::single_grip_options(const Session& session)
 void GripCommand::print_mode(Session& session) const { session.print(mode_text(mode_).title); }
 
 Prompt GripCommand::prompt(const Session& session) const {
-  if (selecting_)
-    return Prompt::make(hot_.empty() ? "Select grip" : "Select grip or <edit the hot grips>", {}, true, false, false);
+  if (selecting_) {
+    Prompt p = Prompt::make(hot_.empty() ? "Select grip" : "Select grip or <edit the hot grips>", {}, true, false, false);
+    p.wants_snap_details = 1;  // a deferred snap is no grip
+    return p;
+  }
   const bool rot = mode_ == GripMode::Rotate, sc = mode_ == GripMode::Scale;
   Prompt p;
   switch (step_) {
@@ -151,6 +154,9 @@ Prompt GripCommand::prompt(const Session& session) const {
       p.base_point = base_;
     }
   }
+  // Deferred snaps arrive as they are: the base-point step refuses them, the others take their point
+  // or pass them over.
+  p.wants_snap_details = 1;
   return p;
 }
 
@@ -251,8 +257,20 @@ StepResult GripCommand::undo_copy(Session& session) {
   return Step::Continue;
 }
 
+namespace {
+
+// The point of a deferred snap, where a step takes it as its point.
+std::optional<Vec2> deferred_point(const PromptInput& in) {
+  if (const auto* d = std::get_if<input::DeferredPick>(&in)) return d->snap.point;
+  return std::nullopt;
+}
+
+}  // namespace
+
 StepResult GripCommand::input_step0(Session& session, const PromptInput& in) {
-  if (auto q = typed_input::point_of(in)) return commit(session, *q, current_transform(*q));
+  auto q = typed_input::point_of(in);
+  if (!q) q = deferred_point(in);
+  if (q) return commit(session, *q, current_transform(*q));
   if (const auto* kw = std::get_if<input::Keyword>(&in)) {
     const std::string_view t = kw->text;
     const bool ref_mode = mode_ == GripMode::Rotate || mode_ == GripMode::Scale;
@@ -346,7 +364,9 @@ StepResult GripCommand::input_reference(Session& session, const PromptInput& in)
 }
 
 StepResult GripCommand::input_option(Session& session, const PromptInput& in) {
-  if (auto q = typed_input::point_of(in)) return apply_option(session, option_, *q, {});
+  auto q = typed_input::point_of(in);
+  if (!q) q = deferred_point(in);
+  if (q) return apply_option(session, option_, *q, {});
   if (const auto* kw = std::get_if<input::Keyword>(&in)) {
     if (doc::iequals(kw->text, "eXit")) return Step::Done;
     return std::unexpected(msg("Requires a point."));
@@ -368,7 +388,7 @@ StepResult GripCommand::input_option(Session& session, const PromptInput& in) {
 StepResult GripCommand::input(Session& session, const PromptInput& in) {
   if (std::holds_alternative<input::Cancel>(in)) return Step::Cancelled;
   if (selecting_) {
-    if (const auto* p = std::get_if<input::Point>(&in)) return pick_grips(session, p->p);
+    if (const auto q = typed_input::point_of(in)) return pick_grips(session, *q);
     if (std::holds_alternative<input::Enter>(in)) {
       if (hot_.empty()) return Step::Done;
       selecting_ = false;
@@ -380,8 +400,9 @@ StepResult GripCommand::input(Session& session, const PromptInput& in) {
   switch (step_) {
     case 0: return input_step0(session, in);
     case 1:
-      if (const auto* p = std::get_if<input::Point>(&in)) {
-        base_ = p->p;
+      // A base point must be a point: a deferred snap has none until the next point is known.
+      if (const auto q = typed_input::point_of(in)) {
+        base_ = *q;
         step_ = 0;
         return Step::Continue;
       }
