@@ -315,7 +315,12 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   write_objects(w, d, ctx, plan);
   w.push_text(0, "EOF");
   w.tags[seed_at] = DxfTag::text(5, hex(w.next));
+  std::unordered_map<std::uint64_t, std::uint64_t> renamed = reuse_input_handles(w.tags, d);
   dxf_raw::GeneratedHandles generated(w.reactors.begin(), w.reactors.end());
+  for (auto& [entity, list] : generated)
+    for (std::string& h : list)
+      if (auto v = doc::Handle::parse_hex(h))
+        if (auto it = renamed.find(v->value); it != renamed.end()) h = hex(it->second);
   dxf_raw::splice(w.tags, d, generated, version >= DwgVersion::AC1027);
   dxf_raw::write_acds_data(w.tags, *d.raw, version >= DwgVersion::AC1027);
   if (content_version == DwgVersion::AC1015) strip_class_counts(w.tags);

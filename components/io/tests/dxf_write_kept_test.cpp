@@ -2,6 +2,7 @@
 // layer; sequences with their members; header variables in the units they were read in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "dxf_fixture.hpp"
@@ -9,6 +10,7 @@
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
 #include "io/dxf_write.hpp"
+#include "quill_dxf/read.hpp"
 #include "quill_dxf/sections.hpp"
 #include "quill_dxf/write.hpp"
 
@@ -242,4 +244,31 @@ TEST(DxfWriteKept, ClassRecordsCarryInstanceCountsFromAC1018On) {
   std::vector<std::vector<int>> want_old{{1, 2, 3, 90, 280, 281}, {1, 2, 3, 90, 280, 281}};
   EXPECT_EQ(oldest, want_old);
   EXPECT_TRUE(none.empty());
+}
+
+TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.layers.push_back(doc::Layer::new_("Walls"));
+  d.layouts.push_back(doc::PaperLayout::new_("Sheet", 1));
+  doc::ObjectGroup g;
+  g.name = "PAIR";
+  g.members = {doc::Handle(0x60)};
+  d.groups.push_back(g);
+  d.model.insert(line(0x60));
+  std::string first = io::dxf_bytes(d, DwgVersion::AC1032, false);
+  auto back = io::dxf_read::read_document(first);
+  ASSERT_TRUE(back);
+  // A line drawn after opening takes a handle no input record has.
+  back->model.insert(line(back->handle_seed));
+  auto first_tags = quill_dxf::read_tags(first, quill_dxf::tag_limit());
+  std::string second = io::dxf_bytes(*back, DwgVersion::AC1032, false);
+  auto second_tags = quill_dxf::read_tags(second, quill_dxf::tag_limit());
+  ASSERT_TRUE(first_tags && second_tags);
+  // Kept records go back at the end of their section, so the order may differ; the handles may not.
+  for (std::string_view section : {"TABLES", "BLOCKS", "OBJECTS"}) {
+    auto a = records_of(*first_tags, section), b = records_of(*second_tags, section);
+    std::ranges::sort(a);
+    std::ranges::sort(b);
+    EXPECT_EQ(a, b) << section;
+  }
 }
