@@ -96,6 +96,16 @@ void write_header(TagWriter& w, const doc::Drawing& d, DwgVersion version, std::
     w.push_point3(10, {ext.min.x, ext.min.y, 0.0});
     w.push_text(9, "$EXTMAX");
     w.push_point3(10, {ext.max.x, ext.max.y, 0.0});
+  } else {
+    // Extents the model cannot measure (only kept records, say) stay as they were read.
+    const doc::HeaderValue* lo = d.header.get("EXTMIN");
+    const doc::HeaderValue* hi = d.header.get("EXTMAX");
+    if (lo && hi && lo->if_point() && hi->if_point()) {
+      w.push_text(9, "$EXTMIN");
+      w.push_point3(10, *lo->if_point());
+      w.push_text(9, "$EXTMAX");
+      w.push_point3(10, *hi->if_point());
+    }
   }
   write_header_vars(w, d);
   w.push_text(9, "$HANDSEED");

@@ -146,14 +146,23 @@ TEST(DxfWriteKept, HeaderVariablesComeBackInTheirOwnUnits) {
                                           {40, "2.5"},
                                           {9, "$LIMMAX"},
                                           {10, "420.0"},
-                                          {20, "297.0"}}}});
+                                          {20, "297.0"},
+                                          // Extents the (empty) model cannot measure stay as read.
+                                          {9, "$EXTMIN"},
+                                          {10, "1.0"},
+                                          {20, "2.0"},
+                                          {30, "-3.0"},
+                                          {9, "$EXTMAX"},
+                                          {10, "4.0"},
+                                          {20, "5.0"},
+                                          {30, "6.0"}}}});
   auto first = io::dxf_read::read_document(text);
   ASSERT_TRUE(first);
   auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
   ASSERT_TRUE(second);
   auto third = io::dxf_read::read_document(io::dxf_bytes(*second, DwgVersion::AC1018, false));
   ASSERT_TRUE(third);
-  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX"}) {
+  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX", "EXTMIN", "EXTMAX"}) {
     ASSERT_NE(first->header.get(var), nullptr) << var;
     ASSERT_NE(third->header.get(var), nullptr) << var;
     EXPECT_EQ(*first->header.get(var), *third->header.get(var)) << var;
