@@ -264,6 +264,7 @@ TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
   g.members = {doc::Handle(0x60)};
   d.groups.push_back(g);
   d.model.insert(line(0x60));
+  d.header.set_text("CMLEADERSTYLE", "Standard");  // as the reader's defaults have it
   std::string first = io::dxf_bytes(d, DwgVersion::AC1032, false);
   auto back = io::dxf_read::read_document(first);
   ASSERT_TRUE(back);
@@ -280,4 +281,23 @@ TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
     std::ranges::sort(b);
     EXPECT_EQ(a, b) << section;
   }
+}
+
+TEST(DxfWriteKept, SeedAndCurrentNamesTravelInTheProgramsRecords) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.handle_seed = 0x480;
+  d.header.set_text("CMLEADERSTYLE", "Callouts");
+  d.header.set_text("UCSNAME", "Front");
+  d.model.insert(line(0x60));
+  auto back = io::dxf_read::read_document(io::dxf_bytes(d, DwgVersion::AC1032, false));
+  ASSERT_TRUE(back);
+  // The seed covers the records written again under their handles, and does not climb from save to save.
+  EXPECT_GE(back->handle_seed, 0x480u);
+  auto again = io::dxf_read::read_document(io::dxf_bytes(*back, DwgVersion::AC1032, false));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle_seed, back->handle_seed);
+  EXPECT_EQ(*back->header.get("CMLEADERSTYLE"), doc::HeaderValue("Callouts"));
+  EXPECT_EQ(*back->header.get("UCSNAME"), doc::HeaderValue("Front"));
+  // The records are read into the drawing, not kept besides.
+  for (const auto& o : back->raw->objects) EXPECT_NE(o.type_name, "XRECORD");
 }
