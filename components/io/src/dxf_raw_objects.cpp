@@ -20,15 +20,26 @@ bool proxy_class_usable(const doc::RawDxf& raw, const ClassNumberMap& classes, c
   return map_class_number(raw, classes, proxy_class_number(typed)).has_value();
 }
 
+// An object that the named object dictionary names is written again when the written dictionary does
+// not hold that name itself.
+bool root_entry_kept(const KeepInputs& in, const std::string& handle) {
+  auto name = in.root_entry_names.find(handle);
+  if (name == in.root_entry_names.end()) return false;
+  if (in.written_root_names.contains(doc::ascii_upper(doc::trim(name->second)))) return false;
+  return in.has_written_root;
+}
+
 }  // namespace
 
 std::map<std::string, std::vector<std::string>> owner_referrers(const std::vector<doc::KeptObject>& objects) {
   std::map<std::string, std::vector<std::string>> out;
   for (const doc::KeptObject& o : objects) {
     std::string self = o.handle.to_hex();
+    bool dictionary = o.type_name == "DICTIONARY" || o.type_name == "ACDBDICTIONARYWDFLT";
     for (const doc::RawTag& t : o.tags) {
       if (t.code >= 1000) break;
-      if (t.code != 360) continue;
+      // A dictionary's entries (350 as well as 360) belong to it when they name no owner of their own.
+      if (t.code != 360 && !(dictionary && t.code == 350)) continue;
       auto& list = out[normalize_handle(t.value)];
       if (std::find(list.begin(), list.end(), self) == list.end()) list.push_back(self);
     }
@@ -63,7 +74,9 @@ KeepSet keep_set_pass(const KeepInputs& in, const KeepSet& previous) {
       if (!owner) {
         auto r = in.referrers.find(cur);
         if (r == in.referrers.end() || r->second.empty()) {
-          g = false;
+          // Some writers leave out the owner of the named object dictionary's entries: the entry
+          // names it all the same.
+          g = in.root_entry_names.contains(cur) && root_entry_kept(in, cur);
           break;
         }
         owner = r->second.front();
@@ -83,10 +96,7 @@ KeepSet keep_set_pass(const KeepInputs& in, const KeepSet& previous) {
         break;
       }
       if (in.root_dictionaries.contains(*owner)) {
-        auto name = in.root_entry_names.find(cur);
-        if (name == in.root_entry_names.end()) g = false;
-        else if (in.written_root_names.contains(doc::ascii_upper(doc::trim(name->second)))) g = false;
-        else g = in.has_written_root;
+        g = root_entry_kept(in, cur);
         break;
       }
       g = in.adopted_xdictionaries.contains(cur) || in.xdictionary_map.contains(cur) ||
@@ -123,10 +133,21 @@ std::unordered_map<std::string, std::string> renumber_kept_objects(const doc::Ra
   std::uint64_t counter = u.next;
   if (auto seed_at = find_handseed(written))
     if (auto s = doc::Handle::parse_hex(written[*seed_at].value.to_text())) counter = std::max(counter, s->value);
+  auto kept = [&](const doc::KeptObject& o) {
+    auto k = keep.find(o.handle.to_hex());
+    return k != keep.end() && k->second;
+  };
+  // A kept object keeps its own handle wherever nothing written holds it: references to it from
+  // outside the file (and the next open's comparison) stay valid. Only clashing ones move.
   for (const doc::KeptObject& o : raw.objects) {
     std::string old = o.handle.to_hex();
-    auto k = keep.find(old);
-    if (k == keep.end() || !k->second || out.contains(old)) continue;
+    if (!kept(o) || out.contains(old) || o.handle.value == 0 || u.used.contains(o.handle.value)) continue;
+    u.used.insert(o.handle.value);
+    out.emplace(old, old);
+  }
+  for (const doc::KeptObject& o : raw.objects) {
+    std::string old = o.handle.to_hex();
+    if (!kept(o) || out.contains(old)) continue;
     std::uint64_t chosen = counter;
     for (std::size_t tries = 0; tries < u.used.size() + 2; ++tries) {
       std::uint64_t h = counter;

@@ -70,11 +70,14 @@ std::uint64_t scan_seed(const std::vector<quill_dxf::DxfSection>& sections, std:
                         std::set<doc::Handle>& taken) {
   SeedScan scan{seed, taken};
   if (has_own_seed_record(sections)) {
+    // The entities, table entries and objects: a save writes them again under the handles they have
+    // (the writer gives its records back their handles by name), so a new entity must not take one.
     for (const auto& s : sections) {
-      if (!is_entity_section(s.name)) continue;
+      bool entities = is_entity_section(s.name);
+      if (!entities && s.name != "OBJECTS" && s.name != "TABLES") continue;
       for (const auto& rec : quill_dxf::records(s.tags)) {
         if (rec.kind == "BLOCK" || rec.kind == "ENDBLK") continue;
-        if (const DxfTag* t = first_tag(rec.tags, 5)) scan.apply(*t, true);
+        if (const DxfTag* t = first_tag(rec.tags, 5)) scan.apply(*t, entities);
       }
     }
   } else {

@@ -1,6 +1,9 @@
-// The program's own records that the drawing model holds: named layer states and stored plot-style tables.
+// The program's own records that the drawing model holds: the handle seed, the current multileader style
+// and UCS names, named layer states and stored plot-style tables.
 #include "io/dxf_read_objects.hpp"
 #include "io/payload_records.hpp"
+
+#include "doc/text_util.hpp"
 
 namespace io::dxf_read {
 
@@ -27,10 +30,25 @@ void take_record(doc::Drawing& d, const ObjectsResult& objects, std::string_view
   }
 }
 
+// A record holding one name for a header variable: the trimmed text, when it is not empty.
+void take_header_name(doc::Drawing& d, const ObjectsResult& objects, std::string_view name, std::string_view var,
+                      std::set<std::string>& taken) {
+  const std::string* handle = entry_handle(objects, name);
+  auto text = handle ? xrecord_text(objects, name) : std::nullopt;
+  if (!text) return;
+  taken.insert(*handle);
+  std::string_view value = doc::trim(*text);
+  if (!value.empty()) d.header.set_text(var, value);
+}
+
 }  // namespace
 
 std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult& objects) {
   std::set<std::string> taken;
+  // The seed record is weighed where the handles are counted; here it only stops being kept.
+  if (const std::string* seed = entry_handle(objects, "VELLMORE_HANDSEED")) taken.insert(*seed);
+  take_header_name(d, objects, "VELLMORE_MLEADERSTYLE", "CMLEADERSTYLE", taken);
+  take_header_name(d, objects, "VELLMORE_UCSNAME", "UCSNAME", taken);
   take_record(d, objects, "VELLMORE_LAYERSTATES", "layer states", d.layer_states, payload::read_layer_states, taken);
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);

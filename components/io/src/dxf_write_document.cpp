@@ -96,6 +96,16 @@ void write_header(TagWriter& w, const doc::Drawing& d, DwgVersion version, std::
     w.push_point3(10, {ext.min.x, ext.min.y, 0.0});
     w.push_text(9, "$EXTMAX");
     w.push_point3(10, {ext.max.x, ext.max.y, 0.0});
+  } else {
+    // Extents the model cannot measure (only kept records, say) stay as they were read.
+    const doc::HeaderValue* lo = d.header.get("EXTMIN");
+    const doc::HeaderValue* hi = d.header.get("EXTMAX");
+    if (lo && hi && lo->if_point() && hi->if_point()) {
+      w.push_text(9, "$EXTMIN");
+      w.push_point3(10, *lo->if_point());
+      w.push_text(9, "$EXTMAX");
+      w.push_point3(10, *hi->if_point());
+    }
   }
   write_header_vars(w, d);
   w.push_text(9, "$HANDSEED");
@@ -315,7 +325,12 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   write_objects(w, d, ctx, plan);
   w.push_text(0, "EOF");
   w.tags[seed_at] = DxfTag::text(5, hex(w.next));
+  std::unordered_map<std::uint64_t, std::uint64_t> renamed = reuse_input_handles(w.tags, d);
   dxf_raw::GeneratedHandles generated(w.reactors.begin(), w.reactors.end());
+  for (auto& [entity, list] : generated)
+    for (std::string& h : list)
+      if (auto v = doc::Handle::parse_hex(h))
+        if (auto it = renamed.find(v->value); it != renamed.end()) h = hex(it->second);
   dxf_raw::splice(w.tags, d, generated, version >= DwgVersion::AC1027);
   dxf_raw::write_acds_data(w.tags, *d.raw, version >= DwgVersion::AC1027);
   if (content_version == DwgVersion::AC1015) strip_class_counts(w.tags);

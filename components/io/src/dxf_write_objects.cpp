@@ -6,13 +6,14 @@ namespace io::dxf_write {
 namespace {
 
 void dictionary(TagWriter& w, std::string_view handle, std::string_view owner,
-                const std::vector<std::pair<std::string, std::string>>& entries, bool hard_owner) {
+                const std::vector<std::pair<std::string, std::string>>& entries) {
   w.push_text(0, "DICTIONARY");
   w.push_text(5, handle);
   if (owner != "0") w.push_brace_group("ACAD_REACTORS", 330, {std::string(owner)});
   w.push_text(330, owner);
   w.push_text(100, "AcDbDictionary");
-  if (hard_owner) w.push_int(281, 1);
+  // Every dictionary keeps its entries when cloned (the cloning flag as the CAD files write it).
+  w.push_int(281, 1);
   for (const auto& [name, h] : entries) {
     w.push_text(3, name);
     w.push_text(350, h);
@@ -114,13 +115,13 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx,
   root.emplace_back("ACAD_LAYOUT", plan.layout_dictionary);
   root.emplace_back("ACAD_MLINESTYLE", ctx.mline_styles.dictionary);
   for (const PrivateRecord& r : records) root.emplace_back(r.name, r.handle);
-  dictionary(w, plan.root_dictionary, "0", root, true);
+  dictionary(w, plan.root_dictionary, "0", root);
   for (DxfTags more : {write_image_objects(images, plan.root_dictionary),
                        write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary)})
     w.tags.insert(w.tags.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   std::vector<std::pair<std::string, std::string>> groups;
   for (const doc::ObjectGroup& g : d.groups) groups.emplace_back(g.name, w.alloc_handle());
-  dictionary(w, plan.group_dictionary, plan.root_dictionary, groups, false);
+  dictionary(w, plan.group_dictionary, plan.root_dictionary, groups);
   for (std::size_t i = 0; i < d.groups.size(); ++i) {
     const doc::ObjectGroup& g = d.groups[i];
     w.push_text(0, "GROUP");
@@ -137,13 +138,13 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx,
   std::vector<std::pair<std::string, std::string>> layouts{{"Model", plan.blocks[0].layout}};
   for (const PlannedBlock& b : plan.blocks)
     if (b.paper) layouts.emplace_back(b.paper->name, b.layout);
-  dictionary(w, plan.layout_dictionary, plan.root_dictionary, layouts, false);
+  dictionary(w, plan.layout_dictionary, plan.root_dictionary, layouts);
   layout_object(w, plan.blocks[0].layout, plan.layout_dictionary, "Model", 0, nullptr, plan.blocks[0].record);
   for (const PlannedBlock& b : plan.blocks)
     if (b.paper) layout_object(w, b.layout, plan.layout_dictionary, b.paper->name, b.paper->tab_order, b.paper, b.record);
   for (const PlannedBlock& b : plan.blocks) {
     if (b.sort_table.empty()) continue;
-    dictionary(w, b.sort_dictionary, b.record, {{"ACAD_SORTENTS", b.sort_table}}, false);
+    dictionary(w, b.sort_dictionary, b.record, {{"ACAD_SORTENTS", b.sort_table}});
     w.push_text(0, "SORTENTSTABLE");
     w.push_text(5, b.sort_table);
     w.push_brace_group("ACAD_REACTORS", 330, {b.sort_dictionary});

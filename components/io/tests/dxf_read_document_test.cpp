@@ -47,8 +47,10 @@ TEST(ReadDocument, HandleSeed) {
     std::string handseed;
     bool own_record;
     std::uint64_t want;
+    std::string kept_object = "";  // an object above the program's own seed
   };
-  const Case cases[] = {{"200", false, 0x400}, {"1000", false, 0x1000}, {"1000", true, 0x500}};
+  const Case cases[] = {
+      {"200", false, 0x400}, {"1000", false, 0x1000}, {"1000", true, 0x500}, {"1000", true, 0x601, "600"}};
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, Pairs>> sections{{"HEADER", {{9, "$HANDSEED"}, {5, c.handseed}}},
                                                         {"ENTITIES", lines({"3FF", "100"})}};
@@ -61,6 +63,8 @@ TEST(ReadDocument, HandleSeed) {
                            {0, "XRECORD"},
                            {5, "D"},
                            {1, "500"}}});
+      Pairs& objects = sections.back().second;
+      if (!c.kept_object.empty()) objects.insert(objects.end(), {{0, "XRECORD"}, {5, c.kept_object}, {330, "C"}});
     }
     auto d = read_ok(dxf_file(sections));
     EXPECT_EQ(d.handle_seed, c.want) << c.handseed << " " << c.own_record;

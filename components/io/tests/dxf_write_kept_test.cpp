@@ -2,6 +2,7 @@
 // layer; sequences with their members; header variables in the units they were read in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "dxf_fixture.hpp"
@@ -9,6 +10,7 @@
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
 #include "io/dxf_write.hpp"
+#include "quill_dxf/read.hpp"
 #include "quill_dxf/sections.hpp"
 #include "quill_dxf/write.hpp"
 
@@ -144,14 +146,23 @@ TEST(DxfWriteKept, HeaderVariablesComeBackInTheirOwnUnits) {
                                           {40, "2.5"},
                                           {9, "$LIMMAX"},
                                           {10, "420.0"},
-                                          {20, "297.0"}}}});
+                                          {20, "297.0"},
+                                          // Extents the (empty) model cannot measure stay as read.
+                                          {9, "$EXTMIN"},
+                                          {10, "1.0"},
+                                          {20, "2.0"},
+                                          {30, "-3.0"},
+                                          {9, "$EXTMAX"},
+                                          {10, "4.0"},
+                                          {20, "5.0"},
+                                          {30, "6.0"}}}});
   auto first = io::dxf_read::read_document(text);
   ASSERT_TRUE(first);
   auto second = io::dxf_read::read_document(io::dxf_bytes(*first, DwgVersion::AC1018, false));
   ASSERT_TRUE(second);
   auto third = io::dxf_read::read_document(io::dxf_bytes(*second, DwgVersion::AC1018, false));
   ASSERT_TRUE(third);
-  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX"}) {
+  for (const char* var : {"ANGBASE", "DIMJOGANG", "DIMDSEP", "CLAYER", "SOMEFUTUREVAR", "LIMMAX", "EXTMIN", "EXTMAX"}) {
     ASSERT_NE(first->header.get(var), nullptr) << var;
     ASSERT_NE(third->header.get(var), nullptr) << var;
     EXPECT_EQ(*first->header.get(var), *third->header.get(var)) << var;
@@ -242,4 +253,51 @@ TEST(DxfWriteKept, ClassRecordsCarryInstanceCountsFromAC1018On) {
   std::vector<std::vector<int>> want_old{{1, 2, 3, 90, 280, 281}, {1, 2, 3, 90, 280, 281}};
   EXPECT_EQ(oldest, want_old);
   EXPECT_TRUE(none.empty());
+}
+
+TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.layers.push_back(doc::Layer::new_("Walls"));
+  d.layouts.push_back(doc::PaperLayout::new_("Sheet", 1));
+  doc::ObjectGroup g;
+  g.name = "PAIR";
+  g.members = {doc::Handle(0x60)};
+  d.groups.push_back(g);
+  d.model.insert(line(0x60));
+  d.header.set_text("CMLEADERSTYLE", "Standard");  // as the reader's defaults have it
+  std::string first = io::dxf_bytes(d, DwgVersion::AC1032, false);
+  auto back = io::dxf_read::read_document(first);
+  ASSERT_TRUE(back);
+  // A line drawn after opening takes a handle no input record has.
+  back->model.insert(line(back->handle_seed));
+  auto first_tags = quill_dxf::read_tags(first, quill_dxf::tag_limit());
+  std::string second = io::dxf_bytes(*back, DwgVersion::AC1032, false);
+  auto second_tags = quill_dxf::read_tags(second, quill_dxf::tag_limit());
+  ASSERT_TRUE(first_tags && second_tags);
+  // Kept records go back at the end of their section, so the order may differ; the handles may not.
+  for (std::string_view section : {"TABLES", "BLOCKS", "OBJECTS"}) {
+    auto a = records_of(*first_tags, section), b = records_of(*second_tags, section);
+    std::ranges::sort(a);
+    std::ranges::sort(b);
+    EXPECT_EQ(a, b) << section;
+  }
+}
+
+TEST(DxfWriteKept, SeedAndCurrentNamesTravelInTheProgramsRecords) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.handle_seed = 0x480;
+  d.header.set_text("CMLEADERSTYLE", "Callouts");
+  d.header.set_text("UCSNAME", "Front");
+  d.model.insert(line(0x60));
+  auto back = io::dxf_read::read_document(io::dxf_bytes(d, DwgVersion::AC1032, false));
+  ASSERT_TRUE(back);
+  // The seed covers the records written again under their handles, and does not climb from save to save.
+  EXPECT_GE(back->handle_seed, 0x480u);
+  auto again = io::dxf_read::read_document(io::dxf_bytes(*back, DwgVersion::AC1032, false));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle_seed, back->handle_seed);
+  EXPECT_EQ(*back->header.get("CMLEADERSTYLE"), doc::HeaderValue("Callouts"));
+  EXPECT_EQ(*back->header.get("UCSNAME"), doc::HeaderValue("Front"));
+  // The records are read into the drawing, not kept besides.
+  for (const auto& o : back->raw->objects) EXPECT_NE(o.type_name, "XRECORD");
 }

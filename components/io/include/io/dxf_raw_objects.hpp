@@ -21,7 +21,7 @@ struct KeepInputs {
   const doc::RawDxf* raw = nullptr;
   const ClassNumberMap* classes = nullptr;
   std::unordered_map<std::string, std::optional<std::string>> owners;
-  std::map<std::string, std::vector<std::string>> referrers;  // code-360 target -> kept objects pointing at it
+  std::map<std::string, std::vector<std::string>> referrers;  // owned target -> kept objects pointing at it
   std::unordered_set<std::string> kept;                       // kept object handles
   std::set<std::string> root_dictionaries;
   std::unordered_map<std::string, std::string> root_entry_names;
@@ -43,17 +43,18 @@ KeepSet keep_set_pass(const KeepInputs& in, const KeepSet& previous);
 // The passes repeated until they settle (at most 64 more) when a target has several referrers.
 KeepSet select_kept_objects(const KeepInputs& in);
 
-// Code-360 target -> kept objects (handle texts) whose tags point at it, in kept order.
+// Owned target (code 360, or a dictionary entry) -> kept objects (handle texts) pointing at it, in kept order.
 std::map<std::string, std::vector<std::string>> owner_referrers(const std::vector<doc::KeptObject>& objects);
 
-// New handles for the selected objects, from the written list's counter upward, skipping used handles;
-// kept extension dictionaries that a written record took over map to the written dictionary.
+// Handles for the selected objects: each keeps its own where nothing written holds it, the others get
+// new ones from the written list's counter upward, skipping used handles; kept extension dictionaries
+// that a written record took over map to the written dictionary.
 std::unordered_map<std::string, std::string> renumber_kept_objects(const doc::RawDxf& raw, const KeepSet& keep,
                                                                    const quill_dxf::DxfTags& written,
                                                                    const std::map<std::string, std::string>& xdict_map,
                                                                    const std::unordered_set<std::string>& extra_used);
 
-// Writes the selected kept objects (under their new handles, references rewritten), in kept order.
+// Writes the selected kept objects (under their chosen handles, references rewritten), in kept order.
 void write_kept_objects(const RemapContext& ctx, const ClassNumberMap& classes,
                         const std::map<std::string, std::string>& xdict_map, quill_dxf::DxfTags& out);
 

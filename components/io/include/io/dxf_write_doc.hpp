@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "io/dxf_write.hpp"
@@ -46,6 +47,11 @@ void write_tables(TagWriter& w, const doc::Drawing& d, WriteContext& ctx, const 
                   const std::set<std::string>& apps);
 void write_blocks(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
 void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx, const BlockPlan& plan);
+
+// Gives the written tables, table entries, block records and dictionary entries the handles of the
+// input's records of the same identity where no other written record holds them; returns the
+// written handle -> input handle changes made.
+std::unordered_map<std::uint64_t, std::uint64_t> reuse_input_handles(DxfTags& tags, const doc::Drawing& d);
 
 // The extended data that marks an annotative style.
 void annotative_xdata(TagWriter& w);
