@@ -134,3 +134,99 @@ TEST(Export, FormatPathAndData) {
 
 }  // namespace
 }  // namespace engine
+
+#include "../src/cmd/file_notices.hpp"
+
+namespace engine {
+namespace {
+
+doc::Entity kept(std::uint64_t handle, const char* type, std::vector<doc::RawTag> tags) {
+  return doc::Entity{doc::Handle{handle}, {}, doc::Unknown{type, std::move(tags)}};
+}
+
+// A 3DSOLID that carries its ACIS text itself, one that names only a data-store record, proxies and a frame.
+doc::Drawing drawing_with_kept_records() {
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(kept(0x31, "3DSOLID", {{100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {70, "1"}, {1, "abc"}}));
+  d.model.insert(kept(0x32, "3DSOLID", {{100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {70, "1"}}));
+  d.model.insert(kept(0x33, "Region", {{1, "acis before any marker"}}));
+  d.model.insert(kept(0x40, "ACAD_PROXY_ENTITY", {{100, "AcDbEntity"}}));
+  d.model.insert(kept(0x41, "ACAD_PROXY_ENTITY", {{100, "AcDbEntity"}}));
+  d.model.insert(kept(0x50, "OLE2FRAME", {{100, "AcDbEntity"}}));
+  auto raw = std::make_shared<doc::RawDxf>(*d.raw);
+  raw->acds_data = {{0, "ACDSRECORD"}, {2, "ASM_Data"}, {320, "32"}, {310, "0A0B"}};
+  raw->objects.push_back(doc::KeptObject{"acad_proxy_object", {}, doc::Handle{0x60}});
+  d.raw = raw;
+  return d;
+}
+
+TEST(SaveNotices, WhatEachFileKindCannotKeep) {
+  using cmd_detail::NotSavedCounts;
+  const doc::Drawing d = drawing_with_kept_records();
+  // 2010: solids holding their own ACIS text go into the DWG file; the one without does not.
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg(d, 3),
+            (NotSavedCounts{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}}));
+  // 2018: only the solid with a data-store record is kept.
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg(d, 5),
+            (NotSavedCounts{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}, {"Region", 1}}));
+  EXPECT_EQ(cmd_detail::not_kept_by_dxf2013(d), (NotSavedCounts{{"3DSOLID", 1}, {"Region", 1}}));
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({{"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}}),
+            "Not saved in the DWG file (its writer can't write these object types yet; DXF keeps them, solids only "
+            "when saved as 2010 or earlier): 2 ACAD_PROXY_ENTITY, 1 ACAD_PROXY_OBJECT");
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({}), "");
+}
+
+TEST(SaveNotices, DxfSavesNameTheSolidsThatNeedAnOlderVersion) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  **s.active_document_mut() = drawing_with_kept_records();
+  auto r2018 = s.run_command("saveas", json{{"path", (f.path / "a.dxf").string()}, {"version", 2018}});
+  ASSERT_TRUE(r2018) << r2018.error().fmt();
+  EXPECT_EQ((*r2018)["notSaved"], (json{{"3DSOLID", 1}, {"Region", 1}}));
+  EXPECT_THAT(s.history.back(), HasSubstr("Not saved in the DXF file (2013 and later keep ACIS geometry"));
+  auto r2010 = s.run_command("saveas", json{{"path", (f.path / "b.dxf").string()}, {"version", 2010}});
+  ASSERT_TRUE(r2010);
+  EXPECT_FALSE(r2010->contains("notSaved"));
+  // Pictures lose nothing of this kind.
+  auto png = s.run_command("export", json{{"path", (f.path / "p.png").string()}});
+  ASSERT_TRUE(png) << png.error().fmt();
+  EXPECT_FALSE(png->contains("notSaved"));
+  // The drawing is now a 2010 one: its DXF export keeps the solids.
+  auto dxf = s.run_command("export", json{{"path", (f.path / "e.dxf").string()}});
+  ASSERT_TRUE(dxf);
+  EXPECT_FALSE(dxf->contains("notSaved"));
+}
+
+TEST(SaveNotices, FontsMissingFromWindowsAreToldOnceAndListedEachTime) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  auto d = *s.active_document_mut();
+  d->text_styles.push_back(doc::TextStyle{.name = "Notes", .font = "LiberationSans-Bold.ttf"});
+  d->text_styles.push_back(doc::TextStyle{.name = "XREF1|Notes", .font = "DejaVuSans.ttf"});
+  d->text_styles.push_back(doc::TextStyle{.name = "Plain", .font = "arial.ttf"});
+  const std::string notice =
+      "Fonts missing from standard Windows installations: Notes (LiberationSans-Bold.ttf). SAVEAS with "
+      "portableFonts writes Windows fonts for those that have one.";
+  auto count_notices = [&] { return std::ranges::count(s.history, notice); };
+  for (const char* name : {"a.dxf", "b.dxf"}) {
+    auto r = s.run_command("saveas", json{{"path", (f.path / name).string()}});
+    ASSERT_TRUE(r) << r.error().fmt();
+    EXPECT_EQ((*r)["nonPortableFonts"], json::array({json{{"style", "Notes"}, {"font", "LiberationSans-Bold.ttf"}}}));
+  }
+  EXPECT_EQ(count_notices(), 1);
+  // With Windows fonts written, the style drops out of the list.
+  auto portable = s.run_command("saveas", json{{"path", (f.path / "c.dxf").string()}, {"portableFonts", true}});
+  ASSERT_TRUE(portable);
+  EXPECT_FALSE(portable->contains("nonPortableFonts"));
+  // A quick save to the drawing's own file says nothing.
+  const auto before = s.history.size();
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_EQ(s.history.size(), before);
+}
+
+}  // namespace
+}  // namespace engine
