@@ -176,6 +176,19 @@ TEST(SaveNotices, WhatEachFileKindCannotKeep) {
   EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({}), "");
 }
 
+TEST(SaveNotices, ADwgConversionNamesItsLossesOrNothing) {
+  doc::Drawing d = drawing_with_kept_records();
+  d.header.set_text("ACADVER", "AC1024");
+  d.text_styles.push_back(doc::TextStyle{.name = "Narrow", .font = "LiberationSansNarrow.ttf"});
+  d.text_styles.push_back(doc::TextStyle{.name = "Sans", .font = "LiberationSans.ttf"});  // has a Windows font
+  EXPECT_EQ(dwg_save_losses_notice(d),
+            "Not saved in the DWG file (its writer can't write these object types yet; DXF keeps them, solids only "
+            "when saved as 2010 or earlier): 1 3DSOLID, 2 ACAD_PROXY_ENTITY, 1 ACAD_PROXY_OBJECT\n"
+            "Fonts missing from standard Windows installations, with no Windows replacement: Narrow "
+            "(LiberationSansNarrow.ttf).");
+  EXPECT_EQ(dwg_save_losses_notice(doc::Drawing::new_()), std::nullopt);
+}
+
 TEST(SaveNotices, DxfSavesNameTheSolidsThatNeedAnOlderVersion) {
   saving_hooks();
   Folder f;

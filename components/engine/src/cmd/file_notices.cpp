@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/text_util.hpp"
+#include "engine/cmd/file_commands.hpp"
 #include "engine/session.hpp"
 #include "fonts/substitute.hpp"
 
@@ -195,3 +196,24 @@ void fonts_check(Session& session, json& result, bool portable_fonts) {
 }
 
 }  // namespace engine::cmd_detail
+
+namespace engine {
+
+std::optional<std::string> dwg_save_losses_notice(const doc::Drawing& drawing) {
+  int version = 5;
+  if (const auto* a = drawing.header.get("ACADVER"); a && a->if_text())
+    if (auto i = cmd_detail::version_index(*a->if_text())) version = std::max(*i, 1);
+  std::string text = cmd_detail::not_saved_in_dwg_text(cmd_detail::not_saved_in_dwg(drawing, version));
+  std::string fonts;
+  for (const auto& style : drawing.text_styles)
+    if (style.name.find('|') == std::string::npos && fonts::substitution_family(style.font) &&
+        !fonts::substitute_file(style.font))
+      fonts += fmt::format("{}{} ({})", fonts.empty() ? "" : ", ", style.name, style.font);
+  if (!fonts.empty())
+    text += fmt::format("{}Fonts missing from standard Windows installations, with no Windows replacement: {}.",
+                        text.empty() ? "" : "\n", fonts);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace engine
