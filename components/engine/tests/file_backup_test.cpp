@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base64.hpp"
@@ -239,6 +240,57 @@ TEST(SaveNotices, FontsMissingFromWindowsAreToldOnceAndListedEachTime) {
   const auto before = s.history.size();
   ASSERT_TRUE(s.run_command("qsave", json::object()));
   EXPECT_EQ(s.history.size(), before);
+}
+
+}  // namespace
+}  // namespace engine
+
+#include "engine/sysvars.hpp"
+
+namespace engine {
+namespace {
+
+TEST(ScriptCommand, TypedItAsksForTheFileAndRunsIt) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  std::ofstream(f.path / "two.scr") << "line\n0,0\n10,0\n\n";
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  EXPECT_EQ(s.current_prompt()->message, "Enter name of script file");
+  ASSERT_TRUE(s.submit_typed_line("  " + (f.path / "two.scr").string() + "  "));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.current()->drawing->model.count(), 1u) << fmt::format("{}", fmt::join(s.history, "\n"));
+  // A file that cannot be read: its reason alone, and the command ends.
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  ASSERT_TRUE(s.submit_typed_line((f.path / "none.scr").string()));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_THAT(s.history.back(), HasSubstr("none.scr"));
+  EXPECT_THAT(s.history.back(), ::testing::Not(HasSubstr("invalid parameters")));
+  // An empty answer runs nothing.
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  ASSERT_TRUE(s.submit_typed_line(""));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.current()->drawing->model.count(), 1u);
+}
+
+TEST(NewDrawing, TheTemplateSettingIsUsedUnlessAMeasurementOrNoTemplateIsAsked) {
+  saving_hooks();
+  Folder f;
+  std::ofstream(f.path / "t.dwt", std::ios::binary) << kWholeDxf;
+  Session s;
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json((f.path / "t.dwt").string())));
+  auto from_setting = s.run_command("new", json::object());
+  ASSERT_TRUE(from_setting) << from_setting.error().fmt();
+  EXPECT_EQ((*from_setting)["template"], (f.path / "t.dwt").string());
+  for (const json& args : {json{{"metric", true}}, json{{"template", "."}}}) {
+    auto plain = s.run_command("new", args);
+    ASSERT_TRUE(plain) << plain.error().fmt();
+    EXPECT_FALSE(plain->contains("template")) << args.dump();
+  }
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json((f.path / "missing.dwt").string())));
+  EXPECT_FALSE(s.run_command("new", json::object()));
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json("")));
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include "doc/text_util.hpp"
 #include "engine/base64.hpp"
+#include "engine/command.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
+#include "engine/sysvars.hpp"
 #include "file_save.hpp"
 #include "engine/utf8.hpp"
 
@@ -95,8 +97,15 @@ CmdResult<json> new_op(Session& session, const json& args) {
   const json* tmpl = args.is_object() && args.contains("template") ? &args["template"] : nullptr;
   if (tmpl && !tmpl->is_null() && !tmpl->is_string())
     return std::unexpected(bad("new", "`template` must be a file path"));
+  // Without a template or a measurement asked for, the QNEWTEMPLATE setting names the template.
+  std::optional<std::string> chosen;
   if (tmpl && tmpl->is_string()) {
-    const std::string t(doc::trim(tmpl->get_ref<const std::string&>()));
+    chosen = tmpl->get<std::string>();
+  } else if (!metric || metric->is_null()) {
+    if (auto v = sysvars::getvar(session, "QNEWTEMPLATE"); v && v->is_string()) chosen = v->get<std::string>();
+  }
+  if (chosen) {
+    const std::string t(doc::trim(*chosen));
     if (!t.empty() && t != ".") {
       if (auto refusal = file_access::check_read(t)) return std::unexpected(bad("new", *refusal));
       auto bytes = read_file_limited(t, kDrawingFileLimit);
@@ -241,6 +250,30 @@ std::size_t new_document(Session& session, bool metric) {
 // prompts instead of being read as another command name.
 CmdResult<void> run_script(Session& session, std::string_view text) { return session.run_script(text); }
 
+namespace {
+
+// SCRIPT typed at the command line: asks for the file and runs it.
+class ScriptCommand final : public Command {
+ public:
+  std::string_view name() const override { return "SCRIPT"; }
+  Prompt prompt(const Session&) const override {
+    // File names may hold blanks: the whole line is the answer.
+    Prompt p = Prompt::make("Enter name of script file", {}, false, false, true);
+    p.whole_line = 1;
+    return p;
+  }
+  StepResult input(Session& session, const PromptInput& in) override {
+    const auto* text = std::get_if<input::Text>(&in);
+    const std::string path = text ? std::string(doc::trim(text->text)) : std::string();
+    if (path.empty()) return Step::Done;
+    auto r = session.run_command("script", json{{"path", path}});
+    if (!r) session.print(r.error().kind == CommandError::Kind::InvalidParams ? r.error().text : r.error().fmt());
+    return Step::Done;
+  }
+};
+
+}  // namespace
+
 namespace cmd {
 
 std::vector<RowBinding> file_bindings() {
@@ -262,6 +295,9 @@ std::vector<RowBinding> file_bindings() {
   row("document.bytes", cmd_detail::document_bytes,
       "{format?: dxf, version?: 2000\u20262018, binary?: bool, portableFonts?: bool} \u2192 {data: base64}");
   row("script", script_op, "{path: script (.scr) file} | {data: base64} \u2192 {lines}");
+  rows.back().make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<ScriptCommand>();
+  };
   return rows;
 }
 
