@@ -295,3 +295,35 @@ TEST(NewDrawing, TheTemplateSettingIsUsedUnlessAMeasurementOrNoTemplateIsAsked) 
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(OpenDrawing, EachExternalReferenceSaysItWasNotLoaded) {
+  FileHooks h;
+  h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    doc::Drawing d = doc::Drawing::new_();
+    auto site = doc::Block::new_("Site");
+    site.xref_path = "site.dxf";
+    d.blocks["Site"] = std::make_shared<doc::Block>(site);
+    auto nested = doc::Block::new_("Site|Trees");
+    nested.xref_path = "trees.dxf";
+    d.blocks["Site|Trees"] = std::make_shared<doc::Block>(nested);
+    d.blocks["Door"] = std::make_shared<doc::Block>(doc::Block::new_("Door"));
+    return d;
+  };
+  h.save = [](const doc::Drawing&, std::string_view, const SaveRequest&) -> std::expected<std::string, std::string> {
+    return std::string(kWholeDxf);
+  };
+  install_file_hooks(std::move(h));
+  Folder f;
+  std::ofstream(f.path / "host.dxf", std::ios::binary) << kWholeDxf;
+  Session s;
+  ASSERT_TRUE(s.run_command("open", json{{"path", (f.path / "host.dxf").string()}}));
+  EXPECT_EQ(std::ranges::count_if(s.history, [](const std::string& l) { return l.starts_with("Xref "); }), 1);
+  EXPECT_THAT(s.history, ::testing::Contains("Xref \"Site\" not loaded: loading external references is not available "
+                                             "in this build."));
+}
+
+}  // namespace
+}  // namespace engine

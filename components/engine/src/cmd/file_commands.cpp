@@ -230,6 +230,12 @@ std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
   std::vector<std::string> notes = loaded.drawing.notes;
   const std::size_t index = session.add_document(file_title(loaded.name), std::move(loaded.drawing), loaded.path);
   for (auto& n : notes) session.print_owned(std::move(n));
+  // The drawing opens without its external references: each one says so rather than showing nothing.
+  for (const auto& [name, block] : session.documents[index].drawing->blocks)
+    if (block->xref_path && name.find('|') == std::string::npos)
+      session.print_owned(fmt::format("Xref \"{}\" not loaded: loading external references is not available in this "
+                                      "build.",
+                                      name));
   return index;
 }
 
