@@ -299,7 +299,7 @@ TEST(NewDrawing, TheTemplateSettingIsUsedUnlessAMeasurementOrNoTemplateIsAsked) 
 namespace engine {
 namespace {
 
-TEST(OpenDrawing, EachExternalReferenceSaysItWasNotLoaded) {
+TEST(OpenDrawing, EachExternalReferenceAndImageSaysItWasNotLoaded) {
   FileHooks h;
   h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
     doc::Drawing d = doc::Drawing::new_();
@@ -310,6 +310,11 @@ TEST(OpenDrawing, EachExternalReferenceSaysItWasNotLoaded) {
     nested.xref_path = "trees.dxf";
     d.blocks["Site|Trees"] = std::make_shared<doc::Block>(nested);
     d.blocks["Door"] = std::make_shared<doc::Block>(doc::Block::new_("Door"));
+    doc::Image photo;
+    photo.name = "photo";
+    photo.path = "photo.png";
+    (void)d.add_entity(std::nullopt, {}, photo);
+    (void)d.add_entity(std::nullopt, {}, photo);
     return d;
   };
   h.save = [](const doc::Drawing&, std::string_view, const SaveRequest&) -> std::expected<std::string, std::string> {
@@ -323,6 +328,7 @@ TEST(OpenDrawing, EachExternalReferenceSaysItWasNotLoaded) {
   EXPECT_EQ(std::ranges::count_if(s.history, [](const std::string& l) { return l.starts_with("Xref "); }), 1);
   EXPECT_THAT(s.history, ::testing::Contains("Xref \"Site\" not loaded: loading external references is not available "
                                              "in this build."));
+  EXPECT_EQ(std::ranges::count(s.history, "Image photo: raster images are not loaded in this build; its frame is shown."), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -226,6 +227,8 @@ CmdResult<LoadedDrawing> load_drawing_bytes(std::string_view bytes, std::string_
   return out;
 }
 
+constexpr std::size_t kImageNoteLimit = 1000;
+
 std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
   std::vector<std::string> notes = loaded.drawing.notes;
   const std::size_t index = session.add_document(file_title(loaded.name), std::move(loaded.drawing), loaded.path);
@@ -236,6 +239,19 @@ std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
       session.print_owned(fmt::format("Xref \"{}\" not loaded: loading external references is not available in this "
                                       "build.",
                                       name));
+  // Nor are its raster images read: each image says so once, by its name (its file when it has none).
+  std::set<std::string> images;
+  auto note_images = [&](const doc::EntityStore& store) {
+    for (const auto& e : store)
+      if (const auto* img = doc::kind_as<doc::Image>(*e); img && images.size() < kImageNoteLimit)
+        images.insert(img->name.empty() ? img->path : img->name);
+  };
+  const doc::Drawing& opened = *session.documents[index].drawing;
+  note_images(opened.model);
+  for (const auto& l : opened.layouts) note_images(l.entities);
+  for (const auto& [name, block] : opened.blocks) note_images(block->entities);
+  for (const auto& name : images)
+    session.print_owned(fmt::format("Image {}: raster images are not loaded in this build; its frame is shown.", name));
   return index;
 }
 
