@@ -288,6 +288,23 @@ TEST(NewDrawing, TheTemplateSettingIsUsedUnlessAMeasurementOrNoTemplateIsAsked) 
     ASSERT_TRUE(plain) << plain.error().fmt();
     EXPECT_FALSE(plain->contains("template")) << args.dump();
   }
+  // A template without a saved view shows its limits.
+  FileHooks limits;
+  limits.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    doc::Drawing d = doc::Drawing::new_();
+    d.header.remove("VIEWCTR");
+    d.header.remove("VIEWSIZE");
+    d.header.set("LIMMIN", doc::HeaderValue(geom::Vec3{0, 0, 0}));
+    d.header.set("LIMMAX", doc::HeaderValue(geom::Vec3{420, 297, 0}));
+    return d;
+  };
+  install_file_hooks(std::move(limits));
+  ASSERT_TRUE(s.run_command("new", json::object()));
+  const View framed = s.current()->current_view();
+  EXPECT_EQ(framed.center.x, 210.0);
+  EXPECT_EQ(framed.center.y, 148.5);
+  EXPECT_GE(framed.height, 297.0);
+  saving_hooks();
   ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json((f.path / "missing.dwt").string())));
   EXPECT_FALSE(s.run_command("new", json::object()));
   ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json("")));

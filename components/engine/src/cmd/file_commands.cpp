@@ -93,6 +93,24 @@ CmdResult<json> open_op(Session& session, const json& args) {
   return open_result(session, index, path.has_value());
 }
 
+// A template's saved view, else its drawing limits filling the drawing area.
+void frame_template_view(const Session& session, OpenDocument& d) {
+  const doc::HeaderVars& h = d.drawing->header;
+  if (auto saved = h.view(); saved && saved->center.is_finite() && std::isfinite(saved->size) && saved->size > 1e-12) {
+    d.set_view(View{saved->center, saved->size, 0.0});
+    return;
+  }
+  const auto* lo = h.get("LIMMIN");
+  const auto* hi = h.get("LIMMAX");
+  const geom::Vec3* a = lo ? lo->if_point() : nullptr;
+  const geom::Vec3* b = hi ? hi->if_point() : nullptr;
+  if (!a || !b) return;
+  const double w = b->x - a->x, ht = b->y - a->y;
+  if (!(w > 0 && ht > 0) || !std::isfinite(w) || !std::isfinite(ht)) return;
+  const double height = std::max(ht, w * session.viewport_height_px / std::max(session.viewport_width_px, 1.0));
+  d.set_view(View{{a->x + w * 0.5, a->y + ht * 0.5}, height, 0.0});
+}
+
 CmdResult<json> new_op(Session& session, const json& args) {
   const json* metric = args.is_object() && args.contains("metric") ? &args["metric"] : nullptr;
   const json* tmpl = args.is_object() && args.contains("template") ? &args["template"] : nullptr;
@@ -118,6 +136,7 @@ CmdResult<json> new_op(Session& session, const json& args) {
       auto drawing = std::make_shared<const doc::Drawing>(std::move(loaded->drawing));
       d.drawing = drawing;
       d.saved_drawing = drawing;
+      frame_template_view(session, d);
       return json{{"index", blank}, {"template", t}, {"title", d.title}};
     }
   }
