@@ -202,6 +202,13 @@ TEST(SaveNotices, DxfSavesNameTheSolidsThatNeedAnOlderVersion) {
   EXPECT_THAT(s.history.back(), HasSubstr("Not saved in the DXF file (2013 and later keep ACIS geometry"));
   auto r2010 = s.run_command("saveas", json{{"path", (f.path / "b.dxf").string()}, {"version", 2010}});
   ASSERT_TRUE(r2010);
+  EXPECT_EQ((*r2010)["version"], "2010");
+  EXPECT_EQ((*r2010)["binary"], false);
+  EXPECT_EQ((*r2010)["portableFonts"], false);
+  // Without a version the drawing's own is written and told.
+  auto own = s.run_command("saveas", json{{"path", (f.path / "c.dxf").string()}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ((*own)["version"], "2010");
   EXPECT_FALSE(r2010->contains("notSaved"));
   // Pictures lose nothing of this kind.
   auto png = s.run_command("export", json{{"path", (f.path / "p.png").string()}});

@@ -98,6 +98,8 @@ std::optional<int> version_index(std::string_view text) {
   return std::nullopt;
 }
 
+std::string_view version_label(int index) { return kLabels[std::clamp(index, 0, 5)]; }
+
 int version_for_target(const OpenDocument* d, std::string_view target) {
   int v = 5;
   if (d) {

@@ -3,6 +3,7 @@
 // DXF 2013 file cannot keep, and fonts a Windows installation lacks.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ using NotSavedCounts = std::map<std::string, std::uint64_t>;
 
 // 0 = 2000, 1 = 2004, 2 = 2007, 3 = 2010, 4 = 2013, 5 = 2018; none for a text that names no version.
 std::optional<int> version_index(std::string_view text);
+// "2000" … "2018".
+std::string_view version_label(int index);
 // The version a save without a chosen one writes: the drawing's own, else 2018; at least 2004 for
 // files that are not DXF.
 int version_for_target(const OpenDocument* d, std::string_view target);

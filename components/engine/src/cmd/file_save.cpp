@@ -176,8 +176,17 @@ CmdResult<json> saveas_op(Session& session, const json& args) {
   auto req = parse_save_options("saveas", args);
   if (!req) return std::unexpected(req.error());
   const auto pf = args.find("portableFonts");
-  return save_to(session, "saveas", args["path"].get<std::string>(), *req,
-                 pf != args.end() && pf->is_boolean() && pf->get<bool>());
+  const bool portable = pf != args.end() && pf->is_boolean() && pf->get<bool>();
+  const std::string target = args["path"].get<std::string>();
+  // The version it is written at is part of the answer, since none given means the drawing's own.
+  const int version = notice_version(session, target, *req);
+  auto result = save_to(session, "saveas", target, *req, portable);
+  if (result && drawing_file_name(target)) {
+    (*result)["version"] = version_label(version);
+    (*result)["binary"] = req->binary;
+    (*result)["portableFonts"] = portable;
+  }
+  return result;
 }
 
 CmdResult<json> document_bytes_op(Session& session, const json& args) {
