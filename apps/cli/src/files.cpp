@@ -84,6 +84,9 @@ CliResult save_drawing_and_report(engine::Session& session, const std::string& p
   if (!created) return std::unexpected(created.error());
   report_created_folder(*created, out);
   out.eprintln(fmt::format("wrote {} ({} bytes)", shown(path), bytes->size()));
+  const auto kind = io::file_kind(path);
+  if (kind == io::FileKind::Dwg || kind == io::FileKind::Dwt)
+    if (auto losses = engine::dwg_save_losses_notice(*d->drawing)) out.eprintln(*losses);
   return {};
 }
 

@@ -23,6 +23,8 @@ CliResult cmd_mcp(const McpArgs& args);
 CliResult cmd_sample(const SampleArgs& args, CliOutput& out);
 CliResult cmd_roundtrip(const RoundtripArgs& args, CliOutput& out);
 CliResult cmd_perf(const PerfArgs& args, CliOutput& out);
+// Display-list builds of a drawing file's current space at five zoom levels and in full.
+CliResult perf_zoom_passes(const std::string& path, CliOutput& out);
 // Each text as "not read: <text>".
 std::vector<std::string> not_read_notes(const std::vector<std::string>& texts);
 

@@ -122,7 +122,7 @@ const Case kCases[] = {
     {"sample_svgz", {"sample", "floor", "plan.svgz"}, 1, "", "error: unsupported file type `svgz`\n"},
     {"sample_dxf", {"sample", "floorplan", "plan.dxf"}, 0, "", "wrote plan.dxf"},
     {"sample_dwg_seam", {"sample", "floorplan", "plan.dwg"}, 1, "", "error: DWG: saving as DWG needs the DWG converter"},
-    {"perf_file_seam", {"perf", "drawing.dxf"}, 1, "", "needs the display-list builder, which is not available in this build"},
+    {"perf_file_missing", {"perf", "drawing.dxf"}, 1, "", "drawing.dxf"},
     {"mcp_connect_seam", {"mcp", "--connect", "127.0.0.1:9"}, 1, "", "error: cannot connect to 127.0.0.1:9"},
 };
 

@@ -301,7 +301,10 @@ TEST(McpSession, HeadlessToolsDriveTheSession) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]["id"], "layoff");
   EXPECT_FALSE(tool_text(lines[3]).second);
-  EXPECT_EQ(tool_text(lines[4]), std::make_pair(std::string("rendering is not available in this build: scene building is missing"), true));
+  const json image = json::parse(lines[4])["result"]["content"][0];
+  EXPECT_EQ(image["type"], "image");
+  EXPECT_EQ(image["mimeType"], "image/png");
+  EXPECT_TRUE(image["data"].get<std::string>().starts_with("iVBORw0KGgo"));
   EXPECT_THAT(tool_text(lines[5]).first, HasSubstr("has no file yet"));
   EXPECT_THAT(tool_text(lines[6]).first, HasSubstr("\"index\": 1"));
   EXPECT_THAT(tool_text(lines[7]).first, HasSubstr("\"entities\": []"));

@@ -131,6 +131,38 @@ TEST(Perf, PrintsItsTableForTenThousandEntities) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12);
 }
 
+TEST(Perf, ADrawingFileIsBuiltAtFiveZoomLevelsAndInFull) {
+  TempDir dir;
+  ASSERT_EQ(run_cli({"sample", "bracket", "b.dxf"}, {}, dir.path).status, 0);
+  auto r = run_cli({"perf", "b.dxf"}, {}, dir.path, 55);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(r.out.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 8u) << r.out;
+  EXPECT_THAT(lines[0], ::testing::MatchesRegex("open [0-9]+ ms, [0-9]+ entities, extents [0-9]+\\.[0-9] x [0-9]+\\.[0-9]"));
+  EXPECT_EQ(lines[1], "    zoom   build ms      prims");
+  const char* zooms[] = {"      1x", "      4x", "     16x", "     64x", "    256x", "    full"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(lines[2 + i].starts_with(zooms[i])) << lines[2 + i];
+    EXPECT_EQ(lines[2 + i].size(), 8u + 1 + 10 + 1 + 10) << lines[2 + i];
+  }
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Perf, ADrawingFileWithNothingToSpanIsRefused) {
+  TempDir dir;
+  const std::string point_only = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n1\n20\n1\n30\n0\n0\nENDSEC\n0\nEOF\n";
+  const std::string nothing = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  for (const auto& [name, text] : {std::pair{"point.dxf", point_only}, std::pair{"nothing.dxf", nothing}}) {
+    std::ofstream(dir.path / name) << text;
+    auto r = run_cli({"perf", name}, {}, dir.path);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "error: perf: the drawing is empty\n") << name;
+  }
+}
+
 TEST(Perf, TheSyntheticDrawingIsTheSameBitForBit) {
   cli::PerfRng rng(cli::kSyntheticSeed);
   EXPECT_EQ(rng.unit(), 0.052790873358508184);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base64.hpp"
@@ -130,6 +131,228 @@ TEST(Export, FormatPathAndData) {
             "and send the file");
   EXPECT_THAT(s.run_command("3dorbit", json::object()).error().fmt(), HasSubstr("Quenlor draws in 2D"));
   EXPECT_THAT(s.run_command("attach", json{{"path", "u.pdf"}}).error().fmt(), HasSubstr("ATTACH is not available yet"));
+}
+
+}  // namespace
+}  // namespace engine
+
+#include "../src/cmd/file_notices.hpp"
+
+namespace engine {
+namespace {
+
+doc::Entity kept(std::uint64_t handle, const char* type, std::vector<doc::RawTag> tags) {
+  return doc::Entity{doc::Handle{handle}, {}, doc::Unknown{type, std::move(tags)}};
+}
+
+// A 3DSOLID that carries its ACIS text itself, one that names only a data-store record, proxies and a frame.
+doc::Drawing drawing_with_kept_records() {
+  doc::Drawing d = doc::Drawing::new_();
+  d.model.insert(kept(0x31, "3DSOLID", {{100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {70, "1"}, {1, "abc"}}));
+  d.model.insert(kept(0x32, "3DSOLID", {{100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {70, "1"}}));
+  d.model.insert(kept(0x33, "Region", {{1, "acis before any marker"}}));
+  d.model.insert(kept(0x40, "ACAD_PROXY_ENTITY", {{100, "AcDbEntity"}}));
+  d.model.insert(kept(0x41, "ACAD_PROXY_ENTITY", {{100, "AcDbEntity"}}));
+  d.model.insert(kept(0x50, "OLE2FRAME", {{100, "AcDbEntity"}}));
+  auto raw = std::make_shared<doc::RawDxf>(*d.raw);
+  raw->acds_data = {{0, "ACDSRECORD"}, {2, "ASM_Data"}, {320, "32"}, {310, "0A0B"}};
+  raw->objects.push_back(doc::KeptObject{"acad_proxy_object", {}, doc::Handle{0x60}});
+  d.raw = raw;
+  return d;
+}
+
+TEST(SaveNotices, WhatEachFileKindCannotKeep) {
+  using cmd_detail::NotSavedCounts;
+  const doc::Drawing d = drawing_with_kept_records();
+  // 2010: solids holding their own ACIS text go into the DWG file; the one without does not.
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg(d, 3),
+            (NotSavedCounts{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}}));
+  // 2018: only the solid with a data-store record is kept.
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg(d, 5),
+            (NotSavedCounts{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}, {"Region", 1}}));
+  EXPECT_EQ(cmd_detail::not_kept_by_dxf2013(d), (NotSavedCounts{{"3DSOLID", 1}, {"Region", 1}}));
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({{"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}}),
+            "Not saved in the DWG file (its writer can't write these object types yet; DXF keeps them, solids only "
+            "when saved as 2010 or earlier): 2 ACAD_PROXY_ENTITY, 1 ACAD_PROXY_OBJECT");
+  EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({}), "");
+}
+
+TEST(SaveNotices, ADwgConversionNamesItsLossesOrNothing) {
+  doc::Drawing d = drawing_with_kept_records();
+  d.header.set_text("ACADVER", "AC1024");
+  d.text_styles.push_back(doc::TextStyle{.name = "Narrow", .font = "LiberationSansNarrow.ttf"});
+  d.text_styles.push_back(doc::TextStyle{.name = "Sans", .font = "LiberationSans.ttf"});  // has a Windows font
+  EXPECT_EQ(dwg_save_losses_notice(d),
+            "Not saved in the DWG file (its writer can't write these object types yet; DXF keeps them, solids only "
+            "when saved as 2010 or earlier): 1 3DSOLID, 2 ACAD_PROXY_ENTITY, 1 ACAD_PROXY_OBJECT\n"
+            "Fonts missing from standard Windows installations, with no Windows replacement: Narrow "
+            "(LiberationSansNarrow.ttf).");
+  EXPECT_EQ(dwg_save_losses_notice(doc::Drawing::new_()), std::nullopt);
+}
+
+TEST(SaveNotices, DxfSavesNameTheSolidsThatNeedAnOlderVersion) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  **s.active_document_mut() = drawing_with_kept_records();
+  auto r2018 = s.run_command("saveas", json{{"path", (f.path / "a.dxf").string()}, {"version", 2018}});
+  ASSERT_TRUE(r2018) << r2018.error().fmt();
+  EXPECT_EQ((*r2018)["notSaved"], (json{{"3DSOLID", 1}, {"Region", 1}}));
+  EXPECT_THAT(s.history.back(), HasSubstr("Not saved in the DXF file (2013 and later keep ACIS geometry"));
+  auto r2010 = s.run_command("saveas", json{{"path", (f.path / "b.dxf").string()}, {"version", 2010}});
+  ASSERT_TRUE(r2010);
+  EXPECT_EQ((*r2010)["version"], "2010");
+  EXPECT_EQ((*r2010)["binary"], false);
+  EXPECT_EQ((*r2010)["portableFonts"], false);
+  // Without a version the drawing's own is written and told.
+  auto own = s.run_command("saveas", json{{"path", (f.path / "c.dxf").string()}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ((*own)["version"], "2010");
+  EXPECT_FALSE(r2010->contains("notSaved"));
+  // Pictures lose nothing of this kind.
+  auto png = s.run_command("export", json{{"path", (f.path / "p.png").string()}});
+  ASSERT_TRUE(png) << png.error().fmt();
+  EXPECT_FALSE(png->contains("notSaved"));
+  // The drawing is now a 2010 one: its DXF export keeps the solids.
+  auto dxf = s.run_command("export", json{{"path", (f.path / "e.dxf").string()}});
+  ASSERT_TRUE(dxf);
+  EXPECT_FALSE(dxf->contains("notSaved"));
+}
+
+TEST(SaveNotices, FontsMissingFromWindowsAreToldOnceAndListedEachTime) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  auto d = *s.active_document_mut();
+  d->text_styles.push_back(doc::TextStyle{.name = "Notes", .font = "LiberationSans-Bold.ttf"});
+  d->text_styles.push_back(doc::TextStyle{.name = "XREF1|Notes", .font = "DejaVuSans.ttf"});
+  d->text_styles.push_back(doc::TextStyle{.name = "Plain", .font = "arial.ttf"});
+  const std::string notice =
+      "Fonts missing from standard Windows installations: Notes (LiberationSans-Bold.ttf). SAVEAS with "
+      "portableFonts writes Windows fonts for those that have one.";
+  auto count_notices = [&] { return std::ranges::count(s.history, notice); };
+  for (const char* name : {"a.dxf", "b.dxf"}) {
+    auto r = s.run_command("saveas", json{{"path", (f.path / name).string()}});
+    ASSERT_TRUE(r) << r.error().fmt();
+    EXPECT_EQ((*r)["nonPortableFonts"], json::array({json{{"style", "Notes"}, {"font", "LiberationSans-Bold.ttf"}}}));
+  }
+  EXPECT_EQ(count_notices(), 1);
+  // With Windows fonts written, the style drops out of the list.
+  auto portable = s.run_command("saveas", json{{"path", (f.path / "c.dxf").string()}, {"portableFonts", true}});
+  ASSERT_TRUE(portable);
+  EXPECT_FALSE(portable->contains("nonPortableFonts"));
+  // A quick save to the drawing's own file says nothing.
+  const auto before = s.history.size();
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_EQ(s.history.size(), before);
+}
+
+}  // namespace
+}  // namespace engine
+
+#include "engine/sysvars.hpp"
+
+namespace engine {
+namespace {
+
+TEST(ScriptCommand, TypedItAsksForTheFileAndRunsIt) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  std::ofstream(f.path / "two.scr") << "line\n0,0\n10,0\n\n";
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  EXPECT_EQ(s.current_prompt()->message, "Enter name of script file");
+  ASSERT_TRUE(s.submit_typed_line("  " + (f.path / "two.scr").string() + "  "));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.current()->drawing->model.count(), 1u) << fmt::format("{}", fmt::join(s.history, "\n"));
+  // A file that cannot be read: its reason alone, and the command ends.
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  ASSERT_TRUE(s.submit_typed_line((f.path / "none.scr").string()));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_THAT(s.history.back(), HasSubstr("none.scr"));
+  EXPECT_THAT(s.history.back(), ::testing::Not(HasSubstr("invalid parameters")));
+  // An empty answer runs nothing.
+  ASSERT_TRUE(s.submit_typed_line("script"));
+  ASSERT_TRUE(s.submit_typed_line(""));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.current()->drawing->model.count(), 1u);
+}
+
+TEST(NewDrawing, TheTemplateSettingIsUsedUnlessAMeasurementOrNoTemplateIsAsked) {
+  saving_hooks();
+  Folder f;
+  std::ofstream(f.path / "t.dwt", std::ios::binary) << kWholeDxf;
+  Session s;
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json((f.path / "t.dwt").string())));
+  auto from_setting = s.run_command("new", json::object());
+  ASSERT_TRUE(from_setting) << from_setting.error().fmt();
+  EXPECT_EQ((*from_setting)["template"], (f.path / "t.dwt").string());
+  for (const json& args : {json{{"metric", true}}, json{{"template", "."}}}) {
+    auto plain = s.run_command("new", args);
+    ASSERT_TRUE(plain) << plain.error().fmt();
+    EXPECT_FALSE(plain->contains("template")) << args.dump();
+  }
+  // A template without a saved view shows its limits.
+  FileHooks limits;
+  limits.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    doc::Drawing d = doc::Drawing::new_();
+    d.header.remove("VIEWCTR");
+    d.header.remove("VIEWSIZE");
+    d.header.set("LIMMIN", doc::HeaderValue(geom::Vec3{0, 0, 0}));
+    d.header.set("LIMMAX", doc::HeaderValue(geom::Vec3{420, 297, 0}));
+    return d;
+  };
+  install_file_hooks(std::move(limits));
+  ASSERT_TRUE(s.run_command("new", json::object()));
+  const View framed = s.current()->current_view();
+  EXPECT_EQ(framed.center.x, 210.0);
+  EXPECT_EQ(framed.center.y, 148.5);
+  EXPECT_GE(framed.height, 297.0);
+  saving_hooks();
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json((f.path / "missing.dwt").string())));
+  EXPECT_FALSE(s.run_command("new", json::object()));
+  ASSERT_TRUE(sysvars::setvar(s, "QNEWTEMPLATE", json("")));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(OpenDrawing, EachExternalReferenceAndImageSaysItWasNotLoaded) {
+  FileHooks h;
+  h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    doc::Drawing d = doc::Drawing::new_();
+    auto site = doc::Block::new_("Site");
+    site.xref_path = "site.dxf";
+    d.blocks["Site"] = std::make_shared<doc::Block>(site);
+    auto nested = doc::Block::new_("Site|Trees");
+    nested.xref_path = "trees.dxf";
+    d.blocks["Site|Trees"] = std::make_shared<doc::Block>(nested);
+    d.blocks["Door"] = std::make_shared<doc::Block>(doc::Block::new_("Door"));
+    doc::Image photo;
+    photo.name = "photo";
+    photo.path = "photo.png";
+    (void)d.add_entity(std::nullopt, {}, photo);
+    (void)d.add_entity(std::nullopt, {}, photo);
+    return d;
+  };
+  h.save = [](const doc::Drawing&, std::string_view, const SaveRequest&) -> std::expected<std::string, std::string> {
+    return std::string(kWholeDxf);
+  };
+  install_file_hooks(std::move(h));
+  Folder f;
+  std::ofstream(f.path / "host.dxf", std::ios::binary) << kWholeDxf;
+  Session s;
+  ASSERT_TRUE(s.run_command("open", json{{"path", (f.path / "host.dxf").string()}}));
+  EXPECT_EQ(std::ranges::count_if(s.history, [](const std::string& l) { return l.starts_with("Xref "); }), 1);
+  EXPECT_THAT(s.history, ::testing::Contains("Xref \"Site\" not loaded: loading external references is not available "
+                                             "in this build."));
+  EXPECT_EQ(std::ranges::count(s.history, "Image photo: raster images are not loaded in this build; its frame is shown."), 1);
 }
 
 }  // namespace

@@ -36,25 +36,39 @@ std::string unicode_lower(std::string_view s) {
   return out;
 }
 
-}  // namespace
-
-std::optional<std::string> substitute_file(std::string_view font_file) {
+// The family row of a font file name and the style words after the family name.
+const Row* family_row(std::string_view font_file, std::string& style) {
   std::string_view t = trim_blanks(font_file);
   if (std::size_t slash = t.find_last_of("/\\"); slash != std::string_view::npos) t = t.substr(slash + 1);
   std::string name = unicode_lower(t);
   if (name.ends_with(".ttf") || name.ends_with(".otf")) name.resize(name.size() - 4);
-  if (name.find('.') != std::string::npos) return std::nullopt;
+  if (name.find('.') != std::string::npos) return nullptr;
   std::erase_if(name, [](char c) { return c == ' ' || c == '-' || c == '_'; });
-  for (const auto& row : kTable) {
-    if (!name.starts_with(row.family)) continue;
-    std::string_view style = std::string_view(name).substr(row.family.size());
-    if (style.find("narrow") != std::string_view::npos || style.find("condensed") != std::string_view::npos)
-      return std::nullopt;
-    bool bold = style.find("bold") != std::string_view::npos;
-    bool italic = style.find("italic") != std::string_view::npos || style.find("oblique") != std::string_view::npos;
-    return std::string(row.files[(bold ? 1 : 0) + (italic ? 2 : 0)]);
-  }
-  return std::nullopt;
+  for (const auto& row : kTable)
+    if (name.starts_with(row.family)) {
+      style = name.substr(row.family.size());
+      return &row;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> substitute_file(std::string_view font_file) {
+  std::string style;
+  const Row* row = family_row(font_file, style);
+  if (!row || style.find("narrow") != std::string::npos || style.find("condensed") != std::string::npos)
+    return std::nullopt;
+  bool bold = style.find("bold") != std::string::npos;
+  bool italic = style.find("italic") != std::string::npos || style.find("oblique") != std::string::npos;
+  return std::string(row->files[(bold ? 1 : 0) + (italic ? 2 : 0)]);
+}
+
+std::optional<std::string> substitution_family(std::string_view font_file) {
+  std::string style;
+  const Row* row = family_row(font_file, style);
+  if (!row) return std::nullopt;
+  return std::string(row->family);
 }
 
 }  // namespace fonts

@@ -194,26 +194,64 @@ std::string content_text(const doc::Drawing& d, const doc::Entity& e) {
 
 }  // namespace
 
-void compare_entities(const std::string& place, const doc::EntityStore& a, const doc::EntityStore& b,
-                      const doc::Drawing& da, const doc::Drawing& db, DiffLog& log) {
+namespace {
+
+// The entity of the other drawing that holds a's handle in another space than the one compared,
+// with the label of that space: the save moved it. Only an entity of the same type counts, so that
+// a handle given to something else on save is not taken for a move.
+std::pair<doc::EntityPtr, const DrawingSpace*> moved_to(const doc::Entity& a, const std::string& type,
+                                                        const doc::EntityStore* b, const SpaceContext& ctx) {
+  auto it = ctx.reopened_handles.find(a.handle.value);
+  if (it == ctx.reopened_handles.end() || it->second >= ctx.reopened_spaces.size()) return {};
+  const DrawingSpace& space = ctx.reopened_spaces[it->second];
+  if (space.store == b || !space.store) return {};
+  doc::EntityPtr other = space.store->get(a.handle);
+  if (!other || type_name(*other) != type) return {};
+  return {std::move(other), &space};
+}
+
+// Whether b is an entity that another space of the source held and that was compared there as moved.
+bool reached_by_move(const doc::Entity& b, const std::string& type, const doc::EntityStore* a,
+                     const SpaceContext& ctx) {
+  auto it = ctx.source_handles.find(b.handle.value);
+  if (it == ctx.source_handles.end() || it->second >= ctx.source_spaces.size()) return false;
+  const DrawingSpace& space = ctx.source_spaces[it->second];
+  if (space.store == a || !space.store) return false;
+  doc::EntityPtr source = space.store->get(b.handle);
+  return source && type_name(*source) == type;
+}
+
+}  // namespace
+
+void compare_entities(const std::string& place, const doc::EntityStore* a, const doc::EntityStore* b,
+                      const SpaceContext& ctx, MovedEntities& moved, DiffLog& log) {
+  static const doc::EntityStore kEmpty;
+  const doc::EntityStore& sa = a ? *a : kEmpty;
+  const doc::EntityStore& sb = b ? *b : kEmpty;
+  const doc::Drawing& da = ctx.source;
+  const doc::Drawing& db = ctx.reopened;
   std::unordered_set<std::uint64_t> a_handles;
   std::map<std::string, std::uint64_t> count_a, count_b;
   std::map<std::string, std::vector<const doc::Entity*>> lost, added;
-  for (const auto& chunk : a.chunks())
+  for (const auto& chunk : sa.chunks())
     for (const auto& e : chunk->entities) {
       a_handles.insert(e->handle.value);
       const std::string t = type_name(*e);
       ++count_a[t];
-      if (auto other = b.get(e->handle))
+      if (auto other = sb.get(e->handle)) {
         compare_entity(place, *e, *other, da, db, log);
-      else
+      } else if (auto [there, space] = moved_to(*e, t, b, ctx); there) {
+        moved[{place, space->label}].push_back(e->handle);
+        compare_entity(place, *e, *there, da, db, log);
+      } else {
         lost[t].push_back(e.get());
+      }
     }
-  for (const auto& chunk : b.chunks())
+  for (const auto& chunk : sb.chunks())
     for (const auto& e : chunk->entities) {
       const std::string t = type_name(*e);
       ++count_b[t];
-      if (!a_handles.contains(e->handle.value)) added[t].push_back(e.get());
+      if (!a_handles.contains(e->handle.value) && !reached_by_move(*e, t, a, ctx)) added[t].push_back(e.get());
     }
   std::set<std::string> types;
   for (const auto& [t, l] : lost) types.insert(t);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "io/dxf_raw_splice.hpp"
 #include "io/io.hpp"
 #include "io/roundtrip_run.hpp"
 #include "io/save.hpp"
@@ -53,6 +54,7 @@ RouteReport run_route(const doc::Drawing& drawing, std::string_view source, std:
     return r;
   }
   r.saved_bytes = bytes->size();
+  if (target == "dxf") r.not_written = not_written_in_dxf(drawing);
   if (kept) {
     std::ofstream f(*kept, std::ios::binary);
     f.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
@@ -65,6 +67,7 @@ RouteReport run_route(const doc::Drawing& drawing, std::string_view source, std:
     } else {
       r.reopen_notes = back->drawing.notes;
       r.comparison = compare_drawings(drawing, back->drawing, options);
+      remark_not_written(r, target == "dxf" ? "DXF" : "DWG");
     }
   } catch (const std::exception& e) {
     r.reopen_error = fmt::format("CRASH (panic): {}", e.what());
@@ -74,6 +77,40 @@ RouteReport run_route(const doc::Drawing& drawing, std::string_view source, std:
 }
 
 }  // namespace
+
+// The kept entity records of the drawing that the DXF writer refuses to write back, by type name.
+// Vertices, attributes and sequence ends go out with the polyline or reference they belong to.
+std::map<std::string, std::uint64_t> not_written_in_dxf(const doc::Drawing& drawing) {
+  std::map<std::string, std::uint64_t> out;
+  auto walk = [&](const doc::EntityStore& store, bool paper) {
+    for (const auto& e : store) {
+      const auto* u = doc::kind_as<doc::Unknown>(*e);
+      if (!u) continue;
+      const std::string upper = ascii_upper(u->dxf_type);
+      if (upper == "VERTEX" || upper == "ATTRIB" || upper == "SEQEND") continue;
+      if (!dxf_raw::unknown_entity_record(*e, *u, "0", paper, false)) {
+        auto& n = out[u->dxf_type.empty() ? std::string("(no type)") : u->dxf_type];
+        n = saturating_add(n, 1);
+      }
+    }
+  };
+  walk(drawing.model, false);
+  for (const auto& l : drawing.layouts) walk(l.entities, true);
+  for (const auto& [name, blk] : drawing.blocks) walk(blk->entities, false);
+  return out;
+}
+
+// A count of lost records of a type the writer cannot write says why.
+void remark_not_written(RouteReport& r, std::string_view writer) {
+  for (auto& d : r.comparison.differences) {
+    if (d.category != Category::Count || d.change != Change::Lost) continue;
+    for (const auto& [type, n] : r.not_written)
+      if (d.detail.starts_with(type + ": ")) {
+        d.detail += fmt::format(" (not written: the {} writer can't write {})", writer, type);
+        break;
+      }
+  }
+}
 
 bool is_drawing_file(const fs::path& p) {
   const std::string name = p.filename().string();

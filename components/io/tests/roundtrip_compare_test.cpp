@@ -364,3 +364,114 @@ TEST(RoundtripReportMarkdown, TheComparisonBlockListsThreeHundredAndCountsTheRes
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> listed(const rt::DiffLog& log) {
+  std::vector<std::string> out;
+  for (const auto& d : log.differences)
+    out.push_back(fmt::format("{} {} {} {}: {}", rt::category_name(d.category), rt::change_name(d.change), d.count,
+                              d.place, d.detail));
+  return out;
+}
+
+TEST(RoundtripSpaces, EntitiesMovedToAnotherSpaceAreReportedAsMovedNotLostAndAdded) {
+  struct Case {
+    const char* name;
+    int moved;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"six_listed_whole", 6, {"handle changed 6 Model: 6 entities moved from Model to Block NOTES (A1, A2, A3, A4, A5, A6)"}},
+      {"seven_cut_after_six", 7,
+       {"handle changed 7 Model: 7 entities moved from Model to Block NOTES (A1, A2, A3, A4, A5, A6, …)"}},
+  };
+  for (const auto& c : cases) {
+    doc::Drawing a = doc::Drawing::new_();
+    a.blocks["NOTES"] = std::make_shared<doc::Block>(doc::Block::new_("NOTES"));
+    for (int i = 1; i <= c.moved; ++i)
+      a.model.insert(doc::Entity{doc::Handle{0xA0u + static_cast<std::uint64_t>(i)}, {}, doc::Line{{0, 0, 0}, {double(i), 0, 0}}});
+    doc::Drawing b = a;
+    auto notes = doc::Block::new_("NOTES");
+    for (int i = 1; i <= c.moved; ++i) {
+      const doc::Handle h{0xA0u + static_cast<std::uint64_t>(i)};
+      notes.entities.insert(*b.model.get(h));
+      b.model.remove(h);
+    }
+    b.blocks["NOTES"] = std::make_shared<doc::Block>(notes);
+    EXPECT_EQ(listed(rt::compare_drawings(a, b, rt::RoundtripOptions{})), c.expected) << c.name;
+  }
+}
+
+TEST(RoundtripSpaces, AMovedEntityIsComparedWhereItWentAndAHandleReusedByAnotherTypeIsNoMove) {
+  doc::Drawing a = doc::Drawing::new_();
+  a.blocks["NOTES"] = std::make_shared<doc::Block>(doc::Block::new_("NOTES"));
+  a.model.insert(doc::Entity{doc::Handle{0xB1}, {}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  a.model.insert(doc::Entity{doc::Handle{0xB2}, {}, doc::Line{{0, 0, 0}, {2, 0, 0}}});
+  doc::Drawing b = a;
+  b.model.remove(doc::Handle{0xB1});
+  b.model.remove(doc::Handle{0xB2});
+  auto notes = doc::Block::new_("NOTES");
+  notes.entities.insert(doc::Entity{doc::Handle{0xB1}, {}, doc::Line{{0, 0, 0}, {1, 5, 0}}});
+  notes.entities.insert(doc::Entity{doc::Handle{0xB2}, {}, doc::Circle{{0, 0, 0}, 1.0}});
+  b.blocks["NOTES"] = std::make_shared<doc::Block>(notes);
+  const auto found = listed(rt::compare_drawings(a, b, rt::RoundtripOptions{}));
+  ASSERT_EQ(found.size(), 4u) << fmt::format("{}", fmt::join(found, "\n"));
+  EXPECT_THAT(found[0], HasSubstr("geometry changed 1 Model LINE B1: "));
+  EXPECT_EQ(found[1], "count lost 1 Model LINE: LINE: 2 → 0 (1 lost: B2)");
+  EXPECT_EQ(found[2], "count added 1 Block NOTES CIRCLE: CIRCLE: 0 → 1 (1 added: B2)");
+  EXPECT_EQ(found[3], "handle changed 1 Model: 1 entities moved from Model to Block NOTES (B1)");
+}
+
+TEST(RoundtripSpaces, ALayoutMissingFromTheCopyLosesItsEntitiesAndANewSpaceAddsItsOwn) {
+  doc::Drawing a = doc::Drawing::new_();
+  a.blocks["EXTRA"] = std::make_shared<doc::Block>(doc::Block::new_("EXTRA"));
+  doc::Drawing b = a;
+  auto only_a = doc::Block::new_("GONE");
+  only_a.entities.insert(doc::Entity{doc::Handle{0xC1}, {}, doc::Circle{{0, 0, 0}, 1.0}});
+  a.blocks["GONE"] = std::make_shared<doc::Block>(only_a);
+  auto extra = doc::Block::new_("EXTRA");
+  extra.entities.insert(doc::Entity{doc::Handle{0xC2}, {}, doc::Point{}});
+  b.blocks["EXTRA"] = std::make_shared<doc::Block>(extra);
+  const auto found = listed(rt::compare_drawings(a, b, rt::RoundtripOptions{}));
+  EXPECT_THAT(found, ::testing::Contains("count added 1 Block EXTRA POINT: POINT: 0 → 1 (1 added: C2)"));
+  EXPECT_THAT(found, ::testing::Contains("count lost 1 Block GONE CIRCLE: CIRCLE: 1 → 0 (1 lost: C1)"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoundtripNotWritten, RecordsTheWriterRefusesAreCountedAndTheirLossExplained) {
+  doc::Drawing d = doc::Drawing::new_();
+  auto kept = [&](const char* type) {
+    (void)d.add_entity(std::nullopt, {}, doc::Unknown{type, {{100, "AcDbEntity"}, {8, "0"}}});
+  };
+  kept("ENDTAB");
+  kept("ENDTAB");
+  kept("ACAD_PROXY_ENTITY");  // written back as kept
+  kept("SEQEND");              // goes out with its polyline
+  kept("SECTION");
+  const auto counts = rt::not_written_in_dxf(d);
+  EXPECT_EQ(counts, (std::map<std::string, std::uint64_t>{{"ENDTAB", 2}, {"SECTION", 1}}));
+
+  rt::RouteReport r;
+  r.not_written = counts;
+  r.comparison.record(rt::Category::Count, rt::Change::Lost, 2, "Model ENDTAB", "ENDTAB: 2 → 0 (2 lost: 1, 2)");
+  r.comparison.record(rt::Category::Count, rt::Change::Added, 1, "Model SECTION", "SECTION: 0 → 1 (1 added: 3)");
+  r.comparison.record(rt::Category::Count, rt::Change::Lost, 1, "Model SECTIONS", "SECTIONS: 1 → 0 (1 lost: 4)");
+  rt::remark_not_written(r, "DXF");
+  EXPECT_EQ(r.comparison.differences[0].detail,
+            "ENDTAB: 2 → 0 (2 lost: 1, 2) (not written: the DXF writer can't write ENDTAB)");
+  EXPECT_EQ(r.comparison.differences[1].detail, "SECTION: 0 → 1 (1 added: 3)");
+  EXPECT_EQ(r.comparison.differences[2].detail, "SECTIONS: 1 → 0 (1 lost: 4)");
+
+  rt::FileReport f;
+  f.path = "a.dxf";
+  r.route = "dxf → dxf";
+  f.routes.push_back(r);
+  EXPECT_EQ(rt::strict_failures({f}),
+            std::vector<std::string>{"a.dxf (dxf → dxf): lost on save, not written: 2 ENDTAB, 1 SECTION"});
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/catalog_info.hpp"
 #include "engine/cmd/file_commands.hpp"
+#include "headless_render.hpp"
 
 namespace mcp_server {
 
@@ -131,10 +132,7 @@ std::expected<Json, std::string> HeadlessBackend::handle(const std::string& meth
   }
   if (method == "drawing.inspect" || method == "document.inspect")
     return from_engine(session_.run_command("drawing.inspect", nlohmann::ordered_json(params)));
-  if (method == "ui.render") {
-    if (!session_.current()) return std::unexpected(engine::CommandError::no_document().fmt());
-    return std::unexpected(std::string("rendering is not available in this build: scene building is missing"));
-  }
+  if (method == "ui.render") return render_method(session_, params);
   if (method == "ui.screenshot") return std::unexpected(std::string("no UI in headless mode; use render"));
   if (method == "app.open") {
     if (!params.is_object() || !params.contains("path") || !params["path"].is_string())

@@ -8,6 +8,7 @@
 #include "engine/cmd/file_commands.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
+#include "file_notices.hpp"
 
 namespace engine {
 
@@ -16,6 +17,20 @@ namespace {
 using json = nlohmann::ordered_json;
 
 CommandError bad(std::string message) { return CommandError::invalid_params_owned("export", std::move(message)); }
+
+// What the exported file cannot keep: a DWG file the records its writer can't write, a DXF file of
+// 2013 or later the solids whose ACIS data has no store record. Pictures keep nothing to lose.
+void export_notices(Session& session, json& result, std::string_view format) {
+  const OpenDocument* d = session.current();
+  if (format == "dwg" || format == "dwt") {
+    if (!d) return;
+    const doc::Drawing& drawing = d->block_editor && d->block_editor->outer ? *d->block_editor->outer : *d->drawing;
+    cmd_detail::report_not_saved_in_dwg(session, result,
+                                        cmd_detail::not_saved_in_dwg(drawing, cmd_detail::version_for_target(d, "x.dwg")));
+  } else if (format == "dxf") {
+    if (cmd_detail::version_for_target(d, "x.dxf") >= 4) cmd_detail::report_not_saved_in_dxf(session, result);
+  }
+}
 
 CmdResult<json> export_op(Session& session, const json& args) {
   const auto& hooks = file_hooks();
@@ -56,6 +71,7 @@ CmdResult<json> export_op(Session& session, const json& args) {
     result["format"] = format;
   }
   report_created_folder(session, result, missing);
+  export_notices(session, result, format);
   return result;
 }
 

@@ -2,14 +2,17 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/text_util.hpp"
 #include "engine/base64.hpp"
+#include "engine/command.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
+#include "engine/sysvars.hpp"
 #include "file_save.hpp"
 #include "engine/utf8.hpp"
 
@@ -90,13 +93,38 @@ CmdResult<json> open_op(Session& session, const json& args) {
   return open_result(session, index, path.has_value());
 }
 
+// A template's saved view, else its drawing limits filling the drawing area.
+void frame_template_view(const Session& session, OpenDocument& d) {
+  const doc::HeaderVars& h = d.drawing->header;
+  if (auto saved = h.view(); saved && saved->center.is_finite() && std::isfinite(saved->size) && saved->size > 1e-12) {
+    d.set_view(View{saved->center, saved->size, 0.0});
+    return;
+  }
+  const auto* lo = h.get("LIMMIN");
+  const auto* hi = h.get("LIMMAX");
+  const geom::Vec3* a = lo ? lo->if_point() : nullptr;
+  const geom::Vec3* b = hi ? hi->if_point() : nullptr;
+  if (!a || !b) return;
+  const double w = b->x - a->x, ht = b->y - a->y;
+  if (!(w > 0 && ht > 0) || !std::isfinite(w) || !std::isfinite(ht)) return;
+  const double height = std::max(ht, w * session.viewport_height_px / std::max(session.viewport_width_px, 1.0));
+  d.set_view(View{{a->x + w * 0.5, a->y + ht * 0.5}, height, 0.0});
+}
+
 CmdResult<json> new_op(Session& session, const json& args) {
   const json* metric = args.is_object() && args.contains("metric") ? &args["metric"] : nullptr;
   const json* tmpl = args.is_object() && args.contains("template") ? &args["template"] : nullptr;
   if (tmpl && !tmpl->is_null() && !tmpl->is_string())
     return std::unexpected(bad("new", "`template` must be a file path"));
+  // Without a template or a measurement asked for, the QNEWTEMPLATE setting names the template.
+  std::optional<std::string> chosen;
   if (tmpl && tmpl->is_string()) {
-    const std::string t(doc::trim(tmpl->get_ref<const std::string&>()));
+    chosen = tmpl->get<std::string>();
+  } else if (!metric || metric->is_null()) {
+    if (auto v = sysvars::getvar(session, "QNEWTEMPLATE"); v && v->is_string()) chosen = v->get<std::string>();
+  }
+  if (chosen) {
+    const std::string t(doc::trim(*chosen));
     if (!t.empty() && t != ".") {
       if (auto refusal = file_access::check_read(t)) return std::unexpected(bad("new", *refusal));
       auto bytes = read_file_limited(t, kDrawingFileLimit);
@@ -108,6 +136,7 @@ CmdResult<json> new_op(Session& session, const json& args) {
       auto drawing = std::make_shared<const doc::Drawing>(std::move(loaded->drawing));
       d.drawing = drawing;
       d.saved_drawing = drawing;
+      frame_template_view(session, d);
       return json{{"index", blank}, {"template", t}, {"title", d.title}};
     }
   }
@@ -217,10 +246,31 @@ CmdResult<LoadedDrawing> load_drawing_bytes(std::string_view bytes, std::string_
   return out;
 }
 
+constexpr std::size_t kImageNoteLimit = 1000;
+
 std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
   std::vector<std::string> notes = loaded.drawing.notes;
   const std::size_t index = session.add_document(file_title(loaded.name), std::move(loaded.drawing), loaded.path);
   for (auto& n : notes) session.print_owned(std::move(n));
+  // The drawing opens without its external references: each one says so rather than showing nothing.
+  for (const auto& [name, block] : session.documents[index].drawing->blocks)
+    if (block->xref_path && name.find('|') == std::string::npos)
+      session.print_owned(fmt::format("Xref \"{}\" not loaded: loading external references is not available in this "
+                                      "build.",
+                                      name));
+  // Nor are its raster images read: each image says so once, by its name (its file when it has none).
+  std::set<std::string> images;
+  auto note_images = [&](const doc::EntityStore& store) {
+    for (const auto& e : store)
+      if (const auto* img = doc::kind_as<doc::Image>(*e); img && images.size() < kImageNoteLimit)
+        images.insert(img->name.empty() ? img->path : img->name);
+  };
+  const doc::Drawing& opened = *session.documents[index].drawing;
+  note_images(opened.model);
+  for (const auto& l : opened.layouts) note_images(l.entities);
+  for (const auto& [name, block] : opened.blocks) note_images(block->entities);
+  for (const auto& name : images)
+    session.print_owned(fmt::format("Image {}: raster images are not loaded in this build; its frame is shown.", name));
   return index;
 }
 
@@ -240,6 +290,30 @@ std::size_t new_document(Session& session, bool metric) {
 // Lines go through the session's script reader, so a line after a command name answers that command's
 // prompts instead of being read as another command name.
 CmdResult<void> run_script(Session& session, std::string_view text) { return session.run_script(text); }
+
+namespace {
+
+// SCRIPT typed at the command line: asks for the file and runs it.
+class ScriptCommand final : public Command {
+ public:
+  std::string_view name() const override { return "SCRIPT"; }
+  Prompt prompt(const Session&) const override {
+    // File names may hold blanks: the whole line is the answer.
+    Prompt p = Prompt::make("Enter name of script file", {}, false, false, true);
+    p.whole_line = 1;
+    return p;
+  }
+  StepResult input(Session& session, const PromptInput& in) override {
+    const auto* text = std::get_if<input::Text>(&in);
+    const std::string path = text ? std::string(doc::trim(text->text)) : std::string();
+    if (path.empty()) return Step::Done;
+    auto r = session.run_command("script", json{{"path", path}});
+    if (!r) session.print(r.error().kind == CommandError::Kind::InvalidParams ? r.error().text : r.error().fmt());
+    return Step::Done;
+  }
+};
+
+}  // namespace
 
 namespace cmd {
 
@@ -262,6 +336,9 @@ std::vector<RowBinding> file_bindings() {
   row("document.bytes", cmd_detail::document_bytes,
       "{format?: dxf, version?: 2000\u20262018, binary?: bool, portableFonts?: bool} \u2192 {data: base64}");
   row("script", script_op, "{path: script (.scr) file} | {data: base64} \u2192 {lines}");
+  rows.back().make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<ScriptCommand>();
+  };
   return rows;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "engine/cmd/file_commands.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
+#include "file_notices.hpp"
 #include "file_save.hpp"
 
 namespace engine {
@@ -16,6 +18,7 @@ namespace engine {
 namespace {
 
 using json = nlohmann::ordered_json;
+using namespace cmd_detail;
 
 CommandError bad(std::string_view op, std::string message) {
   return CommandError::invalid_params_owned(op, std::move(message));
@@ -79,9 +82,37 @@ void report_created_folder(Session& session, json& result, const std::optional<s
 
 namespace {
 
-CmdResult<json> save_to(Session& session, std::string_view op, const std::string& target, const SaveRequest& req) {
+bool has_extension(std::string_view name, std::initializer_list<std::string_view> exts) {
+  const std::string ext = doc::ascii_lower(std::filesystem::path(name).extension().string());
+  return std::ranges::find(exts, ext) != exts.end();
+}
+
+int notice_version(const Session& session, std::string_view target, const SaveRequest& req) {
+  if (req.acadver)
+    if (auto i = version_index(*req.acadver)) return *i;
+  return version_for_target(session.current(), target);
+}
+
+const doc::Drawing& written_drawing(const OpenDocument& d) {
+  return d.block_editor && d.block_editor->outer ? *d.block_editor->outer : *d.drawing;
+}
+
+// What the written file cannot keep, said after the save: the DWG or DXF losses, then the fonts.
+void save_notices(Session& session, json& result, std::string_view target, int version, const NotSavedCounts& dwg,
+                  std::optional<bool> portable_fonts) {
+  if (has_extension(target, {".dwg", ".dwt"}))
+    report_not_saved_in_dwg(session, result, dwg);
+  else if (version >= 4 && has_extension(target, {".dxf"}))
+    report_not_saved_in_dxf(session, result);
+  if (portable_fonts && has_extension(target, {".dxf", ".dwg", ".dwt"})) fonts_check(session, result, *portable_fonts);
+}
+
+CmdResult<json> save_to(Session& session, std::string_view op, const std::string& target, const SaveRequest& req,
+                        std::optional<bool> portable_fonts) {
   OpenDocument* d = session.current();
   if (!d) return std::unexpected(CommandError::no_document());
+  const int version = notice_version(session, target, req);
+  const NotSavedCounts dwg = not_saved_in_dwg(written_drawing(*d), version);
   if (d->drawing->refedit)
     return std::unexpected(bad(op,
                                "A block reference is being edited in place: finish with REFCLOSE (Save or "
@@ -101,7 +132,8 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
   if (auto w = file_access::prepare_output_path(target, *bytes); !w)
     return std::unexpected(bad("save", fmt::format("{}: {}", target, w.error())));
   json result{{"bytes", bytes->size()}, {"path", target}};
-  report_created_folder(session, result, missing);
+  // A quick save to the drawing's own file says nothing more.
+  if (portable_fonts) report_created_folder(session, result, missing);
   if (drawing_file_name(target)) {
     const bool editing_block = d->block_editor && d->block_editor->outer;
     DrawingPtr written = editing_block ? d->block_editor->outer : d->drawing;
@@ -121,6 +153,7 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
     d->path = target;
     d->title = file_title(target);
   }
+  if (portable_fonts) save_notices(session, result, target, version, dwg, portable_fonts);
   return result;
 }
 
@@ -133,7 +166,8 @@ CmdResult<json> qsave_op(Session& session, const json& args) {
   if (args.is_object() && args.contains("path") && args["path"].is_string()) target = args["path"].get<std::string>();
   if (!target) target = d->path;
   if (!target) return std::unexpected(bad("qsave", "the drawing has no file yet: use saveas with a `path`"));
-  return save_to(session, "qsave", *target, *req);
+  const bool path_given = args.is_object() && args.contains("path") && args["path"].is_string();
+  return save_to(session, "qsave", *target, *req, path_given ? std::optional<bool>(false) : std::nullopt);
 }
 
 CmdResult<json> saveas_op(Session& session, const json& args) {
@@ -141,7 +175,18 @@ CmdResult<json> saveas_op(Session& session, const json& args) {
     return std::unexpected(bad("saveas", "`path` is required"));
   auto req = parse_save_options("saveas", args);
   if (!req) return std::unexpected(req.error());
-  return save_to(session, "saveas", args["path"].get<std::string>(), *req);
+  const auto pf = args.find("portableFonts");
+  const bool portable = pf != args.end() && pf->is_boolean() && pf->get<bool>();
+  const std::string target = args["path"].get<std::string>();
+  // The version it is written at is part of the answer, since none given means the drawing's own.
+  const int version = notice_version(session, target, *req);
+  auto result = save_to(session, "saveas", target, *req, portable);
+  if (result && drawing_file_name(target)) {
+    (*result)["version"] = version_label(version);
+    (*result)["binary"] = req->binary;
+    (*result)["portableFonts"] = portable;
+  }
+  return result;
 }
 
 CmdResult<json> document_bytes_op(Session& session, const json& args) {
@@ -151,9 +196,15 @@ CmdResult<json> document_bytes_op(Session& session, const json& args) {
   if (args.is_object() && args.contains("format") && args["format"].is_string())
     format = doc::ascii_lower(args["format"].get<std::string>());
   if (format != "dxf") return std::unexpected(bad("document.bytes", fmt::format("unsupported format `{}`", format)));
+  const OpenDocument* d = session.current();
+  if (!d) return std::unexpected(CommandError::no_document());
+  const int version = notice_version(session, "drawing.dxf", *req);
+  const NotSavedCounts dwg = not_saved_in_dwg(written_drawing(*d), version);
   auto bytes = drawing_bytes(session, "document.bytes", "Drawing.dxf", *req);
   if (!bytes) return std::unexpected(bytes.error());
-  return json{{"data", b64_encode(*bytes)}};
+  json result{{"data", b64_encode(*bytes)}, {"bytes", bytes->size()}};
+  save_notices(session, result, "drawing.dxf", version, dwg, std::nullopt);
+  return result;
 }
 
 }  // namespace

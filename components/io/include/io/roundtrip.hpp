@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,8 +119,34 @@ nlohmann::json properties_json(const doc::Common& c);
 
 void compare_entity(const std::string& place, const doc::Entity& a, const doc::Entity& b, const doc::Drawing& da,
                     const doc::Drawing& db, DiffLog& log);
-void compare_entities(const std::string& place, const doc::EntityStore& a, const doc::EntityStore& b,
-                      const doc::Drawing& da, const doc::Drawing& db, DiffLog& log);
+// One space of a drawing: model space, a paper layout or a block definition.
+struct DrawingSpace {
+  std::string key;    // "MODEL", "LAYOUT NAME", "BLOCK NAME" (upper case)
+  std::string label;  // "Model", "Layout Name", "Block Name" (as stored)
+  const doc::EntityStore* store = nullptr;
+};
+// Model space, then the layouts in order, then the blocks in name order.
+std::vector<DrawingSpace> list_spaces(const doc::Drawing& d);
+bool is_anonymous_block_key(std::string_view key);
+// Entity handle -> position in the space list of the space that holds it.
+using HandleMap = std::unordered_map<std::uint64_t, std::size_t>;
+HandleMap handle_map(const std::vector<DrawingSpace>& spaces);
+
+// What every entity comparison of one drawing comparison reads: where each handle lives on both sides.
+struct SpaceContext {
+  const doc::Drawing& source;
+  const doc::Drawing& reopened;
+  const std::vector<DrawingSpace>& source_spaces;
+  const std::vector<DrawingSpace>& reopened_spaces;
+  const HandleMap& source_handles;
+  const HandleMap& reopened_handles;
+};
+// (from label, to label) -> the handles of the entities that the save moved between those spaces.
+using MovedEntities = std::map<std::pair<std::string, std::string>, std::vector<doc::Handle>>;
+
+// The entities of one space; a null store stands for an empty one.
+void compare_entities(const std::string& place, const doc::EntityStore* a, const doc::EntityStore* b,
+                      const SpaceContext& ctx, MovedEntities& moved, DiffLog& log);
 void compare_extras(const std::string& place, const doc::KeptExtras* a, const doc::KeptExtras* b, DiffLog& log);
 void compare_xdata(const std::string& place, std::span<const doc::RawTag> a, std::span<const doc::RawTag> b,
                    DiffLog& log);

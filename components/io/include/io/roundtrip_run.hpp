@@ -77,6 +77,11 @@ std::vector<FileReport> run_files(const std::filesystem::path& corpus, const std
 FileReport run_bytes(std::string_view bytes, const std::string& display, const RoundtripOptions& options,
                      const std::optional<std::filesystem::path>& saved);
 
+// The kept entity records the DXF writer cannot write back, by type name ("lost on save").
+std::map<std::string, std::uint64_t> not_written_in_dxf(const doc::Drawing& drawing);
+// Each count of lost records whose type the writer could not write gets that reason appended, once.
+void remark_not_written(RouteReport& r, std::string_view writer);
+
 std::vector<std::string> strict_failures(const std::vector<FileReport>& files);
 
 // report.md then report.json into the folder: the two paths, or the error that stopped it.

@@ -46,6 +46,10 @@ struct FileHooks {
 void install_file_hooks(FileHooks hooks);
 const FileHooks& file_hooks();
 
+// What a DWG file of the drawing's own version (2018 when it names none) will not hold: the records
+// its writer cannot write and the fonts without a Windows replacement; none when nothing is lost.
+std::optional<std::string> dwg_save_losses_notice(const doc::Drawing& drawing);
+
 // The last component of the name, or the whole name when it has none.
 std::string file_title(std::string_view name);
 
