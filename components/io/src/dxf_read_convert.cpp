@@ -12,6 +12,7 @@
 #include "io/dxf_read_image.hpp"
 #include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_ocs.hpp"
+#include "io/dxf_read_viewport.hpp"
 #include "io/dxf_tags_read.hpp"
 
 namespace io::dxf_read {
@@ -210,6 +211,7 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "HELIX") e.kind = convert_helix(tags);
   else if (type == "IMAGE") e.kind = convert_image(tags);
   else if (type == "MLINE") e.kind = convert_mline(tags);
+  else if (type == "VIEWPORT") e.kind = convert_viewport(tags, state);
   else if (type == "DIMENSION") {
     doc::Dimension d = convert_dimension(tags, p);
     finish_dimension(tags, d, state);

@@ -6,6 +6,7 @@
 #include "io/dxf_write.hpp"
 #include "io/dxf_write_entities.hpp"
 #include "io/dxf_write_text.hpp"
+#include "io/dxf_write_viewport.hpp"
 
 namespace io::dxf_write {
 
@@ -241,6 +242,7 @@ struct Out {
     DxfTags body = mline_body(m, mline_style_handle(d.mline_styles, ctx.mline_styles, m.style));
     w.tags.insert(w.tags.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
   }
+  void operator()(const doc::Viewport& vp) { write_viewport(w, d, e, vp, owner, paper, ctx); }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -297,6 +299,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
                                     [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
                                     [](const doc::Image&) { return true; }, [](const doc::MLine&) { return true; },
+                                    [](const doc::Viewport&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

@@ -80,6 +80,13 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
             }
             return true;
           },
+          [&](const doc::Viewport& v) {
+            v3(v.center);
+            n.insert(n.end(), {v.width, v.height, v.view_center.x, v.view_center.y, v.view_height, v.twist, v.lens});
+            v3(v.view_dir);
+            v3(v.target);
+            return true;
+          },
           [&](const doc::Helix& h) {
             v3(h.center);
             n.insert(n.end(), {h.base_radius, h.top_radius, h.height, h.turns, h.start_angle});
@@ -146,6 +153,11 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                p.const_width = p.elevation = 0;
                              },
                              [](doc::Face3d& f) { f.corners = {}; },
+                             [](doc::Viewport& v) {
+                               v.center = v.view_dir = v.target = {};
+                               v.view_center = {};
+                               v.width = v.height = v.view_height = v.twist = v.lens = 0;
+                             },
                              // Kinds made of numbers only.
                              [](doc::Line& x) { x = {}; }, [](doc::Point& x) { x = {}; },
                              [](doc::Circle& x) { x = {}; }, [](doc::Arc& x) { x = {}; },
@@ -226,6 +238,21 @@ inline void compare_store(const doc::EntityStore& a, const doc::EntityStore& b, 
   for (const doc::EntityPtr& e : a) compare_entity(*e, **ib++, where, diffs);
 }
 
+// A paper layout's entities in the order a save writes them: the overall viewports (numbered 1)
+// first, then the rest, each in store order.
+inline doc::EntityStore in_paper_order(const doc::EntityStore& s) {
+  doc::EntityStore out;
+  auto overall = [](const doc::EntityPtr& e) {
+    const auto* vp = doc::kind_as<doc::Viewport>(*e);
+    return vp && vp->id == 1;
+  };
+  for (const doc::EntityPtr& e : s)
+    if (overall(e)) out.insert(e);
+  for (const doc::EntityPtr& e : s)
+    if (!overall(e)) out.insert(e);
+  return out;
+}
+
 inline bool header_equal(const doc::HeaderValue& a, const doc::HeaderValue& b) {
   if (a.kind() != b.kind()) return false;
   if (const double* r = a.if_real()) return near(*r, *b.if_real());
@@ -254,7 +281,7 @@ inline std::vector<std::string> compare_drawings(const doc::Drawing& a, const do
     if (!(la.page_setup == lb.page_setup))
       diffs.push_back("layout " + la.name + " page setup " + page_setup_text(la.page_setup) + " became " +
                       page_setup_text(lb.page_setup));
-    compare_store(la.entities, lb.entities, "layout " + la.name, diffs);
+    compare_store(in_paper_order(la.entities), lb.entities, "layout " + la.name, diffs);
   }
   if (a.active_layout != b.active_layout) diffs.push_back("current layout differs");
   for (const auto& [name, block] : a.blocks) {

@@ -131,7 +131,8 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // Drawings that hold hatches, polyline sequences, attributed references, splines, helices, leaders
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
-                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE"};
+                                          "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE",
+                                          "\nVIEWPORT"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -187,6 +188,9 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "71|2;91|4;14|0;24|0;14|1;24|0;14|1;24|1;14|0;24|1",
       "0|MLINE;100|AcDbMline;2|S;40|1;70|0;71|3;72|2;73|2;10|0;20|0;11|0;21|0;31|0;12|1;22|0;13|0;23|1;74|4;"
       "41|0.5;41|0;41|1;41|2;75|0;74|2;41|-0.5;41|0;11|5;21|0;12|1;22|0;13|0;23|1;74|1;41|0.5",
+      "0|VIEWPORT;5|4B;67|1;100|AcDbViewport;10|5;20|6;40|8;41|6;68|2;69|2;12|1.5;22|-2;16|1;26|-1;36|1;17|3;"
+      "27|4;42|35;45|12;51|30;331|1A;90|81920;340|2F;1001|VELLMORE;1000|VPFROZEN;1002|{;1000|Ghost;1002|};"
+      "1000|VPCOLORS;1002|{;1000|Walls;1000|blue;1000|Odd;1002|}",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);

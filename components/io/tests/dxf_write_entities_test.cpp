@@ -129,10 +129,10 @@ TEST(DxfWriteEntities, SequencesAreWrittenWithTheirSubRecords) {
 TEST(DxfWriteEntities, SaveNoticesNameWhatAVersionCannotHold) {
   doc::Entity red = make(0x303, doc::Line{});
   red.common.color = doc::Color::from_rgb({200, 10, 10});
-  doc::Drawing d = drawing_with({make(0x300, doc::Viewport{}), make(0x301, doc::Viewport{}), red,
+  doc::Drawing d = drawing_with({make(0x300, doc::Table{}), make(0x301, doc::Table{}), red,
                                  make(0x304, doc::Unknown{"MULTILEADER", {}})});
   std::vector<std::string> want{
-      "DXF AC1015: 2 viewport entities were left out: Vellmore does not write them yet.",
+      "DXF AC1015: 2 table entities were left out: Vellmore does not write them yet.",
       "DXF AC1015: 1 MULTILEADER records are kept in the file, but programs of this version do not read them.",
       "DXF AC1015: 1 true colours are kept in the file; programs of this version show the nearest index colour."};
   EXPECT_EQ(io::save_notices(d, DwgVersion::AC1015), want);

@@ -436,6 +436,11 @@ struct Viewport {
   std::optional<Handle> clip;
   bool on = true;
   double twist = 0.0;
+  // The model view's direction (from the target towards the viewer), its target point and the lens
+  // length of a perspective view; `view_center` already includes the target.
+  Vec3 view_dir{0.0, 0.0, 1.0};
+  Vec3 target;
+  double lens = 50.0;
   friend bool operator==(const Viewport&, const Viewport&) = default;
 };
 
