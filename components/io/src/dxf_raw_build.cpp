@@ -63,6 +63,15 @@ std::vector<doc::RawTag> kept_xdata(std::string_view type, TagSpan tags) {
   return out;
 }
 
+// Whether an entity record holds any tag that extras_of keeps: a 102 group (reactors, extension
+// dictionary), extended data, the 284/347 properties or a colour-book name. Most records hold none,
+// and for them the identity is not worked out at all.
+bool may_carry_extras(TagSpan tags) {
+  for (const DxfTag& t : tags)
+    if (t.code == 102 || t.code == 1001 || t.code == 284 || t.code == 347 || t.code == 430) return true;
+  return false;
+}
+
 bool has_extras(const doc::KeptExtras& e, bool count_xdata) {
   return e.has_xdictionary || !e.reactors.empty() || !e.tags.empty() || e.color_book || (count_xdata && !e.xdata.empty());
 }
@@ -165,6 +174,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   };
   auto next_entity = entity_by_handle.begin();
   entity_records([&](const DxfRecord& r) {
+    if (!may_carry_extras(r.tags)) return;
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
     auto number = doc::Handle::parse_hex(*info.handle);
