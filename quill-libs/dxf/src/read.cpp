@@ -8,6 +8,7 @@
 #include <new>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/escapes.hpp"
@@ -166,7 +167,7 @@ std::uint64_t count_tags(std::string_view bytes) { return text_extent(bytes).tag
 
 namespace {
 
-std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+std::expected<DxfTags, DxfReadError> parse_lines_in_order(std::string_view text, std::uint64_t limit, std::uint64_t count) {
   DxfTags tags;
   try {
     tags.reserve(static_cast<std::size_t>(std::min(limit, count)));
@@ -196,6 +197,94 @@ std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uin
       }
     }
   }
+}
+
+
+// Texts of at least this size are parsed in pieces of about kPieceBytes, many at once.
+constexpr std::size_t kPiecesFrom = 8u << 20;
+constexpr std::size_t kPieceBytes = 2u << 20;
+
+// The first position at or after `from` that starts a line reading "  0", the three-column form of
+// code 0 that writers put before every record; npos when there is none. Such a line can still be a
+// value: the piece before it then ends in the middle of a tag, which its scan notices.
+std::size_t record_line_at_or_after(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    std::size_t at = text.find("\n  0", from == 0 ? 0 : from - 1);
+    if (at == std::string_view::npos) return at;
+    std::size_t line = at + 1;
+    if (line + 3 < text.size() && (text[line + 3] == '\r' || text[line + 3] == '\n')) return line;
+    from = line + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Where the pieces of a large text start: the first at 0, the others at record lines.
+std::vector<std::size_t> piece_starts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t want = kPieceBytes; want < text.size(); want += kPieceBytes) {
+    std::size_t at = record_line_at_or_after(text, std::max(want, starts.back() + 1));
+    if (at == std::string_view::npos) break;
+    if (at > starts.back()) starts.push_back(at);
+  }
+  return starts;
+}
+
+// One piece's tag count, or none when the piece does not hold whole tags only (it starts or ends in
+// the middle of one, a code line is bad) or holds the end-of-file marker anywhere but at the very end
+// of the last piece.
+std::optional<std::size_t> count_piece(std::string_view piece, bool last) {
+  TagScanner scan(piece);
+  TagView tag;
+  std::size_t n = 0;
+  bool eof_seen = false;
+  while (true) {
+    TagScanner::Step step = scan.next(tag);
+    if (step == TagScanner::Step::End) break;
+    if (step != TagScanner::Step::Tag || eof_seen) return std::nullopt;
+    ++n;
+    if (tag.code == 0 && is_eof_marker(tag.value)) {
+      if (!last) return std::nullopt;
+      eof_seen = true;
+    }
+  }
+  return n;
+}
+
+// The tags of a large text parsed piece by piece at once: first each piece's count, then each piece
+// converted into its own stretch of the one list. None when the text does not cut cleanly into pieces
+// of whole tags; the reader in order then gives the tags or the exact error with its line.
+std::optional<DxfTags> parse_pieces(std::string_view text, std::uint64_t limit) {
+  std::vector<std::size_t> starts = piece_starts(text);
+  if (starts.size() < 2) return std::nullopt;
+  auto piece = [&](std::size_t k) {
+    std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+    return text.substr(starts[k], end - starts[k]);
+  };
+  std::vector<std::optional<std::size_t>> counts(starts.size());
+  tbb::parallel_for(std::size_t{0}, starts.size(),
+                    [&](std::size_t k) { counts[k] = count_piece(piece(k), k + 1 == starts.size()); });
+  std::vector<std::size_t> offsets(starts.size() + 1, 0);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    if (!counts[k]) return std::nullopt;
+    offsets[k + 1] = offsets[k] + *counts[k];
+  }
+  if (offsets.back() == 0 || offsets.back() > limit) return std::nullopt;
+  DxfTags tags(offsets.back());
+  tbb::parallel_for(std::size_t{0}, starts.size(), [&](std::size_t k) {
+    TagScanner scan(piece(k));
+    TagView tag;
+    for (std::size_t i = offsets[k]; i < offsets[k + 1] && scan.next(tag) == TagScanner::Step::Tag; ++i)
+      tags[i] = DxfTag{tag.code, value_from_line(tag.code, tag.value)};
+  });
+  if (tags.back().code == 0)
+    if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && is_eof_marker(t->value)) t->value = "EOF";
+  return tags;
+}
+
+std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+  if (text.size() >= kPiecesFrom)
+    if (std::optional<DxfTags> tags = parse_pieces(text, limit)) return std::move(*tags);
+  return parse_lines_in_order(text, limit, count);
 }
 
 }  // namespace
