@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <tbb/parallel_invoke.h>
+
 #include "doc/text_util.hpp"
 #include "io/dxf_raw_drawing.hpp"
 #include "io/dxf_read_block_defs.hpp"
@@ -224,7 +226,6 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   d.header.set("INSUNITS", doc::HeaderValue(std::int64_t{0}));
 
   ReaderContext ctx;
-  ctx.plot_style_names = read_plot_style_names(sections);
   ObjectsResult objects;
   std::uint64_t table_cells = kTableCellBudget;
   SkipCounts skips;
@@ -233,10 +234,15 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   std::vector<LayoutRecord> layout_records;
 
   std::set<doc::Handle> taken;
-  d.handle_seed = scan_seed(sections, d.handle_seed, taken);
+  std::uint64_t seed = d.handle_seed, unsectioned = 0;
+  // Three passes that only read the whole tag list, side by side.
+  tbb::parallel_invoke([&] { ctx.plot_style_names = read_plot_style_names(sections); },
+                       [&] { seed = scan_seed(sections, seed, taken); },
+                       [&] { unsectioned = count_unsectioned_records(*tags); });
+  d.handle_seed = seed;
   // Handles in the wrap-around region stay taken while the blocks and entities are read.
   d.reserved_handles = std::move(taken);
-  add_skip_count(skips, "(no section)", count_unsectioned_records(*tags));
+  add_skip_count(skips, "(no section)", unsectioned);
 
   for (const auto& section : sections) {
     std::string_view name = section.name;
