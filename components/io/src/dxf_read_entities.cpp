@@ -225,6 +225,10 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
   }
   for (Out& re : out)
     if (auto* region = std::get_if<doc::Region>(&kind_of(re))) fill_region_parts(*region, region_parts);
+  // Handles that rise from record to record are all different: only other runs need the set.
+  bool rising = true;
+  for (std::size_t k = 1; k < out.size() && rising; ++k) rising = handle_of(out[k - 1]).value < handle_of(out[k]).value;
+  if (rising) return out;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
   for (Out& re : out) {
