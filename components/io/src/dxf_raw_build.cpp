@@ -63,6 +63,31 @@ std::vector<doc::RawTag> kept_xdata(std::string_view type, TagSpan tags) {
   return out;
 }
 
+// Whether a tag is one that extras_of keeps from an entity record: a 102 group (reactors, extension
+// dictionary), extended data, the 284/347 properties or a colour-book name. Most records hold none,
+// and for them the identity is not worked out at all.
+bool may_carry_extras(const DxfTag& t) {
+  return t.code == 102 || t.code == 1001 || t.code == 284 || t.code == 347 || t.code == 430;
+}
+
+// Calls visit(record) for each record of a section's tags that holds a tag extras_of keeps, walking
+// the tags once without cutting the whole section into records.
+template <class Visit>
+void records_with_extras(TagSpan tags, Visit&& visit) {
+  std::size_t n = tags.size(), i = 0;
+  while (i < n && tags[i].code != 0) ++i;
+  while (i < n) {
+    std::size_t j = i + 1;
+    bool carries = false;
+    for (; j < n && tags[j].code != 0; ++j) carries = carries || may_carry_extras(tags[j]);
+    if (carries) {
+      const quill_dxf::DxfValue& v = tags[i].value;
+      visit(DxfRecord{v.is_text() ? std::string(v.str()) : v.to_text(), tags.subspan(i + 1, j - i - 1)});
+    }
+    i = j;
+  }
+}
+
 bool has_extras(const doc::KeptExtras& e, bool count_xdata) {
   return e.has_xdictionary || !e.reactors.empty() || !e.tags.empty() || e.color_book || (count_xdata && !e.xdata.empty());
 }
@@ -125,18 +150,20 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   // entity's handle, so the map is keyed by the number.
   // A sorted list rather than a hash map: one allocation however large the drawing. The first
   // entity of a handle wins.
+  // Made when the first record that may carry extras is met: most drawings have few or none.
   std::vector<std::pair<std::uint64_t, const doc::Entity*>> entity_by_handle;
-  entity_by_handle.reserve(entities.size());
-  for (const doc::Entity* e : entities) entity_by_handle.emplace_back(e->handle.value, e);
   auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::stable_sort(entity_by_handle.begin(), entity_by_handle.end(), by_number);
-  entity_by_handle.erase(std::unique(entity_by_handle.begin(), entity_by_handle.end(),
-                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
-                         entity_by_handle.end());
+  auto index_entities = [&] {
+    entity_by_handle.reserve(entities.size());
+    for (const doc::Entity* e : entities) entity_by_handle.emplace_back(e->handle.value, e);
+    std::stable_sort(entity_by_handle.begin(), entity_by_handle.end(), by_number);
+    entity_by_handle.erase(std::unique(entity_by_handle.begin(), entity_by_handle.end(),
+                                       [](const auto& a, const auto& b) { return a.first == b.first; }),
+                           entity_by_handle.end());
+  };
   std::vector<DxfRecord> tables = records_of(sections, "TABLES");
   std::vector<DxfRecord> blocks = records_of(sections, "BLOCKS");
   std::vector<DxfRecord> objects = records_of(sections, "OBJECTS");
-  std::vector<DxfRecord> ents = records_of(sections, "ENTITIES");
   // 2. Input directory.
   RecordDirectory dir = record_directory(tables, blocks, objects);
   // 3. Root entries.
@@ -158,13 +185,14 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     kept.insert(*info.handle);
   }
   // 6. Entity extras.
-  auto entity_records = [&](auto&& visit) {
-    for (const DxfRecord& r : blocks)
-      if (r.kind != "BLOCK" && r.kind != "ENDBLK") visit(r);
-    for (const DxfRecord& r : ents) visit(r);
-  };
+  bool indexed = false;
   auto next_entity = entity_by_handle.begin();
-  entity_records([&](const DxfRecord& r) {
+  auto extras_of_entity = [&](const DxfRecord& r) {
+    if (!indexed) {
+      index_entities();
+      indexed = true;
+      next_entity = entity_by_handle.begin();
+    }
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
     auto number = doc::Handle::parse_hex(*info.handle);
@@ -182,7 +210,10 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (!x.xdata.empty()) out.pending_xdata.emplace(h, std::move(x.xdata));
     x.xdata.clear();
     if (has_extras(x, false)) raw.entity_extras.emplace(h, std::move(x));
-  });
+  };
+  for (const DxfRecord& r : blocks)
+    if (r.kind != "BLOCK" && r.kind != "ENDBLK" && std::ranges::any_of(r.tags, may_carry_extras)) extras_of_entity(r);
+  if (const DxfSection* s = section_named(sections, "ENTITIES", false)) records_with_extras(s->tags, extras_of_entity);
   // 7. Entry extras.
   auto entry = [&](const DxfRecord& r, bool entity_mode) {
     RecordInfo info = record_info(r.tags);

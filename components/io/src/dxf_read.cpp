@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <tbb/parallel_invoke.h>
+
 #include "doc/text_util.hpp"
 #include "io/dxf_raw_drawing.hpp"
 #include "io/dxf_read_block_defs.hpp"
@@ -227,7 +229,6 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   d.header.set("INSUNITS", doc::HeaderValue(std::int64_t{0}));
 
   ReaderContext ctx;
-  ctx.plot_style_names = read_plot_style_names(sections);
   ObjectsResult objects;
   std::uint64_t table_cells = kTableCellBudget;
   SkipCounts skips;
@@ -236,12 +237,24 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   std::vector<LayoutRecord> layout_records;
 
   std::set<doc::Handle> taken;
-  d.handle_seed = scan_seed(sections, d.handle_seed, taken);
+  std::uint64_t seed = d.handle_seed, unsectioned = 0;
+  // Passes that only read the tag list, side by side: with them the records of each ENTITIES section
+  // are cut, ready for the conversion.
+  std::vector<std::vector<quill_dxf::DxfRecord>> entity_records(sections.size());
+  tbb::parallel_invoke([&] { ctx.plot_style_names = read_plot_style_names(sections); },
+                       [&] { seed = scan_seed(sections, seed, taken); },
+                       [&] { unsectioned = count_unsectioned_records(*tags); },
+                       [&] {
+                         for (std::size_t k = 0; k < sections.size(); ++k)
+                           if (sections[k].name == "ENTITIES") entity_records[k] = quill_dxf::records(sections[k].tags);
+                       });
+  d.handle_seed = seed;
   // Handles in the wrap-around region stay taken while the blocks and entities are read.
   d.reserved_handles = std::move(taken);
-  add_skip_count(skips, "(no section)", count_unsectioned_records(*tags));
+  add_skip_count(skips, "(no section)", unsectioned);
 
-  for (const auto& section : sections) {
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    const quill_dxf::DxfSection& section = sections[k];
     std::string_view name = section.name;
     if (name == "HEADER") {
       read_header(section.tags, d.header);
@@ -252,9 +265,9 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
     } else if (name == "OBJECTS") {
       read_layouts(section.tags, objects, layout_records);
     } else if (name == "ENTITIES") {
-      auto records = quill_dxf::records(section.tags);
       std::uint64_t skipped = 0;
-      append(entities, convert_entity_ptrs(records, d, ctx, skipped, table_cells));
+      append(entities, convert_entity_ptrs(entity_records[k], d, ctx, skipped, table_cells));
+      entity_records[k] = {};
       add_skip_count(skips, "ENTITIES", skipped);
     }
   }

@@ -1,7 +1,12 @@
 // The entity section reader: walks the records of ENTITIES or of one block body in file order.
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <tbb/parallel_for.h>
 
 #include "doc/text_util.hpp"
 #include "dxf_read_arms.hpp"
@@ -74,6 +79,57 @@ ReadEntityPtr make_read_ptr(std::optional<std::string> owner, bool paper, doc::E
   return ReadEntityPtr{std::move(owner), paper, std::make_shared<doc::Entity>(std::move(e))};
 }
 
+// Kinds whose conversion reads nothing but the record's own tags (and the read state's name tables,
+// which nothing changes meanwhile): records of these kinds are converted ahead of the placing loop,
+// many at once. Kinds that span records, spend a read budget or note something in the read state stay
+// in the loop.
+bool converts_alone(std::string_view type) {
+  static constexpr std::string_view kKinds[] = {"LINE",  "POINT",  "CIRCLE", "ARC",        "ELLIPSE",
+                                                "RAY",   "XLINE",  "SOLID",  "TRACE",      "3DFACE",
+                                                "TEXT",  "MTEXT",  "LWPOLYLINE"};
+  return std::ranges::find(kKinds, type) != std::end(kKinds);
+}
+
+// One record converted ahead: what the placing loop would have worked out for it, the entity already
+// in its heap object (its handle is decided in the loop).
+struct Ahead {
+  bool ready = false;
+  bool paper = false;
+  std::optional<std::string> owner;
+  std::optional<doc::Handle> own;
+  std::shared_ptr<doc::Entity> entity;  // none for a record that gives no entity
+};
+
+// Below this many records a section is converted in the loop alone: the hand-over costs more.
+constexpr std::size_t kAheadMin = 512;
+// Records converted ahead at a time: bounds the memory of converted entities not yet placed.
+constexpr std::size_t kAheadWindow = 4096;
+
+// Converts the records of `records[begin, begin + out.size())` that convert alone.
+void convert_ahead(std::span<const DxfRecord> records, std::size_t begin, std::span<Ahead> out,
+                   DxfReadState& state) {
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, out.size(), 64), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t k = r.begin(); k != r.end(); ++k) {
+      Ahead& a = out[k];
+      a = Ahead{};
+      const DxfRecord& rec = records[begin + k];
+      if (!converts_alone(rec.kind)) continue;
+      TagSpan tags = rec.tags;
+      if (rec.kind == "LWPOLYLINE" && region_mark(tags) != RegionMark::None) continue;
+      a.owner = owner_text(tags);
+      const DxfTag* t67 = first_tag(tags, 67);
+      a.paper = t67 && t67->value.as_int() == 1;
+      a.own = own_handle(tags);
+      std::uint64_t no_cells = 0;
+      if (std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, no_cells, state)) {
+        if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = std::move(*ps);
+        a.entity = std::make_shared<doc::Entity>(doc::Entity{{}, std::move(conv->props), std::move(conv->kind)});
+      }
+      a.ready = true;
+    }
+  });
+}
+
 template <class Out, class Make>
 std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& handles, DxfReadState& state,
                           std::uint64_t& skipped, std::uint64_t& cell_budget, Make make) {
@@ -81,18 +137,41 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
   out.reserve(records.size());
   std::size_t i = 0;
   std::unordered_map<std::uint64_t, std::vector<geom::PolyVertex>> region_parts;
+  auto decide_handle = [&](std::optional<doc::Handle> own) {
+    if (!own) return fresh_handle(handles);
+    if (own->value < kFirstReserved && own->value >= handles.seed()) handles.set_seed(own->value + 1);
+    return *own;
+  };
   auto place = [&](std::optional<std::string> owner, bool paper, std::optional<doc::Handle> own, doc::Common props,
                    doc::EntityKind kind) {
-    doc::Handle h;
-    if (own) {
-      h = *own;
-      if (h.value < kFirstReserved && h.value >= handles.seed()) handles.set_seed(h.value + 1);
-    } else {
-      h = fresh_handle(handles);
-    }
+    doc::Handle h = decide_handle(own);
     out.push_back(make(std::move(owner), paper, doc::Entity{h, std::move(props), std::move(kind)}));
   };
+  // Only the list of heap entities takes the records converted ahead.
+  constexpr bool kAheadFits = std::is_same_v<Out, ReadEntityPtr>;
+  std::vector<Ahead> ahead(kAheadFits && records.size() >= kAheadMin ? kAheadWindow : 0);
+  std::size_t ahead_begin = 0, ahead_end = 0;
+  auto converted_ahead = [&](std::size_t at) -> Ahead* {
+    if (ahead.empty()) return nullptr;
+    if (at >= ahead_end) {
+      ahead_begin = at;
+      ahead_end = std::min(records.size(), at + kAheadWindow);
+      convert_ahead(records, ahead_begin, std::span(ahead).first(ahead_end - ahead_begin), state);
+    }
+    Ahead& a = ahead[at - ahead_begin];
+    return a.ready ? &a : nullptr;
+  };
   while (i < records.size()) {
+    if (Ahead* a = converted_ahead(i)) {
+      ++i;
+      if constexpr (kAheadFits) {
+        if (a->entity) {
+          a->entity->handle = decide_handle(a->own);
+          out.push_back(ReadEntityPtr{std::move(a->owner), a->paper, std::move(a->entity)});
+        }
+      }
+      continue;
+    }
     const DxfRecord& rec = records[i];
     TagSpan tags = rec.tags;
     std::optional<std::string> owner = owner_text(tags);
@@ -146,6 +225,10 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
   }
   for (Out& re : out)
     if (auto* region = std::get_if<doc::Region>(&kind_of(re))) fill_region_parts(*region, region_parts);
+  // Handles that rise from record to record are all different: only other runs need the set.
+  bool rising = true;
+  for (std::size_t k = 1; k < out.size() && rising; ++k) rising = handle_of(out[k - 1]).value < handle_of(out[k]).value;
+  if (rising) return out;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
   for (Out& re : out) {

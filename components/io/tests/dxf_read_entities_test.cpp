@@ -94,3 +94,43 @@ TEST(ReadEntities, PaperViewAndPlotStyle) {
   EXPECT_EQ(r.entities[2].entity.common.plot_style, "ByLayer");  // 390 not in the map wins over 380
   EXPECT_EQ(r.entities[3].entity.common.plot_style, "ByLayer");  // 380 outside the AcDbEntity part
 }
+
+// The heap-entity list converts records of the simple kinds ahead, many at once and a window at a
+// time: it must give what the plain list gives, entity for entity, however the sequences, the
+// handle-less records, the repeated handles and the region loops fall across the windows.
+TEST(ReadEntities, HeapListMatchesPlainListAcrossWindows) {
+  std::string pairs;
+  for (int i = 0; i < 9000; ++i) {
+    std::string h = std::to_string(0x100 + i);
+    switch (i % 11) {
+      case 0: pairs += "0|LINE;5|" + h + ";8|L" + std::to_string(i % 7) + ";10|1;20|2;11|" + std::to_string(i) + ";21|4;"; break;
+      case 1: pairs += "0|CIRCLE;8|C;10|" + std::to_string(i) + ";40|2;"; break;  // no handle: a fresh one
+      case 2: pairs += "0|ARC;5|1A;40|1;50|10;51|80;"; break;                      // the same handle again and again
+      case 3: pairs += "0|POLYLINE;5|" + h + ";66|1;0|VERTEX;10|0;20|0;0|VERTEX;10|" + std::to_string(i) + ";20|1;0|SEQEND;"; break;
+      case 4: pairs += "0|TEXT;5|" + h + ";1|t" + std::to_string(i) + ";40|0.5;67|1;330|1F;"; break;
+      case 5: pairs += "0|INSERT;5|" + h + ";66|1;2|B;0|ATTRIB;2|T;1|v;0|SEQEND;"; break;
+      case 6: pairs += "0|LWPOLYLINE;5|" + h + ";90|2;10|0;20|0;10|1;20|" + std::to_string(i) + ";"; break;
+      case 7: pairs += "0|MTEXT;1|m;3|pre;10|1;20|1;50|30;"; break;
+      case 8: pairs += "0|VERTEX;0|POINT;5|" + h + ";10|3;20|4;"; break;  // a stray vertex is skipped
+      case 9: pairs += "0|ELLIPSE;5|" + h + ";11|2;21|0;40|0.5;42|6.283185307179586;"; break;
+      default: pairs += "0|3DFACE;5|" + h + ";10|0;20|0;11|1;21|0;12|1;22|1;13|0;23|1;"; break;
+    }
+  }
+  quill_dxf::DxfTags tags = io::test::tags_of(pairs.substr(0, pairs.size() - 1));
+  auto recs = quill_dxf::records(tags);
+  FakeHandles plain_handles, heap_handles;
+  dxf_read::DxfReadState plain_state, heap_state;
+  std::uint64_t plain_skipped = 0, heap_skipped = 0, cells = dxf_read::kTableCellBudget;
+  auto plain = dxf_read::read_entities(recs, plain_handles, plain_state, plain_skipped, cells);
+  auto heap = dxf_read::read_entity_ptrs(recs, heap_handles, heap_state, heap_skipped, cells);
+  ASSERT_EQ(plain.size(), heap.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(plain[i].owner, heap[i].owner);
+    EXPECT_EQ(plain[i].paper, heap[i].paper);
+    ASSERT_NE(heap[i].entity, nullptr);
+    EXPECT_EQ(plain[i].entity, *heap[i].entity);
+  }
+  EXPECT_EQ(plain_skipped, heap_skipped);
+  EXPECT_EQ(plain_handles.seed_, heap_handles.seed_);
+}

@@ -7,7 +7,12 @@
 #include <limits>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/escapes.hpp"
@@ -166,7 +171,7 @@ std::uint64_t count_tags(std::string_view bytes) { return text_extent(bytes).tag
 
 namespace {
 
-std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+std::expected<DxfTags, DxfReadError> parse_lines_in_order(std::string_view text, std::uint64_t limit, std::uint64_t count) {
   DxfTags tags;
   try {
     tags.reserve(static_cast<std::size_t>(std::min(limit, count)));
@@ -198,6 +203,139 @@ std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uin
   }
 }
 
+
+// Asks the system to back the reserved storage of a large tag list with large pages: the list is
+// written once from end to end, and a fault per 2 MB instead of per 4 KB saves a good part of the time
+// spent filling it. Only advice: nothing changes where the system does not follow it.
+void back_with_large_pages(DxfTags& tags) {
+#ifdef __linux__
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  auto begin = reinterpret_cast<std::uintptr_t>(tags.data());
+  auto end = begin + tags.capacity() * sizeof(DxfTag);
+  begin = (begin + kLarge - 1) & ~(kLarge - 1);
+  end &= ~(kLarge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)tags;
+#endif
+}
+
+// Texts of at least this size are parsed in pieces of about kPieceBytes, many at once.
+constexpr std::size_t kPiecesFrom = 8u << 20;
+constexpr std::size_t kPieceBytes = 2u << 20;
+
+// The first position at or after `from` that starts a line reading "  0", the three-column form of
+// code 0 that writers put before every record; npos when there is none. Such a line can still be a
+// value: the piece before it then ends in the middle of a tag, which its scan notices.
+std::size_t record_line_at_or_after(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    std::size_t at = text.find("\n  0", from == 0 ? 0 : from - 1);
+    if (at == std::string_view::npos) return at;
+    std::size_t line = at + 1;
+    if (line + 3 < text.size() && (text[line + 3] == '\r' || text[line + 3] == '\n')) return line;
+    from = line + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Where the pieces of a large text start: the first at 0, the others at record lines.
+std::vector<std::size_t> piece_starts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t want = kPieceBytes; want < text.size(); want += kPieceBytes) {
+    std::size_t at = record_line_at_or_after(text, std::max(want, starts.back() + 1));
+    if (at == std::string_view::npos) break;
+    if (at > starts.back()) starts.push_back(at);
+  }
+  return starts;
+}
+
+// One piece's tag count and where its tags end (after the end-of-file marker's line, else at the
+// piece's end); none when the piece does not hold whole tags only (it starts or ends in the middle of
+// one, a code line is bad) or holds the marker anywhere but as the last tag of the last piece.
+struct PieceCount {
+  std::size_t tags = 0;
+  std::size_t end = 0;
+};
+
+std::optional<PieceCount> count_piece(std::string_view piece, bool last) {
+  TagScanner scan(piece);
+  TagView tag;
+  PieceCount out{0, piece.size()};
+  bool eof_seen = false;
+  while (true) {
+    TagScanner::Step step = scan.next(tag);
+    if (step == TagScanner::Step::End) break;
+    if (step != TagScanner::Step::Tag || eof_seen) return std::nullopt;
+    ++out.tags;
+    if (tag.code == 0 && is_eof_marker(tag.value)) {
+      if (!last) return std::nullopt;
+      eof_seen = true;
+      out.end = scan.offset();
+    }
+  }
+  return out;
+}
+
+// A large text cut into pieces of whole tags: where each starts, where its stretch of the tag list
+// starts, and where the tags of the text end.
+struct Pieces {
+  std::vector<std::size_t> starts;
+  std::vector<std::size_t> offsets;  // one more than starts: the last is the number of tags
+  std::size_t end = 0;
+
+  std::size_t tags() const { return offsets.back(); }
+  std::string_view piece(std::string_view text, std::size_t k) const {
+    std::size_t to = k + 1 < starts.size() ? starts[k + 1] : text.size();
+    return text.substr(starts[k], to - starts[k]);
+  }
+};
+
+// The pieces of a large text with each one's tags counted, at once; none when the text does not cut
+// cleanly into pieces of whole tags or holds none.
+std::optional<Pieces> count_pieces(std::string_view text) {
+  Pieces p;
+  p.starts = piece_starts(text);
+  if (p.starts.size() < 2) return std::nullopt;
+  std::vector<std::optional<PieceCount>> counts(p.starts.size());
+  tbb::parallel_for(std::size_t{0}, p.starts.size(), [&](std::size_t k) {
+    counts[k] = count_piece(p.piece(text, k), k + 1 == p.starts.size());
+  });
+  p.offsets.assign(p.starts.size() + 1, 0);
+  for (std::size_t k = 0; k < p.starts.size(); ++k) {
+    if (!counts[k]) return std::nullopt;
+    p.offsets[k + 1] = p.offsets[k] + counts[k]->tags;
+  }
+  if (p.tags() == 0) return std::nullopt;
+  p.end = p.starts.back() + counts.back()->end;
+  return p;
+}
+
+// The tags of counted pieces, each piece converted into its own stretch of the one list at once.
+DxfTags fill_pieces(std::string_view text, const Pieces& p) {
+  DxfTags tags;
+  tags.reserve(p.tags());
+  back_with_large_pages(tags);
+  tags.resize(p.tags());
+  tbb::parallel_for(std::size_t{0}, p.starts.size(), [&](std::size_t k) {
+    TagScanner scan(p.piece(text, k));
+    TagView tag;
+    for (std::size_t i = p.offsets[k]; i < p.offsets[k + 1] && scan.next(tag) == TagScanner::Step::Tag; ++i)
+      tags[i] = DxfTag{tag.code, value_from_line(tag.code, tag.value)};
+  });
+  if (tags.back().code == 0)
+    if (auto* t = std::get_if<DxfValue::Text>(&tags.back().value.v); t && is_eof_marker(t->value)) t->value = "EOF";
+  return tags;
+}
+
+std::expected<DxfTags, DxfReadError> parse_lines(std::string_view text, std::uint64_t limit, std::uint64_t count) {
+  // Pieces that do not cut cleanly send the text to the reader in order, which gives the same tags or
+  // the exact error with its line.
+  if (text.size() >= kPiecesFrom)
+    if (std::optional<Pieces> pieces = count_pieces(text); pieces && pieces->tags() <= limit)
+      return fill_pieces(text, *pieces);
+  return parse_lines_in_order(text, limit, count);
+}
+
 }  // namespace
 
 std::expected<DxfTags, DxfReadError> parse_text(std::string_view text, std::uint64_t limit, std::uint64_t count) {
@@ -216,6 +354,23 @@ std::expected<DxfTags, DxfReadError> read_tags(std::string_view bytes, std::uint
   if (bytes.size() >= kBinarySentinel.size() && bytes.starts_with(kBinarySentinel))
     return read_binary(bytes.substr(kBinarySentinel.size()), limit);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.size() >= kPiecesFrom) {
+    // The pieces' counts stand for the counting pass: a large file is walked once in order less.
+    if (std::optional<Pieces> pieces = count_pieces(bytes)) {
+      const std::uint64_t count = pieces->tags();
+      if (count > limit) return std::unexpected(DxfReadError::too_many_tags(count, limit));
+      std::string_view cut = bytes.substr(0, pieces->end);
+      if (std::optional<std::string> decoded = codepage::decode_document_if_needed(cut))
+        return parse_text(*decoded, limit, count);
+      try {
+        return fill_pieces(bytes, *pieces);
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(DxfReadError::out_of_memory(count));
+      } catch (const std::length_error&) {
+        return std::unexpected(DxfReadError::out_of_memory(count));
+      }
+    }
+  }
   const TextExtent extent = text_extent(bytes);
   bytes = bytes.substr(0, extent.end);
   const std::uint64_t count = extent.tags;

@@ -24,7 +24,8 @@ bool parse_code_slow(std::string_view s, std::int32_t& code) {
 
 }  // namespace
 
-TagScanner::TagScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+TagScanner::TagScanner(std::string_view text)
+    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
   if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
 }
 

@@ -16,7 +16,7 @@ std::vector<DxfSection> sections(TagSpan tags) {
   std::vector<DxfSection> out;
   std::size_t i = 0, n = tags.size();
   while (i < n) {
-    if (!text_is(tags[i], 0, "SECTION")) {
+    if (tags[i].code != 0 || !text_is(tags[i], 0, "SECTION")) {
       ++i;
       continue;
     }
@@ -26,7 +26,9 @@ std::vector<DxfSection> sections(TagSpan tags) {
       s.name = trim_end_ws(tags[name_pos].value.str());
     std::size_t begin = std::min(name_pos + 1, n);
     std::size_t end = begin;
-    while (end < n && !text_is(tags[end], 0, "ENDSEC") && !text_is(tags[end], 0, "EOF")) ++end;
+    // Only code-0 tags can end a section: the rest are passed over without looking at their values.
+    while (end < n && (tags[end].code != 0 || (!text_is(tags[end], 0, "ENDSEC") && !text_is(tags[end], 0, "EOF"))))
+      ++end;
     s.tags = tags.subspan(begin, end - begin);
     out.push_back(s);
     i = end + 1;
@@ -42,7 +44,8 @@ std::vector<DxfRecord> records(TagSpan tags) {
   while (i < n) {
     std::size_t j = i + 1;
     while (j < n && tags[j].code != 0) ++j;
-    out.push_back(DxfRecord{tags[i].value.to_text(), tags.subspan(i + 1, j - i - 1)});
+    const DxfValue& v = tags[i].value;
+    out.push_back(DxfRecord{v.is_text() ? std::string(v.str()) : v.to_text(), tags.subspan(i + 1, j - i - 1)});
     i = j;
   }
   return out;

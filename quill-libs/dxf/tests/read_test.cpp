@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "quill_dxf/read.hpp"
+#include "quill_dxf/write.hpp"
 #include "tag_print.hpp"
 
 using namespace quill_dxf;
@@ -89,6 +93,53 @@ TEST(ReadTags, TagLimit) {
   auto r = parse_text(four, 2, 1);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), DxfReadError::too_many_tags(3, 2));
+}
+
+namespace {
+
+// About 1.5 million tags of records with texts, reals and integers, ending with the marker; with
+// `zero_texts` every other record holds a text value that reads "  0".
+DxfTags large_tag_list(bool zero_texts) {
+  DxfTags tags;
+  for (int i = 0; tags.size() < 1'500'000; ++i) {
+    tags.push_back(DxfTag::text(0, i % 3 ? "LINE" : "TEXT"));
+    tags.push_back(DxfTag::text(5, std::to_string(i)));
+    tags.push_back(DxfTag::real(10, i * 0.5));
+    tags.push_back(DxfTag::integer(62, i % 256));
+    tags.push_back(DxfTag::text(1, zero_texts && i % 2 ? "  0" : "a longer text value that does not fit a short string"));
+    if (i % 5 == 0) tags.push_back(DxfTag::text(1, ""));
+  }
+  tags.push_back(DxfTag::text(0, "EOF"));
+  return tags;
+}
+
+}  // namespace
+
+// Texts of several megabytes are read in pieces at once, each starting at a "  0" line. Text values
+// that read "  0" put piece starts on value lines; either way the tags must come out as from one
+// reading in order, and a fault deep in the text must give the same message and line.
+TEST(ReadTags, LargeTextsReadAsInOrder) {
+  for (bool zero_texts : {false, true}) {
+    SCOPED_TRACE(zero_texts);
+    const DxfTags want = large_tag_list(zero_texts);
+    const std::string text = write_text(want, true);
+    ASSERT_GT(text.size(), 16u << 20);
+    EXPECT_EQ(must_read(text), want);
+    // Lines ending in LF only, and stray lines after the marker.
+    std::string lf;
+    for (char c : text)
+      if (c != '\r') lf += c;
+    EXPECT_EQ(must_read(lf + "garbage\n0\nLINE\n"), want);
+  }
+  const std::string text = write_text(large_tag_list(false), true);
+  // A bad code line near the end, a text cut short after a code line, and a tag limit.
+  std::string bad = text;
+  const std::size_t at = bad.rfind("\n 10\r\n") + 1;
+  bad.replace(at, 3, "1x0");
+  const auto line = static_cast<std::uint64_t>(std::count(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+  EXPECT_EQ(read_error(bad), fmt::format("line {}: bad group code `1x0`", line));
+  EXPECT_EQ(read_error(text.substr(0, text.rfind("  0\r\n") + 5)), "unexpected end of file");
+  EXPECT_EQ(read_error(text, 1'000'000).substr(0, 18), "drawing too large:");
 }
 
 TEST(ReadTags, ValuesByKind) {

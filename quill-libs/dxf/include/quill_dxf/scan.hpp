@@ -1,6 +1,7 @@
 #pragma once
 // Walking ASCII DXF text tag by tag without copying: each tag is a view into the caller's buffer, and
 // its value is converted only when a reader asks for it.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class TagScanner {
   Step next(TagView& tag);
 
   std::uint64_t line() const { return line_; }
+  // Bytes of the text passed so far: after a tag, where the line after its value starts.
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
   std::string_view bad_code() const { return bad_; }
 
  private:
@@ -39,6 +42,7 @@ class TagScanner {
   // for a blank line (skipped) or a bad one (stop_ set).
   bool slow_code_line(const char*& q, TagView& tag);
 
+  const char* begin_;
   const char* p_;
   const char* end_;
   std::uint64_t line_ = 0;
