@@ -78,6 +78,8 @@ CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::o
 CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args);
 // The arc constructions by start, center, end, angle, chord length, direction and radius.
 CmdResult<nlohmann::ordered_json> arc_variant_op(Session& session, const nlohmann::ordered_json& args);
+// {end, start?, direction?}: an arc leaving the start (else the last line or arc) along the direction.
+CmdResult<nlohmann::ordered_json> arc_continue_op(Session& session, const nlohmann::ordered_json& args);
 // Center marks of circles and arcs, and the center line between two lines, on the CENTER linetype.
 CmdResult<nlohmann::ordered_json> centermark_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> centerline_op(Session& session, const nlohmann::ordered_json& args);
