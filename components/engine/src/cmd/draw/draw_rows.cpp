@@ -4,6 +4,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/cmd/revcloud.hpp"
 #include "engine/cmd/tangent_circles.hpp"
 
 namespace engine::cmd {
@@ -89,6 +90,19 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("centermark", centermark_op, "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
                      [] { return make_center_command(true); }));
   rows.push_back(row("centerline", centerline_op, "{h1, h2} (two lines)", [] { return make_center_command(false); }));
+  static const std::tuple<const char*, const char*, revcloud::CloudType> kClouds[] = {
+      {"revcloud",
+       "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: normal|calligraphy, reverse?",
+       revcloud::CloudType::Rectangular},
+      {"revcloud.polygonal", "{points: [[x,y],...], arcLength?}", revcloud::CloudType::Polygonal},
+      {"revcloud.freehand", "{freehand: [[x,y],...], arcLength?}", revcloud::CloudType::Freehand}};
+  for (const auto& [id, doc, type] : kClouds) {
+    RowBinding b = row(id, revcloud_op, doc);
+    b.make_command = [type](const Session& s) -> CmdResult<std::unique_ptr<Command>> {
+      return make_revcloud_command(s, type);
+    };
+    rows.push_back(std::move(b));
+  }
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
