@@ -4,6 +4,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/cmd/mline.hpp"
 #include "engine/cmd/revcloud.hpp"
 #include "engine/cmd/tangent_circles.hpp"
 
@@ -101,6 +102,11 @@ std::vector<RowBinding> draw_shape_bindings() {
     b.make_command = [type](const Session& s) -> CmdResult<std::unique_ptr<Command>> {
       return make_revcloud_command(s, type);
     };
+    rows.push_back(std::move(b));
+  }
+  {
+    RowBinding b = row("mline", mline_op, "{points, scale?, justification?: top|zero|bottom, style?, closed?}");
+    b.make_command = [](const Session& s) -> CmdResult<std::unique_ptr<Command>> { return make_mline_command(s); };
     rows.push_back(std::move(b));
   }
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
