@@ -341,6 +341,23 @@ TEST(DrawCommands, BadAnswersAskAgain) {
       {"spline 0,0 t", input::Point{{0, 0}}, "The tangent point must differ from the fit point."},
       {"spline 0,0 l", input::Text{"-1"}, "Requires a non-negative number."},
       {"rectang 0,0 a", input::Text{"-1"}, "Value must be positive."},
+      // PLINE's arc options and Length
+      {"pline 0,0 a a", input::Text{"abc"}, "Requires an angle."},
+      {"pline 0,0 a a", input::Text{"0"}, "The included angle must be between 0 and 360 degrees."},
+      {"pline 0,0 a a", input::Text{"360"}, "The included angle must be between 0 and 360 degrees."},
+      {"pline 0,0 a a", input::Point{{1, 1}}, "Invalid arc for these values."},
+      {"pline 0,0 a a 90", input::Text{"abc"}, "Point or option keyword required."},
+      {"pline 0,0 a r", input::Text{"0"}, "Requires a nonzero radius."},
+      {"pline 0,0 a r", input::Text{"abc"}, "Requires a nonzero radius."},
+      {"pline 0,0 a r 1", input::Point{{5, 0}}, "Invalid arc for these values."},
+      {"pline 0,0 a a 90 r", input::Text{"-1"}, "Requires a positive radius."},
+      {"pline 0,0 a a 90 r 1", input::Point{{0, 0}}, "Requires a direction."},
+      {"pline 0,0 a ce", input::Point{{0, 0}}, "Invalid arc for these values."},
+      {"pline 0,0 a ce 1,0 l", input::Text{"abc"}, "Requires a distance."},
+      {"pline 0,0 a d", input::Text{"abc"}, "Requires an angle."},
+      {"pline 0,0 a d", input::Point{{0, 0}}, "Requires a direction."},
+      {"pline 0,0 a s", input::Point{{nan, 0}}, "Invalid point."},
+      {"pline 0,0 l", input::Text{"-1"}, "Requires a positive length."},
   };
   for (const Case& c : cases) {
     Session s = test::session_with_drawing();
@@ -377,9 +394,9 @@ TEST(DrawCommands, PromptsDefaultsAndRememberedValues) {
   Session p = test::session_with_drawing();
   ASSERT_TRUE(p.run_script("pline 0,0"));
   EXPECT_EQ(p.history.back(), "Current line-width is 0.0000");
-  EXPECT_EQ(p.prompt_text(), "PLINE Specify next point or [Arc/Halfwidth/Undo/Width]:");
+  EXPECT_EQ(p.prompt_text(), "PLINE Specify next point or [Arc/Halfwidth/Length/Undo/Width]:");
   ASSERT_TRUE(p.run_script("1,0 a"));
-  EXPECT_EQ(p.prompt_text(), "PLINE Specify endpoint of arc or [CLose/Halfwidth/Line/Undo/Width]:");
+  EXPECT_EQ(p.prompt_text(), "PLINE Specify endpoint of arc or [Angle/CEnter/CLose/Direction/Halfwidth/Line/Radius/Second pt/Undo/Width]:");
   ASSERT_TRUE(p.run_script("h 1"));
   EXPECT_EQ(p.prompt_text(), "PLINE Specify ending half-width <1.0000>:");
 

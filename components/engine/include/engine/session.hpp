@@ -78,6 +78,17 @@ struct SelectionGesture {
   bool add_point(geom::Vec2 p);
 };
 
+// RECTANG's options, kept for the next RECTANG of this session (in no drawing and no file).
+struct RectangSettings {
+  double chamfer1 = 0.0;
+  double chamfer2 = 0.0;
+  double fillet = 0.0;
+  double width = 0.0;
+  double elevation = 0.0;
+  double thickness = 0.0;
+  double rotation = 0.0;  // radians
+};
+
 class Session {
  public:
   static constexpr std::size_t kHistoryLimit = 5000;
@@ -109,6 +120,7 @@ class Session {
   std::vector<geom::Vec2> temporary_track_points;
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
+  RectangSettings rectang_settings;
 
   // Message history, oldest first
   std::vector<std::string> history;

@@ -15,6 +15,8 @@ std::unique_ptr<Command> make_ray_command();
 std::unique_ptr<Command> make_solid_command();
 std::unique_ptr<Command> make_pline_command();
 std::unique_ptr<Command> make_arc_command();
+// ARC continued tangentially from the last line or arc.
+std::unique_ptr<Command> make_arc_continue_command();
 std::unique_ptr<Command> make_polygon_command();
 std::unique_ptr<Command> make_rectang_command();
 std::unique_ptr<Command> make_spline_command();

@@ -18,6 +18,11 @@ CmdResult<nlohmann::ordered_json> arc_op(Session& session, const nlohmann::order
 CmdResult<nlohmann::ordered_json> ellipse_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> ellipse_arc_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> ellipse_axis_op(Session& session, const nlohmann::ordered_json& args);
+// {isocircle: {center, radius | diameter, plane?}}: the circle of that radius seen in an isometric plane
+// (the current one when none is named); {handle, plane}.
+CmdResult<nlohmann::ordered_json> isocircle_op(Session& session, const nlohmann::ordered_json& args);
+// The ellipse a circle becomes in the isometric plane (0 left, 1 top, 2 right).
+doc::Ellipse isocircle(geom::Vec2 center, double radius, std::uint8_t plane);
 
 // Points ({handles}), donuts, rays, chained 2D solids ({handles}) and regular polygons.
 CmdResult<nlohmann::ordered_json> point_op(Session& session, const nlohmann::ordered_json& args);
@@ -78,6 +83,8 @@ CmdResult<nlohmann::ordered_json> wipeout_op(Session& session, const nlohmann::o
 CmdResult<nlohmann::ordered_json> circle_variant_op(Session& session, const nlohmann::ordered_json& args);
 // The arc constructions by start, center, end, angle, chord length, direction and radius.
 CmdResult<nlohmann::ordered_json> arc_variant_op(Session& session, const nlohmann::ordered_json& args);
+// {end, start?, direction?}: an arc leaving the start (else the last line or arc) along the direction.
+CmdResult<nlohmann::ordered_json> arc_continue_op(Session& session, const nlohmann::ordered_json& args);
 // Center marks of circles and arcs, and the center line between two lines, on the CENTER linetype.
 CmdResult<nlohmann::ordered_json> centermark_op(Session& session, const nlohmann::ordered_json& args);
 CmdResult<nlohmann::ordered_json> centerline_op(Session& session, const nlohmann::ordered_json& args);

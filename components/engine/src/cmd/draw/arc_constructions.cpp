@@ -99,7 +99,8 @@ std::optional<double> finite_arg(const nlohmann::ordered_json& args, const char*
   return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
-// `direction` as degrees, or as a vector [dx, dy]; its angle in radians.
+}  // namespace
+
 std::optional<double> arc_direction_arg(const nlohmann::ordered_json& args) {
   auto it = args.find("direction");
   if (it == args.end()) return std::nullopt;
@@ -110,8 +111,6 @@ std::optional<double> arc_direction_arg(const nlohmann::ordered_json& args) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 CmdResult<nlohmann::ordered_json> arc_variant_op(Session& session, const nlohmann::ordered_json& args) {
   auto bad = [](std::string_view m) { return CommandError::invalid_params("arc", m); };

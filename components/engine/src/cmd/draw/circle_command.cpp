@@ -7,6 +7,7 @@
 #include "engine/cmd/draw.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/cmd/tangent_circles.hpp"
 #include "engine/ops.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
@@ -32,6 +33,7 @@ class CircleCommand : public Command {
   std::string_view name() const override { return "CIRCLE"; }
 
   Prompt prompt(const Session& s) const override {
+    if (tangent_) return tangent_->prompt(s);
     const std::size_t n = points_.size();
     Prompt p;
     switch (mode_) {
@@ -62,6 +64,7 @@ class CircleCommand : public Command {
   }
 
   StepResult input(Session& s, const PromptInput& in) override {
+    if (tangent_) return tangent_->input(s, in);
     if (auto* pt = std::get_if<input::Point>(&in)) return take_point(s, pt->p);
     if (auto* k = std::get_if<input::Keyword>(&in)) {
       if (k->text == "3P") {
@@ -70,9 +73,10 @@ class CircleCommand : public Command {
         mode_ = CircleMode::TwoPoint;
       } else if (k->text == "Diameter") {
         diameter_ = true;
+      } else if (k->text.starts_with("Ttr") && mode_ == CircleMode::CenterRadius && points_.empty()) {
+        tangent_ = make_tangent_circle_command(false);
       } else {
-        // Tangent circles need the tangent-circle construction, which is not part of this build.
-        return std::unexpected(CommandError::message("Tangent circles are not available in this build."));
+        return std::unexpected(CommandError::message("Point or option keyword required."));
       }
       return Step::Continue;
     }
@@ -95,7 +99,8 @@ class CircleCommand : public Command {
     return Step::Continue;
   }
 
-  std::vector<doc::EntityKind> preview(const Session&, double x, double y) const override {
+  std::vector<doc::EntityKind> preview(const Session& s, double x, double y) const override {
+    if (tangent_) return tangent_->preview(s, x, y);
     const geom::Vec2 at{x, y};
     if (points_.empty()) return {};
     if (mode_ == CircleMode::CenterRadius) {
@@ -150,6 +155,8 @@ class CircleCommand : public Command {
   CircleMode mode_ = CircleMode::CenterRadius;
   bool diameter_ = false;
   std::vector<geom::Vec2> points_;
+  // After the Ttr option every step goes to the tangent circle.
+  std::unique_ptr<Command> tangent_;
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/cmd/mline.hpp"
+#include "engine/cmd/revcloud.hpp"
+#include "engine/cmd/tangent_circles.hpp"
 
 namespace engine::cmd {
 
@@ -35,6 +38,10 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("circle.cd", circle_variant_op, "{center, diameter}", [] { return make_circle_variant_command('d'); }));
   rows.push_back(row("circle.2p", circle_variant_op, "{p1, p2}", [] { return make_circle_variant_command('2'); }));
   rows.push_back(row("circle.3p", circle_variant_op, "{p1, p2, p3}", [] { return make_circle_variant_command('3'); }));
+  rows.push_back(row("circle.ttr", circle_ttr_op, "{h1, p1, h2, p2, radius} (objects and points near the tangents)",
+                     [] { return make_tangent_circle_command(false); }));
+  rows.push_back(row("circle.ttt", circle_ttt_op, "{h1, p1, h2, p2, h3, p3} (objects and points near the tangents)",
+                     [] { return make_tangent_circle_command(true); }));
   rows.push_back(row("arc", arc_op, "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
                      make_arc_command));
   static const std::pair<const char*, const char*> kArcRows[] = {
@@ -48,6 +55,8 @@ std::vector<RowBinding> draw_shape_bindings() {
       {"arc.csa", "{center, start, angle (degrees)}"},
       {"arc.csl", "{center, start, length (chord)}"}};
   for (const auto& [id, doc] : kArcRows) rows.push_back(row(id, arc_variant_op, doc));
+  rows.push_back(row("arc.continue", arc_continue_op, "{end, start?, direction? (degrees | [dx,dy])}",
+                     make_arc_continue_command));
   rows.push_back(row("polygon", polygon_op,
                      "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
                      "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
@@ -82,6 +91,24 @@ std::vector<RowBinding> draw_shape_bindings() {
   rows.push_back(row("centermark", centermark_op, "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
                      [] { return make_center_command(true); }));
   rows.push_back(row("centerline", centerline_op, "{h1, h2} (two lines)", [] { return make_center_command(false); }));
+  static const std::tuple<const char*, const char*, revcloud::CloudType> kClouds[] = {
+      {"revcloud",
+       "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: normal|calligraphy, reverse?",
+       revcloud::CloudType::Rectangular},
+      {"revcloud.polygonal", "{points: [[x,y],...], arcLength?}", revcloud::CloudType::Polygonal},
+      {"revcloud.freehand", "{freehand: [[x,y],...], arcLength?}", revcloud::CloudType::Freehand}};
+  for (const auto& [id, doc, type] : kClouds) {
+    RowBinding b = row(id, revcloud_op, doc);
+    b.make_command = [type](const Session& s) -> CmdResult<std::unique_ptr<Command>> {
+      return make_revcloud_command(s, type);
+    };
+    rows.push_back(std::move(b));
+  }
+  {
+    RowBinding b = row("mline", mline_op, "{points, scale?, justification?: top|zero|bottom, style?, closed?}");
+    b.make_command = [](const Session& s) -> CmdResult<std::unique_ptr<Command>> { return make_mline_command(s); };
+    rows.push_back(std::move(b));
+  }
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,

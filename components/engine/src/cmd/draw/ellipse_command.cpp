@@ -4,6 +4,7 @@
 
 #include "engine/cmd/draw.hpp"
 #include "engine/cmd/draw_commands.hpp"
+#include "engine/cmd/draw_ops.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 #include "geom/angle.hpp"
@@ -32,28 +33,74 @@ double param_of_point(const Axes& e, geom::Vec2 p) {
   return normalize_angle(std::atan2((d.y * u.x - d.x * u.y) / std::max(e.ratio * len, 1e-9), d.dot(u) / len));
 }
 
+// The isocircle option: its center, then a radius or diameter in the current isometric plane.
+struct IsocircleMachine {
+  std::optional<geom::Vec2> center;
+  bool diameter = false;
+
+  // The radius a picked point gives: its offset written along the plane's two axes.
+  static std::optional<double> radius_of_point(geom::Vec2 offset, std::uint8_t plane) {
+    static constexpr double kAxes[3][2] = {{90.0, 150.0}, {30.0, 150.0}, {30.0, 90.0}};
+    const double a = kAxes[std::min<std::uint8_t>(plane, 2)][0] * 0.017453292519943295;
+    const double b = kAxes[std::min<std::uint8_t>(plane, 2)][1] * 0.017453292519943295;
+    const double det = std::cos(a) * std::sin(b) - std::sin(a) * std::cos(b);
+    if (std::fabs(det) < 1e-12) return std::nullopt;
+    const double s = (offset.x * std::sin(b) - offset.y * std::cos(b)) / det;
+    const double t = (std::cos(a) * offset.y - std::sin(a) * offset.x) / det;
+    const double r = std::hypot(s, t);
+    if (!std::isfinite(r) || r <= 1e-12) return std::nullopt;
+    return r;
+  }
+
+  std::optional<doc::Ellipse> ellipse_at(geom::Vec2 p, std::uint8_t plane) const {
+    if (!center) return std::nullopt;
+    auto r = radius_of_point(p - *center, plane);
+    if (!r) return std::nullopt;
+    return of_radius(diameter ? *r / 2 : *r, plane);
+  }
+
+  std::optional<doc::Ellipse> of_radius(double r, std::uint8_t plane) const {
+    if (!center || !(r > 1e-12) || !std::isfinite(r) || !center->is_finite()) return std::nullopt;
+    return isocircle(*center, r, plane);
+  }
+};
+
 class EllipseCommand : public Command {
  public:
   explicit EllipseCommand(bool arc) : arc_(arc) {}
   std::string_view name() const override { return "ELLIPSE"; }
 
-  Prompt prompt(const Session&) const override {
+  Prompt prompt(const Session& s) const override {
     Prompt p;
+    if (iso_) {
+      if (!iso_->center) return Prompt::make("Specify center of isocircle", {}, true, false, false);
+      p = iso_->diameter ? Prompt::make("Specify diameter of isocircle", {}, true, true, false)
+                         : Prompt::make("Specify radius of isocircle", {"Diameter"}, true, true, false);
+      p.base_point = iso_->center;
+      return p;
+    }
     if (ellipse_) {
-      if (!start_)
+      if (start_ && included_) {
+        p = Prompt::make("Specify included angle for arc", {}, true, true, false);
+        p.default_value = std::string("180");
+      } else if (!start_)
         p = Prompt::make(parameter_ ? "Specify start parameter" : "Specify start angle",
                          {parameter_ ? "Angle" : "Parameter"}, true, true, false);
       else
         p = Prompt::make(parameter_ ? "Specify end parameter" : "Specify end angle",
-                         parameter_ ? std::vector<std::string>{"Angle"} : std::vector<std::string>{"Parameter"}, true,
-                         true, false);
+                         parameter_ ? std::vector<std::string>{"Angle"}
+                                    : std::vector<std::string>{"Parameter", "Included angle"},
+                         true, true, false);
       p.base_point = ellipse_->center;
       return p;
     }
     switch (points_.size()) {
       case 0:
         if (centre_) return Prompt::make("Specify center of ellipse", {}, true, false, false);
-        return Prompt::make("Specify axis endpoint of ellipse", {"Arc", "Center"}, true, false, false);
+        return Prompt::make("Specify axis endpoint of ellipse",
+                            s.settings.isodraft ? std::vector<std::string>{"Arc", "Center", "Isocircle"}
+                                                : std::vector<std::string>{"Arc", "Center"},
+                            true, false, false);
       case 1:
         p = Prompt::make(centre_ ? "Specify endpoint of axis" : "Specify other endpoint of axis", {}, true, false,
                          false);
@@ -68,6 +115,7 @@ class EllipseCommand : public Command {
   }
 
   StepResult input(Session& s, const PromptInput& in) override {
+    if (iso_) return isocircle_input(s, in);
     if (ellipse_) return arc_input(s, in);
     const auto* pt = std::get_if<input::Point>(&in);
     if (pt && points_.size() < 2) {
@@ -84,6 +132,7 @@ class EllipseCommand : public Command {
       if (k->text == "Arc") arc_ = true;
       if (k->text == "Center") centre_ = true;
       if (k->text == "Rotation" && points_.size() == 2) rotation_ = true;
+      if (k->text == "Isocircle" && points_.empty()) iso_.emplace();
       return Step::Continue;
     }
     if (auto* t = std::get_if<input::Text>(&in); t && points_.size() == 2) {
@@ -105,7 +154,11 @@ class EllipseCommand : public Command {
     return Step::Continue;
   }
 
-  std::vector<doc::EntityKind> preview(const Session&, double x, double y) const override {
+  std::vector<doc::EntityKind> preview(const Session& s, double x, double y) const override {
+    if (iso_) {
+      if (auto e = iso_->ellipse_at({x, y}, s.settings.isoplane)) return {*e};
+      return {};
+    }
     if (ellipse_ || points_.empty()) return {};
     const geom::Vec2 at{x, y};
     if (points_.size() == 1) return {doc::Line{geom::Vec3::from_xy(points_[0]), geom::Vec3::from_xy(at)}};
@@ -157,12 +210,66 @@ class EllipseCommand : public Command {
     return Step::Done;
   }
 
+  StepResult isocircle_input(Session& s, const PromptInput& in) {
+    const std::uint8_t plane = s.settings.isoplane;
+    std::optional<doc::Ellipse> e;
+    if (const auto* pt = std::get_if<input::Point>(&in)) {
+      if (!iso_->center) {
+        iso_->center = pt->p;
+        return Step::Continue;
+      }
+      e = iso_->ellipse_at(pt->p, plane);
+    } else if (const auto* k = std::get_if<input::Keyword>(&in)) {
+      if (iso_->center && k->text == "Diameter") iso_->diameter = true;
+      return Step::Continue;
+    } else if (const auto* t = std::get_if<input::Text>(&in); t && iso_->center) {
+      auto d = units::parse_distance(t->text);
+      if (!d || !std::isfinite(*d)) return std::unexpected(CommandError::message("Requires a distance."));
+      e = iso_->of_radius(iso_->diameter ? *d / 2 : *d, plane);
+    }
+    if (!e) return Step::Continue;
+    auto h = add_with_current_props(s, *e);
+    if (!h) return std::unexpected(h.error());
+    return Step::Done;
+  }
+
+  StepResult included_input(Session& s, const PromptInput& in) {
+    const Axes& e = *ellipse_;
+    double w = geom::kPi;
+    if (const auto* pt = std::get_if<input::Point>(&in)) {
+      w = normalize_angle(std::atan2(pt->p.y - e.center.y, pt->p.x - e.center.x));
+    } else if (const auto* t = std::get_if<input::Text>(&in)) {
+      auto a = units::parse_angle(t->text, s.angle_settings().aunits);
+      if (!a || !std::isfinite(a->radians)) return std::unexpected(CommandError::message("Requires an angle."));
+      w = a->radians;
+    } else if (!std::holds_alternative<input::Enter>(in)) {
+      return Step::Continue;
+    }
+    // The end is the parameter of the direction the included angle turns to from the start point.
+    const double len = e.major.length();
+    double end = 0.0;
+    if (len >= 1e-9) {
+      const geom::Vec2 minor = geom::Vec2{-e.major.y, e.major.x} * e.ratio;
+      const geom::Vec2 at = e.major * std::cos(*start_) + minor * std::sin(*start_);
+      const double v = normalize_angle(std::atan2(at.y, at.x));
+      end = param_of_point(e, e.center + geom::Vec2{std::cos(v + w), std::sin(v + w)});
+    }
+    auto h = add_with_current_props(s, to_entity(e, *start_, end));
+    if (!h) return std::unexpected(h.error());
+    return Step::Done;
+  }
+
   StepResult arc_input(Session& s, const PromptInput& in) {
+    if (start_ && included_) return included_input(s, in);
     const Axes& e = *ellipse_;
     const double theta = normalize_angle(std::atan2(e.major.y, e.major.x));
     double t = 0.0;
     if (auto* k = std::get_if<input::Keyword>(&in)) {
-      parameter_ = k->text == "Parameter";
+      if (k->text == "Included angle") {
+        included_ = start_ && !parameter_;
+      } else {
+        parameter_ = k->text == "Parameter";
+      }
       return Step::Continue;
     }
     if (auto* pt = std::get_if<input::Point>(&in)) {
@@ -189,6 +296,8 @@ class EllipseCommand : public Command {
   bool centre_ = false;
   bool rotation_ = false;
   bool parameter_ = false;
+  bool included_ = false;
+  std::optional<IsocircleMachine> iso_;
   std::vector<geom::Vec2> points_;
   std::optional<Axes> ellipse_;
   std::optional<double> start_;

@@ -5,6 +5,7 @@
 
 #include "engine/cmd/draw.hpp"
 #include "engine/cmd/draw_commands.hpp"
+#include "engine/cmd/pline_arc_option.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 
@@ -40,7 +41,9 @@ class PlineCommand : public Command {
  public:
   std::string_view name() const override { return "PLINE"; }
 
-  Prompt prompt(const Session&) const override {
+  Prompt prompt(const Session& s) const override {
+    if (option_ && width_step_ == WidthStep::None && !vertices_.empty())
+      return option_->prompt(s, vertices_.back().p, tangent());
     if (width_step_ != WidthStep::None) {
       const bool start = width_step_ == WidthStep::Start;
       const char* msg = half_ ? (start ? "Specify starting half-width" : "Specify ending half-width")
@@ -53,11 +56,14 @@ class PlineCommand : public Command {
     if (vertices_.empty()) return Prompt::make("Specify start point", {}, true, false, false);
     Prompt p;
     if (arc_mode_) {
-      p = Prompt::make("Specify endpoint of arc", {"CLose", "Halfwidth", "Line", "Undo", "Width"}, true, false, false);
+      p = Prompt::make("Specify endpoint of arc",
+                       {"Angle", "CEnter", "CLose", "Direction", "Halfwidth", "Line", "Radius", "Second pt", "Undo",
+                        "Width"},
+                       true, false, false);
     } else {
       std::vector<std::string> kws{"Arc"};
       if (vertices_.size() >= 2) kws.emplace_back("Close");
-      for (const char* k : {"Halfwidth", "Undo", "Width"}) kws.emplace_back(k);
+      for (const char* k : {"Halfwidth", "Length", "Undo", "Width"}) kws.emplace_back(k);
       p = Prompt::make("Specify next point", std::move(kws), true, false, false);
     }
     p.base_point = vertices_.back().p;
@@ -66,6 +72,7 @@ class PlineCommand : public Command {
 
   StepResult input(Session& s, const PromptInput& in) override {
     if (width_step_ != WidthStep::None) return width_input(in);
+    if (option_ && !vertices_.empty()) return option_input(s, in);
     if (auto* pt = std::get_if<input::Point>(&in)) {
       if (vertices_.empty()) {
         s.print_owned(fmt::format("Current line-width is {:.4f}", start_width_));
@@ -83,6 +90,13 @@ class PlineCommand : public Command {
   std::vector<doc::EntityKind> preview(const Session&, double x, double y) const override {
     if (vertices_.empty() || width_step_ != WidthStep::None) return {};
     const geom::Vec2 last = vertices_.back().p, at{x, y};
+    if (option_) {
+      auto seg = option_->segment(at, last, tangent());
+      if (!seg) return {};
+      doc::LwPolyline pl;
+      pl.vertices = {geom::PolyVertex{last, seg->bulge}, geom::PolyVertex{seg->end}};
+      return {pl};
+    }
     if (!arc_mode_) return {doc::Line{geom::Vec3::from_xy(last), geom::Vec3::from_xy(at)}};
     doc::LwPolyline pl;
     pl.vertices = {geom::PolyVertex{last, tangent_bulge(last, tangent(), at)}, geom::PolyVertex{at}};
@@ -104,6 +118,24 @@ class PlineCommand : public Command {
     last.end_width = end_width_;
     last.bulge = bulge;
     start_width_ = end_width_;
+  }
+
+  StepResult option_input(Session& s, const PromptInput& in) {
+    auto out = option_->input(s, in, vertices_.back().p, tangent());
+    if (!out) return std::unexpected(out.error());
+    if (std::holds_alternative<ArcOption::Cancel>(*out)) {
+      option_.reset();
+    } else if (const auto* seg = std::get_if<BulgeSegment>(&*out)) {
+      option_.reset();
+      auto& last = vertices_.back();
+      last.start_width = start_width_;
+      last.end_width = end_width_;
+      last.bulge = seg->bulge;
+      start_width_ = end_width_;
+      vertices_.push_back(geom::PolyVertex{seg->end});
+      return commit(s, false);
+    }
+    return Step::Continue;
   }
 
   StepResult width_input(const PromptInput& in) {
@@ -144,6 +176,8 @@ class PlineCommand : public Command {
       vertices_.pop_back();
       if (!vertices_.empty()) vertices_.back() = geom::PolyVertex{vertices_.back().p};
       return commit(s, false);
+    } else if (auto step = option_step(k); step && !vertices_.empty()) {
+      option_.emplace(*step);
     } else if ((k == "Close" || k == "CLose") && !vertices_.empty()) {
       close_segment(vertices_.front().p);
       if (auto r = commit(s, true); !r) return r;
@@ -152,6 +186,20 @@ class PlineCommand : public Command {
       return std::unexpected(CommandError::message("Point or option keyword required."));
     }
     return Step::Continue;
+  }
+
+  // The arc option a keyword starts in the present mode.
+  std::optional<ArcOption::Step> option_step(const std::string& k) const {
+    using St = ArcOption::Step;
+    static const std::pair<const char*, St> kArc[] = {{"Angle", St::IncludedAngle},
+                                                      {"CEnter", St::ArcCenter},
+                                                      {"Direction", St::TangentDirection},
+                                                      {"Radius", St::ArcRadius},
+                                                      {"Second pt", St::SecondPoint}};
+    if (!arc_mode_) return k == "Length" ? std::optional(St::LineLength) : std::nullopt;
+    for (const auto& [word, step] : kArc)
+      if (k == word) return step;
+    return std::nullopt;
   }
 
   StepResult commit(Session& s, bool closed) {
@@ -196,6 +244,7 @@ class PlineCommand : public Command {
   bool arc_mode_ = false;
   bool half_ = false;
   WidthStep width_step_ = WidthStep::None;
+  std::optional<ArcOption> option_;
 };
 
 }  // namespace

@@ -28,7 +28,9 @@ enum class Phase : std::uint8_t {
   AreaWidth,
   DimLength,
   DimWidth,
-  Rotation
+  Rotation,
+  PickFirst,
+  PickSecond
 };
 
 class RectangCommand : public Command {
@@ -36,6 +38,14 @@ class RectangCommand : public Command {
   std::string_view name() const override { return "RECTANG"; }
 
   StepResult start(Session& s) override {
+    const RectangSettings& kept = s.rectang_settings;
+    shape_.chamfer1 = kept.chamfer1;
+    shape_.chamfer2 = kept.chamfer2;
+    shape_.fillet = kept.fillet;
+    shape_.width = kept.width;
+    shape_.elevation = kept.elevation;
+    shape_.rotation = kept.rotation;
+    thickness_ = kept.thickness;
     const OpenDocument* d = s.current();
     const std::int64_t lunits = d ? d->drawing->header.int_or("LUNITS", 2) : 2;
     const std::int64_t luprec = d ? d->drawing->header.int_or("LUPREC", 4) : 4;
@@ -86,9 +96,15 @@ class RectangCommand : public Command {
       case Phase::DimLength: return number("Specify length for rectangles", dims_ ? dims_->x : 10.0);
       case Phase::DimWidth: return number("Specify width for rectangles", dims_ ? dims_->y : 10.0);
       case Phase::Rotation: {
-        Prompt p = Prompt::make("Specify rotation angle", {}, true, true, false);
+        Prompt p = Prompt::make("Specify rotation angle", {"Pick points"}, true, true, false);
         p.base_point = first_;
         p.default_value = format_rotation_degrees(shape_.rotation);
+        return p;
+      }
+      case Phase::PickFirst: return Prompt::make("Specify first point", {}, true, false, false);
+      case Phase::PickSecond: {
+        Prompt p = Prompt::make("Specify second point", {}, true, false, false);
+        p.base_point = pick_;
         return p;
       }
     }
@@ -96,9 +112,28 @@ class RectangCommand : public Command {
   }
 
   StepResult input(Session& s, const PromptInput& in) override {
+    auto r = step(s, in);
+    // Options entered before a cancel are kept for the next RECTANG too.
+    s.rectang_settings = {shape_.chamfer1, shape_.chamfer2, shape_.fillet, shape_.width,
+                          shape_.elevation, thickness_,     shape_.rotation};
+    return r;
+  }
+
+  StepResult step(Session& s, const PromptInput& in) {
     const Phase phase = phase_;
     phase_ = Phase::Main;
     if (phase == Phase::Main) return main_input(s, in);
+    if (phase == Phase::PickFirst || phase == Phase::PickSecond) {
+      const auto* p = std::get_if<input::Point>(&in);
+      if (!p) return Step::Continue;
+      if (phase == Phase::PickFirst) {
+        pick_ = p->p;
+        phase_ = Phase::PickSecond;
+      } else {
+        shape_.rotation = direction_angle(*pick_, p->p);
+      }
+      return Step::Continue;
+    }
     if (phase == Phase::AreaBasis) {
       std::string word;
       if (auto* k = std::get_if<input::Keyword>(&in)) word = k->text;
@@ -108,7 +143,9 @@ class RectangCommand : public Command {
     }
     if (phase == Phase::Rotation) {
       if (auto* p = std::get_if<input::Point>(&in)) {
-        shape_.rotation = geom::normalize_angle(std::atan2(p->p.y - first_->y, p->p.x - first_->x));
+        shape_.rotation = direction_angle(*first_, p->p);
+      } else if (std::holds_alternative<input::Keyword>(in)) {
+        phase_ = Phase::PickFirst;
       } else if (auto* t = std::get_if<input::Text>(&in)) {
         auto a = units::parse_angle_input(s.angle_settings(), t->text);
         if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires a valid angle."));
@@ -228,8 +265,15 @@ class RectangCommand : public Command {
     return Step::Done;
   }
 
+  // The direction from a to b in [0, 2π); 0 when it is not finite.
+  static double direction_angle(geom::Vec2 a, geom::Vec2 b) {
+    const double t = std::atan2(b.y - a.y, b.x - a.x);
+    return std::isfinite(t) ? geom::normalize_angle(t) : 0.0;
+  }
+
   Phase phase_ = Phase::Main;
   std::optional<geom::Vec2> first_;
+  std::optional<geom::Vec2> pick_;
   std::optional<geom::Vec2> dims_;
   RectangleShape shape_;
   double thickness_ = 0.0;

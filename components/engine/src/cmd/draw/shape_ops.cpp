@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/text_util.hpp"
 #include "engine/cmd/draw.hpp"
 #include "engine/cmd/draw_ops.hpp"
 #include "engine/ops.hpp"
@@ -211,10 +212,43 @@ CmdResult<Json> arc_op(Session& session, const Json& args) {
   return add_one(session, doc::Arc{v3(center), radius, a0, a1});
 }
 
+doc::Ellipse isocircle(geom::Vec2 center, double radius, std::uint8_t plane) {
+  static constexpr double kMajorDegrees[] = {120.0, 180.0, 240.0};
+  const double a = kMajorDegrees[std::min<std::uint8_t>(plane, 2)] * kDeg;
+  const double half_major = radius * 1.224744871391589;
+  return doc::Ellipse{v3(center), geom::Vec3{std::cos(a) * half_major, std::sin(a) * half_major, 0.0},
+                      0.5773502691896258, 0.0, geom::kTwoPi};
+}
+
+CmdResult<Json> isocircle_op(Session& session, const Json& args) {
+  auto bad = [](std::string_view m) { return std::unexpected(CommandError::invalid_params("ellipse", m)); };
+  const auto it = args.find("isocircle");
+  if (it == args.end() || !it->is_object()) return bad("`isocircle` is required");
+  const Json& iso = *it;
+  std::uint8_t plane = session.settings.isoplane;
+  if (auto p = iso.find("plane"); p != iso.end()) {
+    static constexpr const char* kPlanes[] = {"left", "top", "right"};
+    std::optional<std::uint8_t> found;
+    if (p->is_string())
+      for (std::uint8_t i = 0; i < 3; ++i)
+        if (doc::iequals(p->get<std::string>(), kPlanes[i])) found = i;
+    if (!found) return bad("an isocircle's `plane` is left, top or right");
+    plane = *found;
+  }
+  auto center = ops::arg_point(iso, "center");
+  double radius = ops::arg_number(iso, "radius", 0.0);
+  if (!iso.contains("radius")) radius = ops::arg_number(iso, "diameter", 0.0) / 2;
+  if (!center || !(radius > 1e-12) || !std::isfinite(radius))
+    return bad("the isocircle needs a finite center and a positive radius");
+  auto h = add_with_current_props(session, isocircle(*center, radius, plane));
+  if (!h) return std::unexpected(h.error());
+  Json out = ops::handle_result(*h);
+  out["plane"] = isoplane_name(plane);
+  return out;
+}
+
 CmdResult<Json> ellipse_op(Session& session, const Json& args) {
-  if (args.is_object() && args.contains("isocircle"))
-    return std::unexpected(CommandError::message(
-        "isocircles need the isometric drafting planes, which this build does not have yet"));
+  if (args.is_object() && args.contains("isocircle")) return isocircle_op(session, args);
   auto e = center_major_ratio("ellipse", args);
   if (!e) return std::unexpected(e.error());
   const double start = ops::arg_number(args, "start", 0.0) * kDeg;
