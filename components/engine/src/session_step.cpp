@@ -336,6 +336,8 @@ void Session::finish_command(ActiveCommand&& ended) {
     print(guard.error().fmt());
   if (d->drawing == ended.snapshot) return;
   const CatalogEntry* row = catalog::find(ended.name);
+  // A row that records no undo step (undo and redo manage the history themselves) records none here.
+  if (row && !row->mutates) return;
   UndoStep step{row ? row->title : upper_ascii(ended.name), ended.selection, ended.snapshot};
   if (lisp_running)
     record_lisp_step(std::move(step));

@@ -12,17 +12,8 @@
 using namespace engine;
 using Json = nlohmann::ordered_json;
 
-namespace {
-Json run(Session& s, const char* id, const char* args) {
-  auto r = s.run_command(id, Json::parse(args));
-  EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().fmt());
-  return r ? *r : Json();
-}
-std::string error_of(Session& s, const char* id, const char* args) {
-  auto r = s.run_command(id, Json::parse(args));
-  return r ? std::string("(no error)") : r.error().fmt();
-}
-}  // namespace
+using test::error_of;
+using test::run;
 
 TEST(Drafting, TogglesSetOrFlip) {
   Session s = test::session_with_drawing();

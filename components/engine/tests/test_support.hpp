@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
 #include "doc/drawing.hpp"
 #include "engine/session.hpp"
 
@@ -33,6 +37,19 @@ inline const doc::Drawing& drawing(const Session& s) { return *s.current()->draw
 // The history lines printed since `from`.
 inline std::vector<std::string> printed_since(const Session& s, std::size_t from) {
   return {s.history.begin() + static_cast<std::ptrdiff_t>(from), s.history.end()};
+}
+
+// Runs the catalogue operation, expecting success; its result (null after a failure).
+inline nlohmann::ordered_json run(Session& s, const char* id, const char* args) {
+  auto r = s.run_command(id, nlohmann::ordered_json::parse(args));
+  EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().fmt());
+  return r ? *r : nlohmann::ordered_json();
+}
+
+// The error text of the catalogue operation, or "(no error)".
+inline std::string error_of(Session& s, const char* id, const char* args) {
+  auto r = s.run_command(id, nlohmann::ordered_json::parse(args));
+  return r ? std::string("(no error)") : r.error().fmt();
 }
 
 }  // namespace engine::test

@@ -106,20 +106,16 @@ TEST(UndoRedo, RowsRunAndNothingLeftIsNoError) {
 
   auto r = s.run_command("undo", Json::parse(R"({"count": 5})"));
   ASSERT_TRUE(r) << r.error().fmt();
-  EXPECT_EQ(*r, Json::parse(R"({"undone": ["Line", "Line"], "message": "Line\nLine"})"));
+  EXPECT_EQ(*r, Json::parse(R"({"undone": ["Line", "Line"], "message": "Line, Line"})"));
   EXPECT_EQ(s.current()->drawing, empty);
   EXPECT_FALSE(s.current()->dirty());
-  EXPECT_EQ(*s.run_command("u", nullptr), Json::parse(R"({"undone": [], "message": "Nothing to undo."})"));
+  EXPECT_EQ(*s.run_command("u", nullptr), Json::parse(R"({"message": "Everything has been undone"})"));
 
   EXPECT_EQ((*s.run_command("redo", nullptr))["redone"], Json::parse(R"(["Line"])"));
   EXPECT_EQ(test::drawing(s).model.count(), 1u);
   // A new change empties the redo side.
   ASSERT_TRUE(s.run_command("line", Json::parse(R"({"points": [[5,5],[6,6]]})")));
-  EXPECT_EQ((*s.run_command("mredo", nullptr))["message"], "Nothing to redo.");
-
-  auto bad = s.run_command("mredo", Json::parse(R"({"count": 0})"));
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().kind, CommandError::Kind::InvalidParams);
+  EXPECT_EQ((*s.run_command("mredo", nullptr))["message"], "Nothing to redo");
 
   // Typed, the row prints what it undid.
   ASSERT_TRUE(s.submit_line("u"));

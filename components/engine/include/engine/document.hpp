@@ -56,6 +56,7 @@ enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };
 
 struct OpenDocument {
   static constexpr std::size_t kUndoLimit = 2000;
+  static constexpr std::size_t kMarkLimit = 1000;
 
   DrawingPtr drawing;
   DrawingPtr saved_drawing;
@@ -102,6 +103,17 @@ struct OpenDocument {
   // Makes the drawing's "*Active" viewport configuration carry the view's twist: one full-window
   // tile when the twist is not 0, none when it is; a tiled model view is left alone.
   void sync_model_twist(const View& view);
+  // Undo or redo of one step taken off one list: the result goes onto the other list.
+  UndoStep restore_undo_step(UndoStep step) { return apply_step(std::move(step)); }
+  // Closes the open group, merging its steps into one labelled "Group"; false when none was open.
+  bool end_undo_group();
+  // All keeps everything; None and One drop the marks, the open group and the redo list, then None
+  // empties the undo list and One keeps only its newest step.
+  void set_undo_control(UndoControl control);
+  // A mark at the current undo depth (marks left above it by undoing are dropped); the mark count.
+  std::size_t add_undo_mark();
+  // Marks not above the current undo depth: the ones UNDO Back can still reach.
+  std::size_t usable_undo_marks() const;
   // The selection limited to the objects of the active floating viewport's space.
   std::vector<doc::Handle> filter_to_active_viewport() const;
   // Shown by the drawing and not hidden by the active floating viewport's frozen layers.
