@@ -42,5 +42,9 @@ std::vector<RowBinding> text_style_bindings();
 std::vector<RowBinding> undo_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
+// The property sheet, property changes, MATCHPROP, RENAME and draw order.
+std::vector<RowBinding> props_bindings();
+// Move, copy, rotate, scale, mirror, stretch, erase and OOPS by JSON operation.
+std::vector<RowBinding> transform_bindings();
 
 }  // namespace engine::cmd
