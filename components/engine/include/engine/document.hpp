@@ -52,6 +52,14 @@ struct FloatingViewport {
   double height = 0.0;
 };
 
+// One object removed by the last recorded erase, with its neighbours in draw order at that time.
+struct ErasedRecord {
+  std::optional<doc::Handle> prev;
+  std::optional<doc::Handle> next;
+  std::optional<std::string> layout;  // none: model space
+  doc::EntityPtr entity;
+};
+
 enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };
 
 struct OpenDocument {
@@ -78,7 +86,9 @@ struct OpenDocument {
   std::uint64_t revision = 1;
   std::uint64_t id = 0;
   std::optional<BlockEditState> block_editor;
-  bool tilted_ucs_warned = false;  // the tilted-UCS note was shown for this drawing
+  bool tilted_ucs_warned = false;
+  // What the last recorded erase removed, for OOPS; kept outside the undo steps.
+  std::vector<ErasedRecord> last_erased;  // the tilted-UCS note was shown for this drawing
 
   // A fresh document around the drawing: not dirty, empty stacks, revision 1, a new id, model space.
   static OpenDocument make(doc::Drawing drawing, std::string title, std::optional<std::string> path);
