@@ -155,3 +155,88 @@ TEST(PropertySheet, SplitAtPlaceholder) {
   EXPECT_EQ(split_at_placeholder("mm"), Parts("", "mm"));
   EXPECT_EQ(split_at_placeholder("R<> mm<>"), Parts("R", " mm<>"));
 }
+
+namespace {
+const PropertyRow* find_row(const PropertySheet& sheet, std::string_view group, std::string_view key) {
+  for (const auto& g : sheet.groups)
+    if (g.name == group)
+      for (const auto& r : g.rows)
+        if (r.key == key) return &r;
+  return nullptr;
+}
+}  // namespace
+
+TEST(PropertySheet, TextAndMultilineTextRows) {
+  Session s = test::session_with_drawing();
+  doc::Text tc;
+  tc.halign = doc::HAlign::Center;
+  tc.valign = doc::VAlign::Top;
+  tc.align_pt = geom::Vec3{5, 6, 0};
+  tc.height = 2.5;
+  const auto a = test::add(s, tc);
+  doc::Text fit;
+  fit.halign = doc::HAlign::Fit;
+  fit.align_pt = geom::Vec3{4, 0, 0};
+  const auto b = test::add(s, fit);
+  doc::MText m;
+  m.attach = 5;
+  m.height = 2.5;
+  const auto c = test::add(s, m);
+  const auto& d = test::drawing(s);
+
+  const doc::Handle one[] = {a};
+  auto sheet = build_property_sheet(d, one, std::nullopt);
+  ASSERT_EQ(sheet.groups.size(), 3u);
+  EXPECT_EQ(find_row(sheet, "Text", "justify")->display, "Top center");
+  EXPECT_EQ(find_row(sheet, "Geometry", "positionX")->value, 5.0);
+  EXPECT_FALSE(find_row(sheet, "Text", "alignmentX"));
+  const doc::Handle fits[] = {b};
+  sheet = build_property_sheet(d, fits, std::nullopt);
+  EXPECT_EQ(find_row(sheet, "Text", "alignmentX")->value, 4.0);
+  EXPECT_EQ(find_row(sheet, "Geometry", "positionX")->value, 0.0);
+  const doc::Handle both[] = {a, b};
+  sheet = build_property_sheet(d, both, std::nullopt);
+  EXPECT_TRUE(find_row(sheet, "Text", "justify")->varies);
+  EXPECT_EQ(find_row(sheet, "Text", "style")->options.size(), d.text_styles.size());
+
+  const doc::Handle mt[] = {c};
+  sheet = build_property_sheet(d, mt, std::nullopt);
+  EXPECT_EQ(find_row(sheet, "Text", "justify")->display, "Middle center");
+  EXPECT_EQ(find_row(sheet, "Text", "lineSpacing")->display, "1.0000");
+  EXPECT_EQ(find_row(sheet, "Text", "lineSpacingDistance")->value, 4.166666666666667);
+  EXPECT_EQ(find_row(sheet, "Text", "columns")->value, "None");
+  EXPECT_FALSE(find_row(sheet, "Text", "columns")->editable);
+  const doc::Handle mixed[] = {a, c};
+  EXPECT_EQ(build_property_sheet(d, mixed, std::nullopt).groups.size(), 1u);
+}
+
+TEST(PropertySheet, DimensionRows) {
+  Session s = test::session_with_drawing();
+  doc::Dimension dim;
+  dim.overrides["DIMASZ"] = 0.5;
+  dim.overrides["DIMPOST"] = "R<> mm";
+  const auto a = test::add(s, dim);
+  doc::Dimension upper;
+  upper.style = "STANDARD";
+  const auto b = test::add(s, upper);
+  const auto& d = test::drawing(s);
+  const doc::Handle one[] = {a};
+  auto sheet = build_property_sheet(d, one, std::nullopt);
+  ASSERT_EQ(sheet.groups.size(), 8u);
+  EXPECT_EQ(sheet.groups[1].name, "Misc");
+  EXPECT_TRUE(find_row(sheet, "Lines & Arrows", "arrowSize")->overridden);
+  EXPECT_FALSE(find_row(sheet, "Lines & Arrows", "arrowBlock1")->overridden);
+  EXPECT_EQ(find_row(sheet, "Primary Units", "prefix")->value, "R");
+  EXPECT_EQ(find_row(sheet, "Primary Units", "suffix")->value, " mm");
+  EXPECT_TRUE(find_row(sheet, "Primary Units", "suffix")->overridden);
+  EXPECT_FALSE(find_row(sheet, "Alternate Units", "altPrefix")->overridden);
+  std::vector<std::string> labels;
+  for (const auto& r : sheet.groups[5].rows) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Decimal separator", "Dim prefix", "Dim roundoff", "Dim scale linear",
+                                              "Dim suffix", "Dim units", "Precision", "Fraction format", "Angle format",
+                                              "Angle precision"}));
+  const doc::Handle two[] = {a, b};
+  sheet = build_property_sheet(d, two, std::nullopt);
+  EXPECT_TRUE(find_row(sheet, "Misc", "dimStyle")->varies);
+  EXPECT_FALSE(find_row(sheet, "Text", "textStyle")->varies);
+}
