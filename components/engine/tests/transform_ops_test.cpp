@@ -271,3 +271,50 @@ TEST(EraseOops, LockedLayersDeletedLayersAndPurgedBlocks) {
   EXPECT_EQ(*s.run_command("oops", Json::object()), (Json{{"restored", 1}}));
   EXPECT_TRUE(test::drawing(s).entity(keep));
 }
+
+TEST(DrawOrder, FrontBackAboveUnder) {
+  Session s = test::session_with_drawing();
+  std::vector<doc::Handle> h;
+  for (int i = 0; i < 5; ++i) h.push_back(test::add(s, seg(0, i, 1, i)));
+  const auto A = h[0], B = h[1], C = h[2], D = h[3], E = h[4];
+  auto restore = [&] {
+    auto* store = (*s.active_document_mut())->space_mut(std::nullopt);
+    for (auto it = h.rbegin(); it != h.rend(); ++it) store->move_to_front(*it);
+  };
+  ASSERT_EQ(*s.run_command("draworder", {{"handles", hex({B, A})}, {"order", "FRONT"}}), (Json{{"moved", 2}}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{C, D, E, A, B}));
+  restore();
+  ASSERT_EQ(*s.run_command("draworder.back", {{"handles", hex({D, C})}}), Json(nullptr));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{C, D, A, B, E}));
+  restore();
+  ASSERT_TRUE(s.run_command("draworder.above", {{"handles", hex({E, A})}, {"reference", hex({C})}}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{B, C, A, E, D}));
+  restore();
+  ASSERT_TRUE(s.run_command("draworder", {{"handles", hex({E, A})}, {"order", "under"}, {"reference", hex({C})}}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{B, A, E, C, D}));
+  auto none = s.run_command("draworder.under", {{"handles", hex({A})}, {"reference", hex({A})}});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().fmt(), "no reference objects");
+  for (const Json bad : {Json("top"), Json(3)}) {
+    auto r = s.run_command("draworder", {{"handles", hex({A})}, {"order", bad}});
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().fmt().find("got " + bad.dump()), std::string::npos);
+  }
+  EXPECT_FALSE(s.run_command("draworder.above", {{"handles", hex({A})}}));
+}
+
+TEST(DrawOrder, AnnotationsAndHatches) {
+  Session s = test::session_with_drawing();
+  const auto leader = test::add(s, doc::Leader{});
+  const auto text = test::add(s, doc::Text{});
+  const auto line = test::add(s, seg(0, 0, 1, 0));
+  const auto hatch = test::add(s, doc::Hatch{});
+  auto r = s.run_command("texttofront", {{"objects", "leaders"}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, (Json{{"moved", 1}, {"message", "1 object(s) brought to front."}}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{text, line, hatch, leader}));
+  EXPECT_EQ((*s.run_command("texttofront.dimensions", Json::object()))["moved"], 0);
+  r = s.run_command("hatchtoback", Json::object());
+  EXPECT_EQ((*r)["message"], "1 hatch object(s) sent to back.");
+  EXPECT_EQ(order(s).front(), hatch);
+}

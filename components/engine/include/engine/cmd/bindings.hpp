@@ -46,5 +46,7 @@ std::vector<RowBinding> modify_bindings();
 std::vector<RowBinding> props_bindings();
 // Move, copy, rotate, scale, mirror, stretch, erase and OOPS by JSON operation.
 std::vector<RowBinding> transform_bindings();
+// Draw order: draworder and its variants, texttofront and hatchtoback.
+std::vector<RowBinding> draworder_bindings();
 
 }  // namespace engine::cmd

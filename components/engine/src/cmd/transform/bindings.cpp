@@ -17,6 +17,7 @@ std::vector<RowBinding> transform_bindings() {
   rows.push_back(op_row("mirror", mirror_op, "{handles?, p1, p2, erase?: bool}"));
   rows.push_back(op_row("stretch", stretch_op,
                         "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}"));
+  for (auto& b : draworder_bindings()) rows.push_back(std::move(b));
   return rows;
 }
 
