@@ -110,6 +110,8 @@ std::vector<CatalogEntry> build() {
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());
   apply(cmd::modify_bindings());
+  apply(cmd::props_bindings());
+  apply(cmd::transform_bindings());
   return rows;
 }
 

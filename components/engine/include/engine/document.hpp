@@ -52,6 +52,14 @@ struct FloatingViewport {
   double height = 0.0;
 };
 
+// One object removed by the last recorded erase, with its neighbours in draw order at that time.
+struct ErasedRecord {
+  std::optional<doc::Handle> prev;
+  std::optional<doc::Handle> next;
+  std::optional<std::string> layout;  // none: model space
+  doc::EntityPtr entity;
+};
+
 enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };
 
 struct OpenDocument {
@@ -81,6 +89,8 @@ struct OpenDocument {
   std::optional<BlockEditState> block_editor;
   bool tilted_ucs_warned = false;  // the tilted-UCS note was shown for this drawing
   std::string fonts_notice;  // the non-portable fonts the last save listed, so the notice is not repeated
+  // What the last recorded erase removed, for OOPS; kept outside the undo steps.
+  std::vector<ErasedRecord> last_erased;
 
   // A fresh document around the drawing: not dirty, empty stacks, revision 1, a new id, model space.
   static OpenDocument make(doc::Drawing drawing, std::string title, std::optional<std::string> path);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "doc/grips.hpp"
+#include "doc/transform.hpp"
+
 namespace engine {
 
 bool StretchRegion::contains(geom::Vec2 p) const {
@@ -20,6 +23,7 @@ bool StretchRegion::contains(geom::Vec2 p) const {
 }
 
 void stretch_points(doc::EntityKind& kind, const std::vector<StretchRegion>& regions, double dx, double dy) {
+  if (regions.empty()) return;
   auto inside = [&](geom::Vec2 p) {
     return std::any_of(regions.begin(), regions.end(), [&](const StretchRegion& r) { return r.contains(p); });
   };
@@ -34,13 +38,22 @@ void stretch_points(doc::EntityKind& kind, const std::vector<StretchRegion>& reg
                    move3(l.a);
                    move3(l.b);
                  },
-                 [&](doc::Point& p) { move3(p.p); },
+                 // An arc shifts whole with its centre, keeping radius and angles.
+                 [&](doc::Arc& a) { move3(a.center); },
                  [&](doc::LwPolyline& p) {
                    for (auto& v : p.vertices)
                      if (inside(v.p)) v.p += geom::Vec2{dx, dy};
                  },
-                 [&](doc::Polyline3d& p) {
-                   for (auto& v : p.points) move3(v);
+                 [&](doc::Dimension& d) {
+                   move3(d.p13);
+                   move3(d.p14);
+                   move3(d.defpt);
+                   move3(d.text_mid);
+                   // The display block is rebuilt from the new points.
+                   d.block.reset();
+                 },
+                 [&](doc::MLine& m) {
+                   for (auto& v : m.vertices) move3(v.p);
                  },
                  [&](doc::Solid& s) {
                    for (auto& c : s.corners) move3(c);
@@ -48,38 +61,12 @@ void stretch_points(doc::EntityKind& kind, const std::vector<StretchRegion>& reg
                  [&](doc::Trace& s) {
                    for (auto& c : s.corners) move3(c);
                  },
-                 // Circles, texts and references move whole when their defining point is inside.
-                 [&](doc::Circle& c) { move3(c.center); },
-                 [&](doc::Arc& a) { move3(a.center); },
-                 [&](doc::Ellipse& e) { move3(e.center); },
-                 [&](doc::Text& t) {
-                   if (!inside(t.insert.xy())) return;
-                   move3(t.insert);
-                   if (t.align_pt) {
-                     t.align_pt->x += dx;
-                     t.align_pt->y += dy;
-                   }
+                 // Every other kind moves whole when its first grip point is inside.
+                 [&](auto&) {
+                   const auto grips = doc::grip_points(kind);
+                   if (grips.empty() || !inside(grips.front())) return;
+                   doc::transform(kind, geom::Affine2{1, 0, 0, 1, dx, dy});
                  },
-                 [&](doc::MText& t) { move3(t.insert); },
-                 [&](doc::Insert& i) {
-                   if (!inside(i.insert.xy())) return;
-                   move3(i.insert);
-                   // Attributes travel with their reference.
-                   for (auto& a : i.attribs) {
-                     a.text.insert.x += dx;
-                     a.text.insert.y += dy;
-                     if (a.text.align_pt) {
-                       a.text.align_pt->x += dx;
-                       a.text.align_pt->y += dy;
-                     }
-                     if (a.multiline) {
-                       a.multiline->mtext.insert.x += dx;
-                       a.multiline->mtext.insert.y += dy;
-                     }
-                   }
-                 },
-                 // The remaining kinds keep their geometry until their stretch rules join.
-                 [](auto&) {},
              },
              kind);
 }

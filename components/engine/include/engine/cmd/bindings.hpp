@@ -47,5 +47,11 @@ std::vector<RowBinding> undo_bindings();
 std::vector<RowBinding> edit_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
+// The property sheet, property changes, MATCHPROP, RENAME and draw order.
+std::vector<RowBinding> props_bindings();
+// Move, copy, rotate, scale, mirror, stretch, erase and OOPS by JSON operation.
+std::vector<RowBinding> transform_bindings();
+// Draw order: draworder and its variants, texttofront and hatchtoback.
+std::vector<RowBinding> draworder_bindings();
 
 }  // namespace engine::cmd

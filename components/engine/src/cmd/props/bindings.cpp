@@ -1,0 +1,29 @@
+// The catalogue rows of the property sheet and property commands.
+#include "engine/cmd/bindings.hpp"
+#include "engine/cmd/props/ops.hpp"
+#include "engine/cmd/props/set.hpp"
+
+namespace engine::cmd {
+
+std::vector<RowBinding> props_bindings() {
+  std::vector<RowBinding> rows;
+  rows.push_back(op_row("properties.describe", props::describe_op, "{handles?: [hex], handle?: hex, type?: text}"));
+  rows.push_back(op_row(
+      "properties.set", props::set::run,
+      "{handles?, layer?, color?, linetype?, lineweight?, ltscale?, thickness?, transparency?: \"ByLayer\" | "
+      "\"ByBlock\" | 0..90, visible?, annotative?, <geometry fields: radius, center, start, end, text, height, "
+      "rotation…>, text: style?, justify?, oblique?, positionX/Y/Z?, alignmentX/Y?, mtext: style?, justify?, "
+      "lineSpacing?, lineSpacingDistance?, lineSpacingStyle?: atLeast | exactly, positionX/Y/Z?, dimension: "
+      "dimStyle?, textOverride?, textRotation?, textPositionX/Y?, prefix?, suffix?, altPrefix?, altSuffix?, "
+      "dimScale?, precision?, <dimension style variables (field or DIM* name, e.g. textHeight / DIMTXT) set as "
+      "overrides of each dimension>, clearOverrides?, clear?: [variable]} → {changed, locked, message?, ignored: "
+      "keys no selected object took} (the keys are those of `properties.describe` rows): objects on locked layers "
+      "(and, during REFEDIT, outside the working set) are left out, and `message` says how many"));
+  rows.push_back(op_row("chprop", props::set::run,
+                        "as properties.set, leaving out objects on locked layers (and, during REFEDIT, outside the "
+                        "working set) → {changed, locked, message?} (the command line asks Color, LAyer, LType, "
+                        "ltScale, LWeight, Thickness and TRansparency in turn)"));
+  return rows;
+}
+
+}  // namespace engine::cmd
