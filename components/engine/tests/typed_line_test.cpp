@@ -372,3 +372,48 @@ TEST(PointInput, DeferredSnapSegments) {
     EXPECT_NEAR(got->second.y, c.want->second.y, 1e-9);
   }
 }
+
+// What a LISP value typed at a point prompt answers.
+TEST(PointInput, LispValuesAnswerThePrompt) {
+  using lisp::LispValue;
+  struct Case {
+    const char* name;
+    LispValue value;
+    std::optional<geom::Vec2> want;  // none: nothing delivered
+    const char* printed = nullptr;
+  };
+  const Case cases[] = {
+      {"integer: direct distance", std::int32_t{3}, geom::Vec2{0, 3}},
+      {"real: direct distance", 2.5, geom::Vec2{0, 2.5}},
+      {"text: typed coordinates in the UCS", std::string("4,5"), geom::Vec2{14, 5}},
+      {"point list in the UCS", lisp::list_from_vec({std::int32_t{1}, 2.0}), geom::Vec2{11, 2}},
+      {"three numbers", lisp::list_from_vec({1.0, 2.0, 3.0}), geom::Vec2{11, 2}},
+      {"nil", lisp::Nil{}, std::nullopt},
+      {"symbol", lisp::Symbol{"FOO"}, std::nullopt, "Invalid input: FOO"},
+      {"four numbers", lisp::list_from_vec({1.0, 2.0, 3.0, 4.0}), std::nullopt, "Invalid input: (1 2 3 4)"},
+      {"a list with text", lisp::list_from_vec({std::string("a\"b"), lisp::EntityName{doc::Handle(0x2A)}}),
+       std::nullopt, "Invalid input: (\"a\\\"b\" <Entity name: 2A>)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = test::session_with_drawing();
+    (*s.active_document_mut())->header.set("UCSORG", geom::Vec3{10, 0, 0});
+    Prompt p = Prompt::make("Specify a point", {}, true, false, false);
+    p.base_point = geom::Vec2{0, 0};
+    std::optional<PromptInput> got;
+    s.active_command = ActiveCommand{"askpoint", {}, std::make_unique<AsksPoint>(p, got), s.current()->drawing};
+    s.cursor = {0, 7};
+    const std::size_t from = s.history.size();
+    ASSERT_TRUE(answer_lisp_value(s, c.value));
+    if (c.want) {
+      ASSERT_TRUE(got);
+      const auto* pt = std::get_if<input::Point>(&*got);
+      ASSERT_TRUE(pt);
+      EXPECT_NEAR(pt->p.x, c.want->x, 1e-12);
+      EXPECT_NEAR(pt->p.y, c.want->y, 1e-12);
+    } else {
+      EXPECT_FALSE(got);
+    }
+    if (c.printed) EXPECT_EQ(test::printed_since(s, from), (std::vector<std::string>{c.printed}));
+  }
+}
