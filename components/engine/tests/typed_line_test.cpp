@@ -417,3 +417,40 @@ TEST(PointInput, LispValuesAnswerThePrompt) {
     if (c.printed) EXPECT_EQ(test::printed_since(s, from), (std::vector<std::string>{c.printed}));
   }
 }
+
+// A typed snap override finds its point at the next pick, or says it found none.
+TEST(PointInput, SnapOverrideFindsItsPoint) {
+  struct Case {
+    const char* word;
+    geom::Vec2 pick;
+    std::optional<geom::Vec2> want;  // none: nothing found, the prompt stays
+    const char* start = "line 0,0";
+  };
+  const Case cases[] = {
+      {"end", {10.05, 0.02}, geom::Vec2{10, 0}},
+      {"mid", {10.03, 5.01}, geom::Vec2{10, 5}},
+      {"per", {10.02, 3.05}, geom::Vec2{10, 3}, "line 0,3"},  // the foot from the base point
+      {"non", {10.05, 0.02}, geom::Vec2{10.05, 0.02}},
+      {"cen", {10.05, 0.02}, std::nullopt},
+      {"end", {30, 30}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.pick.x));
+    Session s = test::session_with_drawing();
+    const doc::Handle wall = test::add(s, doc::Line{{10, 0, 0}, {10, 10, 0}});
+    ASSERT_TRUE(s.submit_typed_line(c.start));
+    ASSERT_TRUE(s.submit_typed_line(c.word));
+    const std::size_t from = s.history.size();
+    ASSERT_TRUE(s.pick_point(c.pick.x, c.pick.y));
+    EXPECT_TRUE(s.point_modifiers.empty());
+    const doc::EntityPtr made = test::drawing(s).model.get(doc::Handle(wall.value + 1));
+    if (c.want) {
+      ASSERT_TRUE(made);
+      expect_near(std::get<doc::Line>(made->kind).b, *c.want);
+    } else {
+      EXPECT_FALSE(made);
+      const std::string name = std::string(c.word) == "cen" ? "Center" : "Endpoint";
+      EXPECT_EQ(test::printed_since(s, from), (std::vector<std::string>{"No " + name + " found for specified point."}));
+    }
+  }
+}
