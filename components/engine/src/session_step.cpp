@@ -165,6 +165,8 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
         if (b.is_finite() && p->p.is_finite() && (p->p - b).length() > 1e-12) last_segment = {b, p->p};
       }
       temporary_track_points.clear();
+      // Alignments found before this point ran from the earlier base; the next cursor move finds new ones.
+      if (tracking_hover) tracking_hover->stale = true;
     }
     if (std::holds_alternative<input::Cancel>(*in)) {
       cmd.command->cancel(*this);

@@ -454,3 +454,18 @@ TEST(PointInput, SnapOverrideFindsItsPoint) {
     }
   }
 }
+
+// A tracking alignment found before a point was taken is not used for the next typed distance.
+TEST(PointInput, TrackingHoverIsStaleAfterAPoint) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_typed_line("line 1,1"));
+  s.cursor = {6, 1.2};
+  s.tracking_hover = TrackingHover{{1, 1}, {6, 1}, {6, 1.2}};
+  ASSERT_TRUE(s.submit_typed_line("3"));
+  expect_near(line_at(s, 0x100).b, {4, 1});
+  ASSERT_TRUE(s.tracking_hover);
+  EXPECT_TRUE(s.tracking_hover->stale);
+  ASSERT_TRUE(s.submit_typed_line("3"));  // direct distance from (4, 1) toward the cursor
+  const geom::Vec2 dir = geom::Vec2{2, 0.2} * (1.0 / std::hypot(2.0, 0.2));
+  expect_near(line_at(s, 0x101).b, geom::Vec2{4, 1} + dir * 3.0);
+}
