@@ -8,6 +8,7 @@
 #include "doc/hatch_catalog.hpp"
 #include "doc/text_util.hpp"
 #include "engine/cmdline.hpp"
+#include "engine/lisp/evaluation.hpp"
 #include "engine/lisp/point_text.hpp"
 #include "engine/prompt_keyword.hpp"
 #include "engine/session.hpp"
@@ -203,6 +204,20 @@ geom::Vec2 drafting_constrain(const Settings& drafting, geom::Vec2 base, geom::V
   return p.is_finite() ? p : cursor;
 }
 
+CmdResult<void> answer_lisp_value(Session& s, const lisp::LispValue& value) {
+  if (std::holds_alternative<lisp::Nil>(value)) return {};
+  if (const auto* i = std::get_if<std::int32_t>(&value)) return read_point_input(s, std::to_string(*i), false);
+  if (const auto* d = std::get_if<double>(&value)) return read_point_input(s, fmt::format("{}", *d), false);
+  if (const auto* t = std::get_if<std::string>(&value)) return read_point_input(s, *t, false);
+  if (const auto p = lisp::to_point(value)) {
+    // A point list is in the current UCS.
+    const geom::Vec2 w = s.current_ucs().to_world(p->x, p->y);
+    if (w.is_finite()) return s.input_line(input::Point{w});
+  }
+  s.print("Invalid input: " + lisp::print_form(value));
+  return {};
+}
+
 CmdResult<void> read_point_input(Session& s, std::string_view raw, bool lisp_allowed) {
   const std::optional<Prompt> shown = s.current_prompt();
   if (!shown) return {};
@@ -227,8 +242,8 @@ CmdResult<void> read_point_input(Session& s, std::string_view raw, bool lisp_all
         s.print(value.error().fmt());
         return {};
       }
-      // What a value answers (a number or text read again, a point list) joins with the interpreter.
-      return {};
+      if (!*value) return {};
+      return answer_lisp_value(s, **value);
     }
   }
 

@@ -1,4 +1,5 @@
 // Delivering answers to the prompt now shown, and stepping the running command.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +8,7 @@
 #include "engine/catalog.hpp"
 #include "engine/prompt_value.hpp"
 #include "engine/session.hpp"
+#include "engine/snap/cursor.hpp"
 
 namespace engine {
 
@@ -163,6 +165,8 @@ VoidResult Session::step_command(const std::optional<PromptInput>& in) {
         if (b.is_finite() && p->p.is_finite() && (p->p - b).length() > 1e-12) last_segment = {b, p->p};
       }
       temporary_track_points.clear();
+      // Alignments found before this point ran from the earlier base; the next cursor move finds new ones.
+      if (tracking_hover) tracking_hover->stale = true;
     }
     if (std::holds_alternative<input::Cancel>(*in)) {
       cmd.command->cancel(*this);
@@ -240,6 +244,23 @@ VoidResult Session::canvas_click(const CanvasClick& click) {
   return r;
 }
 
+SnapHit Session::override_snap(geom::Vec2 p, std::uint32_t modes) const {
+  const OpenDocument* d = current();
+  if (!d) return {};
+  const double view_height = d->current_view().height;
+  const double aperture = std::max(settings.aperture, 1.0) * (view_height / std::max(viewport_height_px, 1.0));
+  std::optional<std::string> layout;
+  if (d->layout && !d->floating_viewport()) layout = *d->layout;
+  const SpaceName space = layout ? SpaceName(*layout) : std::nullopt;
+  const SpatialIndexPtr index = SpatialIndex::for_space(*d->drawing, space);
+  std::optional<geom::Vec2> from;
+  if (active_command)
+    if (const auto prompt = safe_prompt(*active_command->command, *this)) from = prompt->base_point;
+  SnapHit hit = find_object_snap(*d->drawing, space, index.get(), p.x, p.y, aperture, modes, from, true);
+  hit.curves.reset();
+  return hit;
+}
+
 VoidResult Session::pick_point(double x, double y) {
   geom::Vec2 p{x, y};
   if (!p.is_finite()) {
@@ -306,9 +327,17 @@ VoidResult Session::pick_point(double x, double y) {
     } else if (auto* so = std::get_if<modifier::SnapOverride>(&m)) {
       const std::uint32_t modes = so->modes;
       point_modifiers.pop_back();
-      // The object-snap search joins with the snapping subsystem; until then nothing is found.
-      print(fmt::format("No {} found for specified point.", snap_mode_name(modes)));
-      return {};
+      if (modes == 0) continue;  // "none": the point as picked, without running snaps
+      const SnapHit hit = override_snap(p, modes);
+      if (!hit.found()) {
+        print(fmt::format("No {} found for specified point.", snap_mode_name(modes)));
+        return {};
+      }
+      p = hit.point;
+      if (!point_modifiers.empty()) continue;
+      const SnapRecord record{hit.point, hit.kind, std::nullopt};
+      if (hit.deferred) return input_line(input::DeferredPick{record, *hit.deferred});
+      return input_line(input::SnappedPoint{record});
     }
   }
   return step_command(PromptInput{input::Point{p}});

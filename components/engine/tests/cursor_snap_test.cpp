@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "engine/area_select.hpp"
 #include "engine/session.hpp"
 #include "engine/snap/cursor.hpp"
@@ -141,5 +143,55 @@ TEST(CursorSnap, WindowOppositeCornerIgnoresOrtho) {
     const CursorSnapInput in = cursor_input_for(area.prompt());
     EXPECT_EQ(in.base_point, (Vec2{0, 0}));
     EXPECT_EQ(snap_cursor(s, 5, 2, in).point, c.want);
+  }
+}
+
+// The UCS of each space, and the snap grid set in it.
+TEST(CursorSnap, UcsOfSpaceAndTheGridFrame) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.named_ucs.push_back({"Turned", {10, 0, 0}, {0, 2, 0}, {-1, 0, 0}});
+  d.named_ucs.push_back({"Flat", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}});  // Y along X: degenerate
+  d.layouts[0].ucs_name = "turned";
+  d.layouts[1].ucs_name = "Flat";
+  d.header.set("SNAPBASE", geom::Vec3{1, 0, 0});
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> space;
+    std::optional<geom::Vec3> org, xdir, ydir;
+    std::optional<geom::Vec3> want_origin, want_x;
+    Vec2 want_base;
+    double want_angle;
+  };
+  const double q = std::numbers::pi / 2;
+  const Case cases[] = {
+      {"model, no UCS", std::nullopt, {}, {}, {}, {}, {}, {1, 0}, 0},
+      {"model, origin only", std::nullopt, geom::Vec3{5, 5, 0}, {}, {}, geom::Vec3{5, 5, 0}, geom::Vec3{1, 0, 0},
+       {6, 5}, 0},
+      {"model, all three, made orthonormal", std::nullopt, geom::Vec3{0, 0, 0}, geom::Vec3{0, 3, 0},
+       geom::Vec3{-1, 1, 0}, geom::Vec3{0, 0, 0}, geom::Vec3{0, 1, 0}, {0, 1}, q},
+      {"model, one direction missing", std::nullopt, geom::Vec3{5, 5, 0}, geom::Vec3{1, 0, 0}, {}, {}, {}, {1, 0},
+       0},
+      {"layout with a named UCS", "LAYOUT1", {}, {}, {}, geom::Vec3{10, 0, 0}, geom::Vec3{0, 1, 0}, {10, 1}, q},
+      {"layout with a degenerate UCS", "Layout2", {}, {}, {}, {}, {}, {1, 0}, 0},
+      {"unknown layout", "Nowhere", {}, {}, {}, {}, {}, {1, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Drawing dr = d;
+    if (c.org) dr.header.set("UCSORG", *c.org);
+    if (c.xdir) dr.header.set("UCSXDIR", *c.xdir);
+    if (c.ydir) dr.header.set("UCSYDIR", *c.ydir);
+    const auto u = ucs::of_space(dr, c.space);
+    ASSERT_EQ(u.has_value(), c.want_origin.has_value());
+    if (u) {
+      EXPECT_EQ(u->origin, *c.want_origin);
+      EXPECT_NEAR(u->x_axis.x, c.want_x->x, 1e-12);
+      EXPECT_NEAR(u->x_axis.y, c.want_x->y, 1e-12);
+      EXPECT_NEAR(u->x_axis.dot(u->y_axis), 0.0, 1e-12);
+    }
+    const auto f = snap::grid_frame(dr, c.space);
+    EXPECT_NEAR(f.base.x, c.want_base.x, 1e-12);
+    EXPECT_NEAR(f.base.y, c.want_base.y, 1e-12);
+    EXPECT_NEAR(f.angle, c.want_angle, 1e-12);
   }
 }

@@ -372,3 +372,100 @@ TEST(PointInput, DeferredSnapSegments) {
     EXPECT_NEAR(got->second.y, c.want->second.y, 1e-9);
   }
 }
+
+// What a LISP value typed at a point prompt answers.
+TEST(PointInput, LispValuesAnswerThePrompt) {
+  using lisp::LispValue;
+  struct Case {
+    const char* name;
+    LispValue value;
+    std::optional<geom::Vec2> want;  // none: nothing delivered
+    const char* printed = nullptr;
+  };
+  const Case cases[] = {
+      {"integer: direct distance", std::int32_t{3}, geom::Vec2{0, 3}},
+      {"real: direct distance", 2.5, geom::Vec2{0, 2.5}},
+      {"text: typed coordinates in the UCS", std::string("4,5"), geom::Vec2{14, 5}},
+      {"point list in the UCS", lisp::list_from_vec({std::int32_t{1}, 2.0}), geom::Vec2{11, 2}},
+      {"three numbers", lisp::list_from_vec({1.0, 2.0, 3.0}), geom::Vec2{11, 2}},
+      {"nil", lisp::Nil{}, std::nullopt},
+      {"symbol", lisp::Symbol{"FOO"}, std::nullopt, "Invalid input: FOO"},
+      {"four numbers", lisp::list_from_vec({1.0, 2.0, 3.0, 4.0}), std::nullopt, "Invalid input: (1 2 3 4)"},
+      {"a list with text", lisp::list_from_vec({std::string("a\"b"), lisp::EntityName{doc::Handle(0x2A)}}),
+       std::nullopt, "Invalid input: (\"a\\\"b\" <Entity name: 2A>)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = test::session_with_drawing();
+    (*s.active_document_mut())->header.set("UCSORG", geom::Vec3{10, 0, 0});
+    Prompt p = Prompt::make("Specify a point", {}, true, false, false);
+    p.base_point = geom::Vec2{0, 0};
+    std::optional<PromptInput> got;
+    s.active_command = ActiveCommand{"askpoint", {}, std::make_unique<AsksPoint>(p, got), s.current()->drawing};
+    s.cursor = {0, 7};
+    const std::size_t from = s.history.size();
+    ASSERT_TRUE(answer_lisp_value(s, c.value));
+    if (c.want) {
+      ASSERT_TRUE(got);
+      const auto* pt = std::get_if<input::Point>(&*got);
+      ASSERT_TRUE(pt);
+      EXPECT_NEAR(pt->p.x, c.want->x, 1e-12);
+      EXPECT_NEAR(pt->p.y, c.want->y, 1e-12);
+    } else {
+      EXPECT_FALSE(got);
+    }
+    if (c.printed) EXPECT_EQ(test::printed_since(s, from), (std::vector<std::string>{c.printed}));
+  }
+}
+
+// A typed snap override finds its point at the next pick, or says it found none.
+TEST(PointInput, SnapOverrideFindsItsPoint) {
+  struct Case {
+    const char* word;
+    geom::Vec2 pick;
+    std::optional<geom::Vec2> want;  // none: nothing found, the prompt stays
+    const char* start = "line 0,0";
+  };
+  const Case cases[] = {
+      {"end", {10.05, 0.02}, geom::Vec2{10, 0}},
+      {"mid", {10.03, 5.01}, geom::Vec2{10, 5}},
+      {"per", {10.02, 3.05}, geom::Vec2{10, 3}, "line 0,3"},  // the foot from the base point
+      {"non", {10.05, 0.02}, geom::Vec2{10.05, 0.02}},
+      {"cen", {10.05, 0.02}, std::nullopt},
+      {"end", {30, 30}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.pick.x));
+    Session s = test::session_with_drawing();
+    const doc::Handle wall = test::add(s, doc::Line{{10, 0, 0}, {10, 10, 0}});
+    ASSERT_TRUE(s.submit_typed_line(c.start));
+    ASSERT_TRUE(s.submit_typed_line(c.word));
+    const std::size_t from = s.history.size();
+    ASSERT_TRUE(s.pick_point(c.pick.x, c.pick.y));
+    EXPECT_TRUE(s.point_modifiers.empty());
+    const doc::EntityPtr made = test::drawing(s).model.get(doc::Handle(wall.value + 1));
+    if (c.want) {
+      ASSERT_TRUE(made);
+      expect_near(std::get<doc::Line>(made->kind).b, *c.want);
+    } else {
+      EXPECT_FALSE(made);
+      const std::string name = std::string(c.word) == "cen" ? "Center" : "Endpoint";
+      EXPECT_EQ(test::printed_since(s, from), (std::vector<std::string>{"No " + name + " found for specified point."}));
+    }
+  }
+}
+
+// A tracking alignment found before a point was taken is not used for the next typed distance.
+TEST(PointInput, TrackingHoverIsStaleAfterAPoint) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_typed_line("line 1,1"));
+  s.cursor = {6, 1.2};
+  s.tracking_hover = TrackingHover{{1, 1}, {6, 1}, {6, 1.2}};
+  ASSERT_TRUE(s.submit_typed_line("3"));
+  expect_near(line_at(s, 0x100).b, {4, 1});
+  ASSERT_TRUE(s.tracking_hover);
+  EXPECT_TRUE(s.tracking_hover->stale);
+  ASSERT_TRUE(s.submit_typed_line("3"));  // direct distance from (4, 1) toward the cursor
+  const geom::Vec2 dir = geom::Vec2{2, 0.2} * (1.0 / std::hypot(2.0, 0.2));
+  expect_near(line_at(s, 0x101).b, geom::Vec2{4, 1} + dir * 3.0);
+}

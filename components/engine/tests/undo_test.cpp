@@ -291,3 +291,34 @@ TEST(UndoRedo, OpenedTwistSurvivesUndo) {
   EXPECT_EQ(s.current()->drawing, opened);
   EXPECT_FALSE(s.current()->dirty());
 }
+
+// Every built operation that changes the drawing when run on a few selected objects: one undo puts
+// back the very drawing from before, one redo the very drawing from after, each under the row's title.
+TEST(UndoRedo, EveryBuiltOperationUndoesAndRedoesAsOneStep) {
+  std::size_t changed = 0;
+  for (const CatalogEntry& row : catalog::entries()) {
+    if (!row.built || !row.mutates || row.id == "u" || row.id == "undo" || row.id == "redo" || row.id == "mredo")
+      continue;
+    SCOPED_TRACE(row.id);
+    Session s = test::session_with_drawing();
+    doc::Common walls;
+    walls.layer = "Walls";
+    const auto a = s.add_entity_in_space(std::nullopt, walls, doc::Line{{0, 0, 0}, {9, 9, 0}});
+    const auto b = s.add_entity_in_space(std::nullopt, {}, doc::Circle{{5, 0, 0}, 2});
+    ASSERT_TRUE(a && b);
+    s.set_selection({*a, *b});
+    const DrawingPtr before = s.current()->drawing;
+    const std::size_t steps = s.current()->undo.size();
+    auto r = s.run_command(row.id, Json::object());
+    if (!r || s.documents.size() != 1 || s.current()->drawing == before) continue;
+    ++changed;
+    ASSERT_EQ(s.current()->undo.size(), steps + 1);
+    EXPECT_EQ(s.current()->undo.back().label, row.title);
+    const DrawingPtr after = s.current()->drawing;
+    EXPECT_EQ(*s.undo_one(), row.title);
+    EXPECT_EQ(s.current()->drawing, before);
+    EXPECT_EQ(*s.redo_one(), row.title);
+    EXPECT_EQ(s.current()->drawing, after);
+  }
+  EXPECT_GT(changed, 5u);
+}

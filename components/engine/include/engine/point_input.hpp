@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/command_error.hpp"
+#include "engine/lisp/value.hpp"
 #include "engine/settings.hpp"
 #include "geom/types.hpp"
 
@@ -22,6 +23,11 @@ struct FilterAxes {
 
 // Reads one answer and hands it to the running command (or keeps a modifier for the next point).
 CmdResult<void> read_point_input(Session& session, std::string_view text, bool lisp_allowed);
+
+// Hands a LISP value typed at a prompt to it: a number or text is read again as typed text, a list of
+// two or three numbers is a point of the current UCS, nil answers nothing; anything else prints
+// "Invalid input: " and the value.
+CmdResult<void> answer_lisp_value(Session& session, const lisp::LispValue& value);
 
 // The OSMODE bits of an object-snap name or its beginning (at least 3 letters); 0 for "none".
 std::optional<std::uint32_t> parse_snap_keyword(std::string_view text);

@@ -235,6 +235,9 @@ class Session {
   VoidResult input_line(const PromptInput& in);
   VoidResult step_command(const std::optional<PromptInput>& in);
   VoidResult canvas_click(const CanvasClick& click);
+  // The object snap a typed snap override finds at the point: the override's modes, the current
+  // space, the aperture in drawing units, perpendicular and tangent from the prompt's base point.
+  SnapHit override_snap(geom::Vec2 p, std::uint32_t modes) const;
   VoidResult pick_point(double x, double y);
   void resume_suspended();
   void finish_command(ActiveCommand&& ended);

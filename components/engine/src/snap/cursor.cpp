@@ -30,26 +30,6 @@ std::optional<Vec2> header_point(const doc::HeaderVars& h, std::string_view name
   return p->xy();
 }
 
-// The model-space UCS from the header: UCSORG with UCSXDIR and UCSYDIR when all are points.
-struct PlaneUcs {
-  doc::Vec3 origin, x{1, 0, 0}, y{0, 1, 0};
-};
-std::optional<PlaneUcs> header_ucs(const doc::Drawing& d) {
-  const auto get = [&](std::string_view n) -> const geom::Vec3* {
-    const doc::HeaderValue* v = d.header.get(n);
-    return v ? v->if_point() : nullptr;
-  };
-  const geom::Vec3* o = get("UCSORG");
-  if (o == nullptr) return std::nullopt;
-  PlaneUcs u{*o};
-  const geom::Vec3 *x = get("UCSXDIR"), *y = get("UCSYDIR");
-  if (x && y) {
-    u.x = doc::Vec3::normalized(*x);
-    u.y = doc::Vec3::normalized(*y);
-  }
-  return u;
-}
-
 // Moves the point onto the ortho axis through the base along which its offset is larger.
 Vec2 ortho_constrain(const Settings& s, double theta, Vec2 base, Vec2 p) {
   if (!std::isfinite(theta)) theta = 0;
@@ -80,12 +60,10 @@ namespace snap {
 
 GridFrame grid_frame(const doc::Drawing& drawing, SpaceName space) {
   GridFrame f{header_point(drawing.header, "SNAPBASE").value_or(Vec2{}), header_degrees(drawing.header, "SNAPANG")};
-  if (space) return f;  // a layout's own coordinate system is not kept by the drawing model yet
-  const auto ucs = header_ucs(drawing);
-  if (!ucs || std::fabs(ucs->x.z) > 1e-9 || std::fabs(ucs->y.z) > 1e-9) return f;
-  if (!(ucs->y.y * ucs->x.x > ucs->y.x * ucs->x.y)) return f;
-  const Vec2 base = ucs->origin.xy() + ucs->x.xy() * f.base.x + ucs->y.xy() * f.base.y;
-  const double angle = f.angle + geom::normalize_angle(std::atan2(ucs->x.y, ucs->x.x));
+  const auto u = ucs::of_space(drawing, space);
+  if (!u || !u->is_planar_right_handed()) return f;
+  const Vec2 base = u->to_world(f.base.x, f.base.y);
+  const double angle = f.angle + geom::normalize_angle(std::atan2(u->x_axis.y, u->x_axis.x));
   if (!base.is_finite() || !std::isfinite(angle)) return f;
   return {base, angle};
 }

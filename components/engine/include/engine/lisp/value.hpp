@@ -1,11 +1,13 @@
 #pragma once
 // The LISP interpreter's values, as far as the session hands them over.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "doc/handle.hpp"
+#include "geom/types.hpp"
 
 namespace engine::lisp {
 
@@ -30,5 +32,10 @@ struct List {
 };
 
 LispValue list_from_vec(std::vector<LispValue> items);
+
+// A list of two or three numbers (integers widened) as (x, y, z); z is 0 for two.
+std::optional<geom::Vec3> to_point(const LispValue& value);
+// The value as the interpreter prints it: nil, numbers, quoted strings, symbols, entity names, lists.
+std::string print_form(const LispValue& value);
 
 }  // namespace engine::lisp
