@@ -1,5 +1,8 @@
 // The catalogue rows of the property sheet and property commands.
+#include <memory>
+
 #include "engine/cmd/bindings.hpp"
+#include "engine/cmd/props/matchprop.hpp"
 #include "engine/cmd/props/ops.hpp"
 #include "engine/cmd/props/set.hpp"
 
@@ -23,6 +26,12 @@ std::vector<RowBinding> props_bindings() {
                         "as properties.set, leaving out objects on locked layers (and, during REFEDIT, outside the "
                         "working set) → {changed, locked, message?} (the command line asks Color, LAyer, LType, "
                         "ltScale, LWeight, Thickness and TRansparency in turn)"));
+  rows.push_back(op_row(
+      "matchprop", matchprop::operation,
+      "{source, targets?: [hex] (default: selection), properties?: [name] | {name: bool} (default: all; names: "
+      "color, layer, linetype, ltscale, lineweight, transparency, thickness, plotStyle, dimension, text, hatch, "
+      "polyline, viewport, table, multileader)} → {changed}",
+      [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<matchprop::MatchpropCommand>(); }));
   return rows;
 }
 
