@@ -4,6 +4,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/props/matchprop.hpp"
 #include "engine/cmd/props/ops.hpp"
+#include "engine/cmd/props/rename.hpp"
 #include "engine/cmd/props/set.hpp"
 
 namespace engine::cmd {
@@ -32,6 +33,10 @@ std::vector<RowBinding> props_bindings() {
       "color, layer, linetype, ltscale, lineweight, transparency, thickness, plotStyle, dimension, text, hatch, "
       "polyline, viewport, table, multileader)} → {changed}",
       [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<matchprop::MatchpropCommand>(); }));
+  rows.push_back(op_row(
+      "rename", rename::operation,
+      "{table: layer|linetype|style|dimstyle|block|mleaderstyle|tablestyle|view|ucs|vport, from, to}",
+      [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<rename::RenameCommand>(); }));
   return rows;
 }
 
