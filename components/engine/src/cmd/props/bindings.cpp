@@ -3,6 +3,7 @@
 
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/props/matchprop.hpp"
+#include "engine/cmd/props/inquiry.hpp"
 #include "engine/cmd/props/ops.hpp"
 #include "engine/cmd/props/rename.hpp"
 #include "engine/cmd/props/set.hpp"
@@ -37,6 +38,12 @@ std::vector<RowBinding> props_bindings() {
       "rename", rename::operation,
       "{table: layer|linetype|style|dimstyle|block|mleaderstyle|tablestyle|view|ucs|vport, from, to}",
       [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<rename::RenameCommand>(); }));
+  rows.push_back(op_row("dist", inquiry::dist_op,
+                        "{p1, p2} -> {distance, angle, angleFromXY, dx, dy, dz (world), ucs: {angle, angleFromXY, dx, "
+                        "dy, dz} (in the frame typed points are read in: the current UCS, or the World UCS while the "
+                        "UCS is tilted; as the message), message}"));
+  rows.push_back(op_row("list", inquiry::list_op, "{handles?}"));
+  rows.push_back(op_row("time", inquiry::time_op, ""));
   return rows;
 }
 
