@@ -180,6 +180,7 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
       {"HPNAME", Json("NOPE"), Json("invalid value for HPNAME (a hatch pattern name)")},
       {"INSNAME", Json("door"), Json("door")},
       {"INSNAME", Json("."), Json("")},
+      {"INSNAME", Json("   "), Json("invalid value for INSNAME (a name, or . for none)")},
       {"INSNAME", Json(std::string(256, 'a')), Json("invalid value for INSNAME (a name, or . for none)")},
       {"CMLSCALE", Json("2'"), Json(24.0)},
       {"CANNOSCALE", Json("1:2"), Json("1:2")},
@@ -236,4 +237,10 @@ TEST(Sysvars, HeaderPathKeepsTheKindAndDimVariablesOverrideTheStyle) {
   EXPECT_EQ(test::drawing(s).header.get("DIMSCALE")->kind(), doc::HeaderValue::Kind::Real);
   EXPECT_EQ(test::drawing(s).dim_style("Standard")->scale, style_scale.get<double>());
   EXPECT_EQ(get(s, "NOSUCHVAR"), Json("<none>"));
+}
+
+TEST(SysVars, ListingHoldsDeclaredAndDimensionVariables) {
+  Session s = test::session_with_drawing();
+  const auto all = sysvars::list_all(s);
+  for (const char* name : {"ATTREQ", "POLYSIDES", "DIMSCALE", "DIMJOGANG"}) EXPECT_TRUE(all.contains(name)) << name;
 }
