@@ -3,6 +3,7 @@
 
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/props/matchprop.hpp"
+#include "engine/cmd/props/chprop.hpp"
 #include "engine/cmd/props/inquiry.hpp"
 #include "engine/cmd/props/ops.hpp"
 #include "engine/cmd/props/rename.hpp"
@@ -24,10 +25,14 @@ std::vector<RowBinding> props_bindings() {
       "overrides of each dimension>, clearOverrides?, clear?: [variable]} → {changed, locked, message?, ignored: "
       "keys no selected object took} (the keys are those of `properties.describe` rows): objects on locked layers "
       "(and, during REFEDIT, outside the working set) are left out, and `message` says how many"));
+  auto chprop_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<chprop::ChpropCommand>();
+  };
   rows.push_back(op_row("chprop", props::set::run,
                         "as properties.set, leaving out objects on locked layers (and, during REFEDIT, outside the "
                         "working set) → {changed, locked, message?} (the command line asks Color, LAyer, LType, "
-                        "ltScale, LWeight, Thickness and TRansparency in turn)"));
+                        "ltScale, LWeight, Thickness and TRansparency in turn)",
+                        chprop_command));
   rows.push_back(op_row(
       "matchprop", matchprop::operation,
       "{source, targets?: [hex] (default: selection), properties?: [name] | {name: bool} (default: all; names: "
