@@ -1,6 +1,9 @@
 // The catalogue rows of the transform and erase operations.
+#include <memory>
+
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/transform/ops.hpp"
+#include "engine/cmd/transform/stretch_command.hpp"
 
 namespace engine::cmd {
 
@@ -16,7 +19,8 @@ std::vector<RowBinding> transform_bindings() {
                         "{handles?, base: [x,y] or [x,y,z] (default Z: ELEVATION), factor, copy?: bool}"));
   rows.push_back(op_row("mirror", mirror_op, "{handles?, p1, p2, erase?: bool}"));
   rows.push_back(op_row("stretch", stretch_op,
-                        "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}"));
+                        "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}",
+                        [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<StretchCommand>(); }));
   for (auto& b : draworder_bindings()) rows.push_back(std::move(b));
   return rows;
 }
