@@ -5,6 +5,7 @@
 #include "engine/cmd/props/matchprop.hpp"
 #include "engine/cmd/props/chprop.hpp"
 #include "engine/cmd/props/inquiry.hpp"
+#include "engine/cmd/props/linetype.hpp"
 #include "engine/cmd/props/ops.hpp"
 #include "engine/cmd/props/rename.hpp"
 #include "engine/cmd/props/set.hpp"
@@ -49,6 +50,12 @@ std::vector<RowBinding> props_bindings() {
                         "UCS is tilted; as the message), message}"));
   rows.push_back(op_row("list", inquiry::list_op, "{handles?}"));
   rows.push_back(op_row("time", inquiry::time_op, ""));
+  rows.push_back(op_row("linetype", linetype::operation,
+                        "{current?: name, load?: name | \"*\" (with a file: comma-separated names, wildcards), file?: "
+                        "path to a .lin file | text?: its contents, reload?: bool}"));
+  rows.push_back(op_row(
+      "-linetype", linetype::operation, "{current?, load?, file? | text?, reload?} (as LINETYPE)",
+      [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<linetype::LinetypeCommand>(); }));
   return rows;
 }
 
