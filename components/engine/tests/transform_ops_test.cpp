@@ -363,3 +363,30 @@ TEST(StretchCommand, WindowsFencesAndPicks) {
   EXPECT_FALSE(s.active_command);
   test::expect_line(kind_of(s, l), {0, 3}, {12, 3});
 }
+
+TEST(DrawOrder, Command) {
+  Session s = test::session_with_drawing();
+  const auto a = test::add(s, seg(0, 0, 1, 0));
+  const auto b = test::add(s, seg(0, 1, 1, 1));
+  const auto c = test::add(s, seg(0, 2, 1, 2));
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Handles{{c}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Enter object ordering option");
+  ASSERT_TRUE(s.input_line(input::Text{"x"}));
+  EXPECT_EQ(s.history.back(), "Invalid option keyword.");
+  ASSERT_TRUE(s.input_line(input::Text{"u"}));
+  EXPECT_EQ(s.current_prompt()->message, "Select reference objects");
+  ASSERT_TRUE(s.input_line(input::Handles{{b}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, c, b}));
+  s.set_selection({a});
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, c, b}));
+  s.set_selection({b});
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{b, a, c}));
+}
