@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "engine/cmd/props/chprop.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
@@ -64,4 +66,69 @@ TEST(Chprop, ElevationInsideChange) {
   EXPECT_EQ(*done, Step::Done);
   EXPECT_EQ(s.history.back(), "Cannot change elevation of objects with differing Z coordinates.");
   EXPECT_DOUBLE_EQ(std::get<doc::Circle>(ent(s, circle).kind).center.z, 3);
+}
+
+TEST(ChangeCommand, CirclesTextsAndBlocks) {
+  Session s = test::session_with_drawing();
+  const auto c1 = test::add(s, doc::Circle{{0, 0, 0}, 1});
+  s.set_selection({c1});
+  ASSERT_TRUE(s.submit_line("change"));
+  EXPECT_EQ(s.current_prompt()->message, "Specify change point");
+  ASSERT_TRUE(s.input_line(input::Point{{3, 4}}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_DOUBLE_EQ(std::get<doc::Circle>(ent(s, c1).kind).radius, 5);
+
+  const auto c2 = test::add(s, doc::Circle{{10, 0, 0}, 1});
+  s.set_selection({c1, c2});
+  ASSERT_TRUE(s.submit_line("change"));
+  ASSERT_TRUE(s.input_line(input::Point{{3, 4}}));
+  EXPECT_EQ(s.history.back(), "Change point ignored");
+  EXPECT_EQ(s.current_prompt()->message, "Specify new circle radius");
+  (void)s.input_line(input::Text{"0"});
+  EXPECT_EQ(s.history.back(), "Value must be positive and nonzero.");
+  EXPECT_EQ(s.current_prompt()->message, "Specify new circle radius");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(s.input_line(input::Text{"2"}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_DOUBLE_EQ(std::get<doc::Circle>(ent(s, c2).kind).radius, 2);
+
+  doc::Text t;
+  t.value = "old";
+  t.height = 1;
+  t.halign = doc::HAlign::Right;
+  t.align_pt = geom::Vec3{5, 5, 0};
+  const auto th = test::add(s, t);
+  s.set_selection({th});
+  ASSERT_TRUE(s.submit_line("change"));
+  ASSERT_TRUE(s.input_line(input::Point{{6, 5}}));
+  EXPECT_EQ(std::get<doc::Text>(ent(s, th).kind).align_pt->x, 6);
+  EXPECT_EQ(s.current_prompt()->message, "Enter new text style");
+  ASSERT_TRUE(s.input_line(input::Text{"nope"}));
+  EXPECT_EQ(s.history.back(), "Style \"nope\" not defined - use STYLE command.");
+  ASSERT_TRUE(s.input_line(input::Text{"standard"}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify new height");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(s.input_line(input::Text{"90"}));
+  ASSERT_TRUE(s.input_line(input::Text{"new"}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(std::get<doc::Text>(ent(s, th).kind).value, "new");
+  EXPECT_EQ(std::get<doc::Text>(ent(s, th).kind).style, "Standard");
+
+  doc::Insert ins;
+  ins.rotation = 30 * std::numbers::pi / 180;
+  const auto ih = test::add(s, ins);
+  s.set_selection({ih});
+  ASSERT_TRUE(s.submit_line("change"));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify new block insertion point");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->default_value, "30.00");
+  ASSERT_TRUE(s.input_line(input::Text{"90"}));
+  EXPECT_NEAR(std::get<doc::Insert>(ent(s, ih).kind).rotation, std::numbers::pi / 2, 1e-12);
+
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {1, 0, 0}});
+  s.set_selection({line});
+  ASSERT_TRUE(s.submit_line("change"));
+  ASSERT_TRUE(s.input_line(input::Keyword{"Properties"}));
+  EXPECT_EQ(s.current_prompt()->keywords.size(), 8u);
 }

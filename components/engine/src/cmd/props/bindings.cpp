@@ -3,6 +3,7 @@
 
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/props/matchprop.hpp"
+#include "engine/cmd/props/change_command.hpp"
 #include "engine/cmd/props/chprop.hpp"
 #include "engine/cmd/props/inquiry.hpp"
 #include "engine/cmd/props/linetype.hpp"
@@ -56,6 +57,13 @@ std::vector<RowBinding> props_bindings() {
   rows.push_back(op_row(
       "-linetype", linetype::operation, "{current?, load?, file? | text?, reload?} (as LINETYPE)",
       [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return std::make_unique<linetype::LinetypeCommand>(); }));
+  // The change operation belongs to the modify commands; typed, CHANGE asks its questions here.
+  RowBinding change;
+  change.id = "change";
+  change.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<chprop::ChangeCommand>();
+  };
+  rows.push_back(std::move(change));
   return rows;
 }
 
