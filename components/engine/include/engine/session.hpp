@@ -139,6 +139,9 @@ class Session {
   std::array<bool, 15> match_settings = {true, true, true, true, true, true, true, true,
                                          true, true, true, true, true, true, true};
 
+  // Whether HATCH and GRADIENT start by selecting boundary objects rather than picking points.
+  bool hatch_select_objects = false;
+
   // LISP
   std::optional<lisp::LispEvaluation> lisp_eval;
   lisp::Limits lisp_limits;
