@@ -60,8 +60,34 @@ struct Xf {
       }
     }
   }
+  // A map that stretches the block's own axes by different amounts while keeping them at right
+  // angles (a non-uniform scale along them) scales X and Y of the reference separately.
+  bool axis_scale(Insert& ins) const {
+    const Vec2 ux = m.apply_vec({std::cos(ins.rotation), std::sin(ins.rotation)});
+    const Vec2 uy = m.apply_vec({-std::sin(ins.rotation), std::cos(ins.rotation)});
+    const double lx = ux.length(), ly = uy.length();
+    if (!(lx > 0) || !(ly > 0) || std::fabs(lx - ly) <= 1e-12 * std::max(lx, ly)) return false;
+    if (std::fabs(ux.x * uy.x + ux.y * uy.y) > 1e-12 * lx * ly) return false;
+    ins.rotation = normalize_angle(std::atan2(ux.y, ux.x));
+    ins.scale.x *= lx;
+    ins.scale.y *= mirror ? -ly : ly;
+    ins.scale.z *= g;
+    ins.col_spacing *= lx;
+    ins.row_spacing *= mirror ? -ly : ly;
+    return true;
+  }
   void insert(Insert& ins) const {
     point(ins.insert);
+    if (axis_scale(ins)) {
+      for (auto& a : ins.attribs) {
+        point(a.text.insert);
+        if (a.text.align_pt) point(*a.text.align_pt);
+        a.text.height *= g;
+        a.text.rotation = normalize_angle(a.text.rotation + d);
+        if (a.multiline) a.multiline = MultilineAttrib::transformed(*a.multiline, m);
+      }
+      return;
+    }
     ins.scale = ins.scale * g;
     double r = normalize_angle(ins.rotation + d);
     if (mirror) {

@@ -301,3 +301,23 @@ TEST(Transform, SharedPayloadsBehaveAlike) {
   static_cast<RayLine&>(x) = r;
   EXPECT_EQ(static_cast<const RayLine&>(moved(r, m)), static_cast<const RayLine&>(moved(x, m)));
 }
+
+TEST(Transform, NonUniformScaleOfBlockReferences) {
+  Insert ins;
+  ins.insert = {1, 1, 0};
+  ins.scale = {2, 3, 1};
+  const Affine2 stretch{2, 0, 0, 0.5, 0, 0};
+  auto s = moved(ins, stretch);
+  expect_near(s.insert, {2, 0.5, 0});
+  EXPECT_NEAR(s.scale.x, 4, 1e-12);
+  EXPECT_NEAR(s.scale.y, 1.5, 1e-12);
+  EXPECT_NEAR(s.rotation, 0, 1e-12);
+  // Turned a quarter, the reference's X axis follows the world Y stretch.
+  ins.rotation = kPi / 2;
+  auto t = moved(ins, stretch);
+  EXPECT_NEAR(t.scale.x, 1, 1e-12);
+  EXPECT_NEAR(t.scale.y, 6, 1e-12);
+  EXPECT_NEAR(t.rotation, kPi / 2, 1e-12);
+  // A uniform map keeps the similarity rule.
+  EXPECT_NEAR(moved(ins, scale(2)).scale.y, 6, 1e-12);
+}
