@@ -390,3 +390,14 @@ TEST(DrawOrder, Command) {
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_EQ(order(s), (std::vector<doc::Handle>{b, a, c}));
 }
+
+TEST(EraseOops, TypedEraseCanBeUndoneByOops) {
+  Session s = test::session_with_drawing();
+  const auto a = test::add(s, seg(0, 0, 1, 0));
+  const auto b = test::add(s, seg(0, 1, 1, 1));
+  s.set_selection({a});
+  ASSERT_TRUE(s.submit_line("erase"));
+  EXPECT_FALSE(test::drawing(s).entity(a));
+  ASSERT_TRUE(s.submit_line("oops"));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, b}));
+}
