@@ -45,12 +45,43 @@ struct Xf {
     columns(t.columns);
     t.rotation = normalize_angle(t.rotation + d);
   }
-  // The single-line text of a text entity or attribute definition; mirroring keeps its rotation.
+  // The single-line text of a text entity or attribute definition. Mirroring keeps its rotation so
+  // that it stays readable, and mirrors its justification instead: the text box lands where the
+  // mirror image of the box would be.
   void text(Text& t) const {
-    point(t.insert);
-    if (t.align_pt) point(*t.align_pt);
+    if (!mirror) {
+      point(t.insert);
+      if (t.align_pt) point(*t.align_pt);
+      t.height *= g;
+      t.rotation = normalize_angle(t.rotation + d);
+      return;
+    }
     t.height *= g;
-    if (!mirror) t.rotation = normalize_angle(t.rotation + d);
+    const Vec2 u{std::cos(t.rotation), std::sin(t.rotation)};
+    const Vec2 mu = m.apply_vec(u);
+    const bool across = mu.x * u.x + mu.y * u.y < 0.0;  // the reading direction is reversed
+    if (t.halign == HAlign::Aligned || t.halign == HAlign::Fit) {
+      point(t.insert);
+      if (t.align_pt) {
+        point(*t.align_pt);
+        if (across) std::swap(t.insert, *t.align_pt);
+      }
+      return;
+    }
+    const bool insert_based = t.halign == HAlign::Left && t.valign == VAlign::Baseline;
+    Vec3 p = !insert_based && t.align_pt ? *t.align_pt : t.insert;
+    point(p);
+    if (across) {
+      if (t.halign == HAlign::Left) t.halign = HAlign::Right;
+      else if (t.halign == HAlign::Right) t.halign = HAlign::Left;
+    } else {
+      if (t.valign == VAlign::Top) t.valign = VAlign::Bottom;
+      else if (t.valign == VAlign::Bottom) t.valign = VAlign::Top;
+    }
+    t.insert.x = p.x;
+    t.insert.y = p.y;
+    if (t.halign == HAlign::Left && t.valign == VAlign::Baseline) t.align_pt.reset();
+    else t.align_pt = p;
   }
   void loops(std::vector<HatchLoop>& loops) const {
     for (auto& l : loops) {

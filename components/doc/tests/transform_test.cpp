@@ -321,3 +321,37 @@ TEST(Transform, NonUniformScaleOfBlockReferences) {
   // A uniform map keeps the similarity rule.
   EXPECT_NEAR(moved(ins, scale(2)).scale.y, 6, 1e-12);
 }
+
+TEST(Transform, MirroredTextStaysReadableWithItsBoxMirrored) {
+  Text left;
+  left.insert = {2, 0, 0};
+  auto across = moved(left, kMirrorY);
+  EXPECT_EQ(across.halign, HAlign::Right);
+  ASSERT_TRUE(across.align_pt);
+  EXPECT_EQ(across.align_pt->x, -2);
+  EXPECT_EQ(across.rotation, 0);
+
+  Text right;
+  right.halign = HAlign::Right;
+  right.align_pt = Vec3{-2, 0, 0};
+  auto back = moved(right, kMirrorY);
+  EXPECT_EQ(back.halign, HAlign::Left);
+  EXPECT_FALSE(back.align_pt);
+  EXPECT_EQ(back.insert.x, 2);
+
+  Text top;
+  top.valign = VAlign::Top;
+  top.align_pt = Vec3{0, 3, 0};
+  const Affine2 flip_x{1, 0, 0, -1, 0, 0};
+  auto down = moved(top, flip_x);
+  EXPECT_EQ(down.valign, VAlign::Bottom);
+  EXPECT_EQ(down.align_pt->y, -3);
+
+  Text fit;
+  fit.halign = HAlign::Fit;
+  fit.insert = {1, 0, 0};
+  fit.align_pt = Vec3{4, 0, 0};
+  auto f = moved(fit, kMirrorY);
+  EXPECT_EQ(f.insert.x, -4);
+  EXPECT_EQ(f.align_pt->x, -1);
+}
