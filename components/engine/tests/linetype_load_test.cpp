@@ -4,6 +4,7 @@
 
 #include "doc/lin_file.hpp"
 #include "engine/cmd/props/linetype.hpp"
+#include "engine/cmd/props/linetype_use.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
 
@@ -77,4 +78,18 @@ TEST(LinetypeLoad, Command) {
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(test::drawing(s).header.text_or("CELTYPE", ""), "dashed");
+}
+
+TEST(LinetypeLoad, NamesInUseForPurging) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.run_command("linetype", {{"text", kLin}}));
+  doc::Common c;
+  c.linetype = "dashed";
+  test::add(s, doc::Line{});
+  (void)s.add_entity_in_space(std::nullopt, c, doc::Line{});
+  doc::Dimension dim;
+  dim.overrides["DIMLTYPE"] = "HIDDEN";
+  test::add(s, dim);
+  (*s.active_document_mut())->header.set_text("CELTYPE", "Gas");
+  EXPECT_EQ(purge::unreferenced_linetypes(test::drawing(s)), (std::vector<std::string>{"hidden2"}));
 }
