@@ -45,12 +45,43 @@ struct Xf {
     columns(t.columns);
     t.rotation = normalize_angle(t.rotation + d);
   }
-  // The single-line text of a text entity or attribute definition; mirroring keeps its rotation.
+  // The single-line text of a text entity or attribute definition. Mirroring keeps its rotation so
+  // that it stays readable, and mirrors its justification instead: the text box lands where the
+  // mirror image of the box would be.
   void text(Text& t) const {
-    point(t.insert);
-    if (t.align_pt) point(*t.align_pt);
+    if (!mirror) {
+      point(t.insert);
+      if (t.align_pt) point(*t.align_pt);
+      t.height *= g;
+      t.rotation = normalize_angle(t.rotation + d);
+      return;
+    }
     t.height *= g;
-    if (!mirror) t.rotation = normalize_angle(t.rotation + d);
+    const Vec2 u{std::cos(t.rotation), std::sin(t.rotation)};
+    const Vec2 mu = m.apply_vec(u);
+    const bool across = mu.x * u.x + mu.y * u.y < 0.0;  // the reading direction is reversed
+    if (t.halign == HAlign::Aligned || t.halign == HAlign::Fit) {
+      point(t.insert);
+      if (t.align_pt) {
+        point(*t.align_pt);
+        if (across) std::swap(t.insert, *t.align_pt);
+      }
+      return;
+    }
+    const bool insert_based = t.halign == HAlign::Left && t.valign == VAlign::Baseline;
+    Vec3 p = !insert_based && t.align_pt ? *t.align_pt : t.insert;
+    point(p);
+    if (across) {
+      if (t.halign == HAlign::Left) t.halign = HAlign::Right;
+      else if (t.halign == HAlign::Right) t.halign = HAlign::Left;
+    } else {
+      if (t.valign == VAlign::Top) t.valign = VAlign::Bottom;
+      else if (t.valign == VAlign::Bottom) t.valign = VAlign::Top;
+    }
+    t.insert.x = p.x;
+    t.insert.y = p.y;
+    if (t.halign == HAlign::Left && t.valign == VAlign::Baseline) t.align_pt.reset();
+    else t.align_pt = p;
   }
   void loops(std::vector<HatchLoop>& loops) const {
     for (auto& l : loops) {
@@ -60,8 +91,34 @@ struct Xf {
       }
     }
   }
+  // A map that stretches the block's own axes by different amounts while keeping them at right
+  // angles (a non-uniform scale along them) scales X and Y of the reference separately.
+  bool axis_scale(Insert& ins) const {
+    const Vec2 ux = m.apply_vec({std::cos(ins.rotation), std::sin(ins.rotation)});
+    const Vec2 uy = m.apply_vec({-std::sin(ins.rotation), std::cos(ins.rotation)});
+    const double lx = ux.length(), ly = uy.length();
+    if (!(lx > 0) || !(ly > 0) || std::fabs(lx - ly) <= 1e-12 * std::max(lx, ly)) return false;
+    if (std::fabs(ux.x * uy.x + ux.y * uy.y) > 1e-12 * lx * ly) return false;
+    ins.rotation = normalize_angle(std::atan2(ux.y, ux.x));
+    ins.scale.x *= lx;
+    ins.scale.y *= mirror ? -ly : ly;
+    ins.scale.z *= g;
+    ins.col_spacing *= lx;
+    ins.row_spacing *= mirror ? -ly : ly;
+    return true;
+  }
   void insert(Insert& ins) const {
     point(ins.insert);
+    if (axis_scale(ins)) {
+      for (auto& a : ins.attribs) {
+        point(a.text.insert);
+        if (a.text.align_pt) point(*a.text.align_pt);
+        a.text.height *= g;
+        a.text.rotation = normalize_angle(a.text.rotation + d);
+        if (a.multiline) a.multiline = MultilineAttrib::transformed(*a.multiline, m);
+      }
+      return;
+    }
     ins.scale = ins.scale * g;
     double r = normalize_angle(ins.rotation + d);
     if (mirror) {

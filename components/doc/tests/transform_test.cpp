@@ -301,3 +301,57 @@ TEST(Transform, SharedPayloadsBehaveAlike) {
   static_cast<RayLine&>(x) = r;
   EXPECT_EQ(static_cast<const RayLine&>(moved(r, m)), static_cast<const RayLine&>(moved(x, m)));
 }
+
+TEST(Transform, NonUniformScaleOfBlockReferences) {
+  Insert ins;
+  ins.insert = {1, 1, 0};
+  ins.scale = {2, 3, 1};
+  const Affine2 stretch{2, 0, 0, 0.5, 0, 0};
+  auto s = moved(ins, stretch);
+  expect_near(s.insert, {2, 0.5, 0});
+  EXPECT_NEAR(s.scale.x, 4, 1e-12);
+  EXPECT_NEAR(s.scale.y, 1.5, 1e-12);
+  EXPECT_NEAR(s.rotation, 0, 1e-12);
+  // Turned a quarter, the reference's X axis follows the world Y stretch.
+  ins.rotation = kPi / 2;
+  auto t = moved(ins, stretch);
+  EXPECT_NEAR(t.scale.x, 1, 1e-12);
+  EXPECT_NEAR(t.scale.y, 6, 1e-12);
+  EXPECT_NEAR(t.rotation, kPi / 2, 1e-12);
+  // A uniform map keeps the similarity rule.
+  EXPECT_NEAR(moved(ins, scale(2)).scale.y, 6, 1e-12);
+}
+
+TEST(Transform, MirroredTextStaysReadableWithItsBoxMirrored) {
+  Text left;
+  left.insert = {2, 0, 0};
+  auto across = moved(left, kMirrorY);
+  EXPECT_EQ(across.halign, HAlign::Right);
+  ASSERT_TRUE(across.align_pt);
+  EXPECT_EQ(across.align_pt->x, -2);
+  EXPECT_EQ(across.rotation, 0);
+
+  Text right;
+  right.halign = HAlign::Right;
+  right.align_pt = Vec3{-2, 0, 0};
+  auto back = moved(right, kMirrorY);
+  EXPECT_EQ(back.halign, HAlign::Left);
+  EXPECT_FALSE(back.align_pt);
+  EXPECT_EQ(back.insert.x, 2);
+
+  Text top;
+  top.valign = VAlign::Top;
+  top.align_pt = Vec3{0, 3, 0};
+  const Affine2 flip_x{1, 0, 0, -1, 0, 0};
+  auto down = moved(top, flip_x);
+  EXPECT_EQ(down.valign, VAlign::Bottom);
+  EXPECT_EQ(down.align_pt->y, -3);
+
+  Text fit;
+  fit.halign = HAlign::Fit;
+  fit.insert = {1, 0, 0};
+  fit.align_pt = Vec3{4, 0, 0};
+  auto f = moved(fit, kMirrorY);
+  EXPECT_EQ(f.insert.x, -4);
+  EXPECT_EQ(f.align_pt->x, -1);
+}

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
 #include "engine/automation.hpp"
 #include "engine/cmd/annoscale.hpp"
@@ -487,6 +488,8 @@ Json list_all(const Session& session) {
     if (auto v = getvar(session, name)) all.emplace(name, std::move(*v));
   for (auto name : table_names())
     if (auto v = getvar(session, name)) all.emplace(std::string(name), std::move(*v));
+  for (const auto& dim : doc::dimstyle::dim_names())
+    if (auto v = getvar(session, dim.dim)) all.emplace(dim.dim, std::move(*v));
   if (const OpenDocument* d = session.current())
     for (const auto& [name, value] : d->drawing->header) all.emplace(name, Json::parse(value.to_json().dump()));
   Json out = Json::object();

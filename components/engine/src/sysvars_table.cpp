@@ -183,7 +183,7 @@ CmdResult<Stored> checked(const Session& s, const SysVarSpec& row, const Json& v
         } else if constexpr (std::is_same_v<C, NameOrNone>) {
           if (v.is_string()) {
             const std::string_view t = doc::trim(v.get_ref<const std::string&>());
-            if (utf8_length(t) <= 255) return Stored{t == "." ? std::string() : std::string(t)};
+            if (!t.empty() && utf8_length(t) <= 255) return Stored{t == "." ? std::string() : std::string(t)};
           }
           return std::unexpected(table_invalid_value(name, "a name, or . for none"));
         } else {

@@ -181,6 +181,7 @@ TEST(Sysvars, DrawingSettingsAndTheTable) {
       {"HPNAME", Json("NOPE"), Json("invalid value for HPNAME (a hatch pattern name)")},
       {"INSNAME", Json("door"), Json("door")},
       {"INSNAME", Json("."), Json("")},
+      {"INSNAME", Json("   "), Json("invalid value for INSNAME (a name, or . for none)")},
       {"INSNAME", Json(std::string(256, 'a')), Json("invalid value for INSNAME (a name, or . for none)")},
       {"CMLSCALE", Json("2'"), Json(24.0)},
       {"CANNOSCALE", Json("1:2"), Json("1:2")},
@@ -265,4 +266,10 @@ TEST(Sysvars, AutosaveFolderAndTemplateReachTheirModules) {
   }
   autosave::set_save_file_path("");
   qnew::set_template("");
+}
+
+TEST(SysVars, ListingHoldsDeclaredAndDimensionVariables) {
+  Session s = test::session_with_drawing();
+  const auto all = sysvars::list_all(s);
+  for (const char* name : {"ATTREQ", "POLYSIDES", "DIMSCALE", "DIMJOGANG"}) EXPECT_TRUE(all.contains(name)) << name;
 }

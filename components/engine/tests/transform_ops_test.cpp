@@ -318,3 +318,86 @@ TEST(DrawOrder, AnnotationsAndHatches) {
   EXPECT_EQ((*r)["message"], "1 hatch object(s) sent to back.");
   EXPECT_EQ(order(s).front(), hatch);
 }
+
+TEST(StretchCommand, WindowsFencesAndPicks) {
+  Session s = test::session_with_drawing();
+  const auto l = test::add(s, seg(0, 0, 10, 0));
+  const auto inside = test::add(s, seg(9.5, 0.5, 9.8, 0.5));
+  ASSERT_TRUE(s.submit_line("stretch"));
+  EXPECT_EQ(s.history.back(), "Select objects to stretch by crossing-window or crossing-polygon...");
+  // A click on empty space, then one to its left: a crossing window.
+  ASSERT_TRUE(s.input_line(input::Point{{11, 1}}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify opposite corner");
+  ASSERT_TRUE(s.input_line(input::Point{{9, -1}}));
+  EXPECT_EQ(s.history.back(), "2 found, 2 total");
+  ASSERT_TRUE(s.input_line(input::Text{"g"}));
+  EXPECT_EQ(s.history.back(), "*Invalid selection*");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify base point");
+  ASSERT_TRUE(s.input_line(input::Point{{0, 0}}));
+  EXPECT_FALSE(s.active_command->command->preview(s, 1, 1).empty());
+  ASSERT_TRUE(s.input_line(input::Point{{2, 0}}));
+  EXPECT_FALSE(s.active_command);
+  test::expect_line(kind_of(s, l), {0, 0}, {12, 0});
+  test::expect_line(kind_of(s, inside), {11.5, 0.5}, {11.8, 0.5});
+
+  // A fence moves whole; Enter at the second point uses the base point as displacement.
+  ASSERT_TRUE(s.submit_line("stretch"));
+  ASSERT_TRUE(s.input_line(input::Text{"f"}));
+  ASSERT_TRUE(s.input_line(input::Point{{5, -1}}));
+  ASSERT_TRUE(s.input_line(input::Point{{5, 1}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.history.back(), "1 found, 1 total");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(s.input_line(input::Point{{0, 3}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  test::expect_line(kind_of(s, l), {0, 3}, {12, 3});
+
+  // Enter at the displacement prompt changes nothing.
+  ASSERT_TRUE(s.submit_line("stretch"));
+  ASSERT_TRUE(s.input_line(input::Handles{{l}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify displacement");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+  test::expect_line(kind_of(s, l), {0, 3}, {12, 3});
+}
+
+TEST(DrawOrder, Command) {
+  Session s = test::session_with_drawing();
+  const auto a = test::add(s, seg(0, 0, 1, 0));
+  const auto b = test::add(s, seg(0, 1, 1, 1));
+  const auto c = test::add(s, seg(0, 2, 1, 2));
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Handles{{c}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Enter object ordering option");
+  ASSERT_TRUE(s.input_line(input::Text{"x"}));
+  EXPECT_EQ(s.history.back(), "Invalid option keyword.");
+  ASSERT_TRUE(s.input_line(input::Text{"u"}));
+  EXPECT_EQ(s.current_prompt()->message, "Select reference objects");
+  ASSERT_TRUE(s.input_line(input::Handles{{b}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, c, b}));
+  s.set_selection({a});
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, c, b}));
+  s.set_selection({b});
+  ASSERT_TRUE(s.submit_line("dr"));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{b, a, c}));
+}
+
+TEST(EraseOops, TypedEraseCanBeUndoneByOops) {
+  Session s = test::session_with_drawing();
+  const auto a = test::add(s, seg(0, 0, 1, 0));
+  const auto b = test::add(s, seg(0, 1, 1, 1));
+  s.set_selection({a});
+  ASSERT_TRUE(s.submit_line("erase"));
+  EXPECT_FALSE(test::drawing(s).entity(a));
+  ASSERT_TRUE(s.submit_line("oops"));
+  EXPECT_EQ(order(s), (std::vector<doc::Handle>{a, b}));
+}

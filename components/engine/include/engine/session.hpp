@@ -1,6 +1,7 @@
 #pragma once
 // The engine's whole working state: open drawings, the running command and its prompt, the message
 // history and the session settings. Used from one thread at a time.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -149,6 +150,13 @@ class Session {
   double viewport_height_px = 800.0;
 
   Settings settings;
+
+  // MATCHPROP's on/off settings, in their table order; all on in a new session.
+  std::array<bool, 15> match_settings = {true, true, true, true, true, true, true, true,
+                                         true, true, true, true, true, true, true};
+
+  // Whether HATCH and GRADIENT start by selecting boundary objects rather than picking points.
+  bool hatch_select_objects = false;
 
   // LISP
   std::optional<lisp::LispEvaluation> lisp_eval;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "doc/text_util.hpp"
+#include "engine/cmd/transform/erase.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/transform_apply.hpp"
 #include "engine/typed_input.hpp"
@@ -54,11 +55,9 @@ StepResult SelectThen::after_selection(Session& s) {
   std::vector<doc::Handle> gone;
   for (const doc::Handle h : selected_)
     if (!s.entity_locked(h) && find_entity(*s.current()->drawing, h)) gone.push_back(h);
-  if (!gone.empty()) {
-    auto dr = s.active_document_mut();
-    if (!dr) return std::unexpected(dr.error());
-    for (const doc::Handle h : gone) (*dr)->remove_entity(h);
-  }
+  // Through the erase service, so that OOPS can bring the objects back.
+  if (!gone.empty())
+    if (auto n = erase::erase_entities(s, gone); !n) return std::unexpected(n.error());
   s.set_selection({});
   return Step::Done;
 }

@@ -6,19 +6,12 @@
 
 #include "doc/color.hpp"
 #include "doc/text_util.hpp"
+#include "engine/cmd/inquiry.hpp"
 #include "engine/cmd/props/kind_groups.hpp"
 
 namespace engine::props {
 
 namespace {
-
-constexpr std::array<std::string_view, doc::kEntityKindCount> kTypeNames = {
-    "Line",        "Point",          "Circle",      "Arc",       "Ellipse",         "Polyline",
-    "3D Polyline", "Spline",         "Helix",       "Ray",       "Xline",           "Text",
-    "MText",       "Attribute Definition", "Block Reference", "Dimension", "MLine", "Leader",
-    "Multileader", "Hatch",          "2D Solid",    "Trace",     "3D Face",         "Polyface Mesh",
-    "Region",      "Viewport",       "Raster Image", "Wipeout",  "Table",           "Tolerance",
-    "Proxy"};
 
 struct GeneralRow {
   const char* key;
@@ -59,7 +52,7 @@ bool all_of_kind(std::span<const doc::EntityPtr> es) {
 
 }  // namespace
 
-std::string_view type_name(const doc::EntityKind& kind) { return kTypeNames[kind.index()]; }
+std::string_view type_name(const doc::EntityKind& kind) { return cmd::entity_kind_display_name(kind); }
 
 nlohmann::json transparency_value(const doc::Transparency& t) {
   switch (t.kind) {

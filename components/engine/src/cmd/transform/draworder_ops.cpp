@@ -1,5 +1,6 @@
 // The catalogue rows of draw order.
 #include <array>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/transform/draworder.hpp"
+#include "engine/cmd/transform/draworder_command.hpp"
 #include "engine/ops.hpp"
 #include "engine/session.hpp"
 
@@ -74,6 +76,12 @@ CmdResult<Json> texttofront_op(Session& s, const Json& args) {
   return draworder::bring_annotations_to_front(s, which);
 }
 
+CommandMaker command(std::optional<Order> preset) {
+  return [preset](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return std::make_unique<DrawOrderCommand>(preset);
+  };
+}
+
 JsonOp fixed_annotations(Annotations which) {
   return [which](Session& s, const Json&) { return draworder::bring_annotations_to_front(s, which); };
 }
@@ -92,15 +100,16 @@ std::vector<RowBinding> draworder_bindings() {
   std::vector<RowBinding> rows;
   rows.push_back(op_row("draworder", draworder_op,
                         "{handles?, order?: \"front\"|\"back\"|\"above\"|\"under\" (default back), reference?: [hex] "
-                        "(above/under)} → {moved}"));
-  rows.push_back(op_row("draworder.front", plain("draworder.front", Order::Front), "{handles?}"));
-  rows.push_back(op_row("draworder.back", plain("draworder.back", Order::Back), "{handles?}"));
+                        "(above/under)} → {moved}",
+                        command(std::nullopt)));
+  rows.push_back(op_row("draworder.front", plain("draworder.front", Order::Front), "{handles?}", command(Order::Front)));
+  rows.push_back(op_row("draworder.back", plain("draworder.back", Order::Back), "{handles?}", command(Order::Back)));
   rows.push_back(op_row("draworder.above",
                         [](Session& s, const Json& a) { return run_order(s, "draworder.above", a, Order::Above); },
-                        "{handles?, reference: [hex]}"));
+                        "{handles?, reference: [hex]}", command(Order::Above)));
   rows.push_back(op_row("draworder.under",
                         [](Session& s, const Json& a) { return run_order(s, "draworder.under", a, Order::Under); },
-                        "{handles?, reference: [hex]}"));
+                        "{handles?, reference: [hex]}", command(Order::Under)));
   rows.push_back(op_row("texttofront", texttofront_op,
                         "{objects?: \"text\"|\"dimensions\"|\"leaders\"|\"all\" (default all)} → {moved}"));
   rows.push_back(op_row("texttofront.text", fixed_annotations(Annotations::Text), "{} → {moved}"));
