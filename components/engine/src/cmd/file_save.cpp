@@ -150,6 +150,7 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
       }
     }
     d->saved_drawing = written;
+    d->binary = req.binary;
     d->path = target;
     d->title = file_title(target);
   }
@@ -166,6 +167,8 @@ CmdResult<json> qsave_op(Session& session, const json& args) {
   if (args.is_object() && args.contains("path") && args["path"].is_string()) target = args["path"].get<std::string>();
   if (!target) target = d->path;
   if (!target) return std::unexpected(bad("qsave", "the drawing has no file yet: use saveas with a `path`"));
+  const std::string ext = doc::ascii_lower(std::filesystem::path(*target).extension().string());
+  req->binary = d->binary && (ext.empty() || ext == ".dxf");
   const bool path_given = args.is_object() && args.contains("path") && args["path"].is_string();
   return save_to(session, "qsave", *target, *req, path_given ? std::optional<bool>(false) : std::nullopt);
 }
