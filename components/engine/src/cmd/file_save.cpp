@@ -166,7 +166,7 @@ CmdResult<json> qsave_op(Session& session, const json& args) {
   std::optional<std::string> target;
   if (args.is_object() && args.contains("path") && args["path"].is_string()) target = args["path"].get<std::string>();
   if (!target) target = d->path;
-  if (!target) return std::unexpected(bad("qsave", "the drawing has no file yet: use saveas with a `path`"));
+  if (!target) return std::unexpected(bad("qsave", "drawing has no file name yet; use saveas {path}"));
   const std::string ext = doc::ascii_lower(std::filesystem::path(*target).extension().string());
   req->binary = d->binary && (ext.empty() || ext == ".dxf");
   const bool path_given = args.is_object() && args.contains("path") && args["path"].is_string();
