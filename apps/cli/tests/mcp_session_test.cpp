@@ -305,7 +305,7 @@ TEST(McpSession, HeadlessToolsDriveTheSession) {
   EXPECT_EQ(image["type"], "image");
   EXPECT_EQ(image["mimeType"], "image/png");
   EXPECT_TRUE(image["data"].get<std::string>().starts_with("iVBORw0KGgo"));
-  EXPECT_THAT(tool_text(lines[5]).first, HasSubstr("has no file yet"));
+  EXPECT_THAT(tool_text(lines[5]).first, HasSubstr("drawing has no file name yet; use saveas {path}"));
   EXPECT_THAT(tool_text(lines[6]).first, HasSubstr("\"index\": 1"));
   EXPECT_THAT(tool_text(lines[7]).first, HasSubstr("\"entities\": []"));
   EXPECT_THAT(tool_text(lines[8]).first, HasSubstr("missing.dxf: No such file or directory"));

@@ -177,6 +177,28 @@ TEST(SaveNotices, WhatEachFileKindCannotKeep) {
   EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({}), "");
 }
 
+TEST(QuickSave, KeepsTheBinaryFormOfTheDrawingsFile) {
+  std::vector<bool> asked;
+  FileHooks h;
+  h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    return doc::Drawing::new_();
+  };
+  h.save = [&asked](const doc::Drawing&, std::string_view, const SaveRequest& r) -> std::expected<std::string, std::string> {
+    asked.push_back(r.binary);
+    return std::string(kWholeDxf);
+  };
+  install_file_hooks(std::move(h));
+  Folder f;
+  std::ofstream(f.path / "bin.dxf", std::ios::binary) << std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) << "rest";
+  Session s;
+  ASSERT_TRUE(s.run_command("open", json{{"path", (f.path / "bin.dxf").string()}}));
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  ASSERT_TRUE(s.run_command("saveas", json{{"path", (f.path / "text.dxf").string()}}));
+  ASSERT_TRUE(s.run_command("qsave", json::object()));
+  EXPECT_EQ(asked, (std::vector<bool>{true, false, false}));
+  saving_hooks();
+}
+
 TEST(SaveNotices, ADwgConversionNamesItsLossesOrNothing) {
   doc::Drawing d = drawing_with_kept_records();
   d.header.set_text("ACADVER", "AC1024");
@@ -239,10 +261,25 @@ TEST(SaveNotices, FontsMissingFromWindowsAreToldOnceAndListedEachTime) {
     EXPECT_EQ((*r)["nonPortableFonts"], json::array({json{{"style", "Notes"}, {"font", "LiberationSans-Bold.ttf"}}}));
   }
   EXPECT_EQ(count_notices(), 1);
-  // With Windows fonts written, the style drops out of the list.
+  // With Windows fonts written, the style drops out of the list; the file gets them, the drawing keeps its own.
+  std::vector<std::string> written_fonts;
+  FileHooks h;
+  h.load = [](std::string_view, std::string_view) -> std::expected<doc::Drawing, std::string> {
+    return doc::Drawing::new_();
+  };
+  h.save = [&written_fonts](const doc::Drawing& d, std::string_view,
+                            const SaveRequest&) -> std::expected<std::string, std::string> {
+    for (const auto& st : d.text_styles) written_fonts.push_back(st.font);
+    return std::string(kWholeDxf);
+  };
+  install_file_hooks(std::move(h));
   auto portable = s.run_command("saveas", json{{"path", (f.path / "c.dxf").string()}, {"portableFonts", true}});
   ASSERT_TRUE(portable);
   EXPECT_FALSE(portable->contains("nonPortableFonts"));
+  EXPECT_THAT(written_fonts, ::testing::Contains("arialbd.ttf"));
+  EXPECT_THAT(written_fonts, ::testing::Not(::testing::Contains("LiberationSans-Bold.ttf")));
+  EXPECT_EQ(s.current()->drawing->text_styles[1].font, "LiberationSans-Bold.ttf");
+  saving_hooks();
   // A quick save to the drawing's own file says nothing.
   const auto before = s.history.size();
   ASSERT_TRUE(s.run_command("qsave", json::object()));

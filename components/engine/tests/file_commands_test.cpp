@@ -101,7 +101,7 @@ TEST(FileCommands, SaveOptionsAreCheckedBeforeAnythingIsWritten) {
             "invalid parameters for `saveas`: binary applies to DXF files only");
   EXPECT_EQ(s.run_command("saveas", json{{"path", "x.dxf"}, {"version", "R2000"}}).error().fmt(),
             "invalid parameters for `saveas`: no writer");
-  EXPECT_THAT(s.run_command("qsave", json::object()).error().fmt(), HasSubstr("has no file yet"));
+  EXPECT_THAT(s.run_command("qsave", json::object()).error().fmt(), HasSubstr("drawing has no file name yet; use saveas {path}"));
   EXPECT_TRUE(s.current()->path == std::nullopt);
 }
 

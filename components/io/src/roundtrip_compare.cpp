@@ -17,6 +17,7 @@ void note_references(const doc::EntityStore& store, std::set<std::string>& names
     for (const auto& e : chunk->entities) {
       if (const auto* ins = doc::kind_as<doc::Insert>(*e)) names.insert(ascii_upper(ins->block));
       if (const auto* dim = doc::kind_as<doc::Dimension>(*e); dim && dim->block) names.insert(ascii_upper(*dim->block));
+      if (const auto* ml = doc::kind_as<doc::MLeader>(*e); ml && ml->block) names.insert(ascii_upper(ml->block->block));
     }
 }
 

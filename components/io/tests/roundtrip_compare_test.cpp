@@ -475,3 +475,23 @@ TEST(RoundtripNotWritten, RecordsTheWriterRefusesAreCountedAndTheirLossExplained
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundtripBlocks, AnAnonymousBlockAMultileaderShowsIsComparedNotSummedAsUnreferenced) {
+  doc::Drawing a = doc::Drawing::new_();
+  auto content = doc::Block::new_("*U4");
+  content.entities.insert(doc::Entity{doc::Handle{0xD1}, {}, doc::Circle{{0, 0, 0}, 1.0}});
+  a.blocks["*U4"] = std::make_shared<doc::Block>(content);
+  doc::MLeader ml;
+  ml.block = doc::Insert{};
+  ml.block->block = "*u4";
+  (void)a.add_entity(std::nullopt, {}, ml);
+  doc::Drawing b = a;
+  b.blocks.erase("*U4");
+  const auto found = listed(rt::compare_drawings(a, b, rt::RoundtripOptions{}));
+  EXPECT_THAT(found, ::testing::Contains("count lost 1 Block *U4 CIRCLE: CIRCLE: 1 → 0 (1 lost: D1)"));
+  for (const auto& line : found) EXPECT_THAT(line, ::testing::Not(HasSubstr("unreferenced")));
+}
+
+}  // namespace

@@ -81,6 +81,22 @@ TEST(HeadlessRender, APathIntoNewFoldersIsWrittenAndTheUpperFolderReported) {
   EXPECT_FALSE(again->contains("createdFolder"));
   fs::remove_all(out);
 
+  // Outside the write root nothing is written, whatever the path.
+  const fs::path root = fs::temp_directory_path() / ("vellmore-render-" + std::to_string(::getpid()) + "-root");
+  fs::create_directories(root);
+  engine::Session confined_session;
+  engine::new_document(confined_session, false);
+  HeadlessBackend confined(std::move(confined_session),
+                           *engine::FileAccessPolicy::from_roots(std::nullopt, root.string()));
+  for (const fs::path& outside : {root / ".." / "escape.png", fs::temp_directory_path() / "escape-abs.png"}) {
+    auto refused = confined.call("ui.render", Json{{"path", outside.string()}});
+    EXPECT_FALSE(refused) << outside;
+    EXPECT_FALSE(fs::exists(outside)) << outside;
+  }
+  EXPECT_TRUE(confined.call("ui.render", Json{{"path", (root / "in.png").string()}}));
+  EXPECT_TRUE(fs::exists(root / "in.png"));
+  fs::remove_all(root);
+
   HeadlessBackend empty(engine::Session{}, nullptr);
   EXPECT_EQ(empty.call("ui.render", Json::object()).error(), "no drawing");
 }

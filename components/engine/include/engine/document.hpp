@@ -88,6 +88,7 @@ struct OpenDocument {
   std::uint64_t id = 0;
   std::optional<BlockEditState> block_editor;
   bool tilted_ucs_warned = false;  // the tilted-UCS note was shown for this drawing
+  bool binary = false;  // its file is binary DXF: a quick save keeps that form
   std::string fonts_notice;  // the non-portable fonts the last save listed, so the notice is not repeated
   // What the last recorded erase removed, for OOPS; kept outside the undo steps.
   std::vector<ErasedRecord> last_erased;

@@ -251,6 +251,7 @@ constexpr std::size_t kImageNoteLimit = 1000;
 std::size_t add_opened_drawing(Session& session, LoadedDrawing loaded) {
   std::vector<std::string> notes = loaded.drawing.notes;
   const std::size_t index = session.add_document(file_title(loaded.name), std::move(loaded.drawing), loaded.path);
+  session.documents[index].binary = loaded.binary;
   for (auto& n : notes) session.print_owned(std::move(n));
   // The drawing opens without its external references: each one says so rather than showing nothing.
   for (const auto& [name, block] : session.documents[index].drawing->blocks)

@@ -10,6 +10,7 @@
 #include "engine/cmd/file_commands.hpp"
 #include "engine/file_access.hpp"
 #include "engine/session.hpp"
+#include "fonts/substitute.hpp"
 #include "file_notices.hpp"
 #include "file_save.hpp"
 
@@ -50,8 +51,10 @@ CmdResult<SaveRequest> parse_save_options(std::string_view op, const json& args)
     if (!v->is_boolean()) return std::unexpected(bad(op, "`binary` must be true or false"));
     req.binary = v->get<bool>();
   }
-  if (auto v = args.find("portableFonts"); v != args.end() && !v->is_null() && !v->is_boolean())
-    return std::unexpected(bad(op, "`portableFonts` must be true or false"));
+  if (auto v = args.find("portableFonts"); v != args.end() && !v->is_null()) {
+    if (!v->is_boolean()) return std::unexpected(bad(op, "`portableFonts` must be true or false"));
+    req.portable_fonts = v->get<bool>();
+  }
   return req;
 }
 
@@ -64,7 +67,14 @@ CmdResult<std::string> drawing_bytes(const Session& session, std::string_view op
   const OpenDocument* d = session.current();
   if (!d) return std::unexpected(CommandError::no_document());
   const doc::Drawing& drawing = d->block_editor && d->block_editor->outer ? *d->block_editor->outer : *d->drawing;
-  auto bytes = hooks.save(drawing, target, req);
+  // The file gets the Windows fonts; the drawing keeps its own.
+  std::optional<doc::Drawing> portable;
+  if (req.portable_fonts && drawing_file_name(target)) {
+    portable = drawing;
+    for (auto& style : portable->text_styles)
+      if (auto windows = fonts::substitute_file(style.font)) style.font = *windows;
+  }
+  auto bytes = hooks.save(portable ? *portable : drawing, target, req);
   if (!bytes) return std::unexpected(bad(op, bytes.error()));
   return std::move(*bytes);
 }
@@ -150,6 +160,7 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
       }
     }
     d->saved_drawing = written;
+    d->binary = req.binary;
     d->path = target;
     d->title = file_title(target);
   }
@@ -165,7 +176,9 @@ CmdResult<json> qsave_op(Session& session, const json& args) {
   std::optional<std::string> target;
   if (args.is_object() && args.contains("path") && args["path"].is_string()) target = args["path"].get<std::string>();
   if (!target) target = d->path;
-  if (!target) return std::unexpected(bad("qsave", "the drawing has no file yet: use saveas with a `path`"));
+  if (!target) return std::unexpected(bad("qsave", "drawing has no file name yet; use saveas {path}"));
+  const std::string ext = doc::ascii_lower(std::filesystem::path(*target).extension().string());
+  req->binary = d->binary && (ext.empty() || ext == ".dxf");
   const bool path_given = args.is_object() && args.contains("path") && args["path"].is_string();
   return save_to(session, "qsave", *target, *req, path_given ? std::optional<bool>(false) : std::nullopt);
 }
@@ -175,8 +188,7 @@ CmdResult<json> saveas_op(Session& session, const json& args) {
     return std::unexpected(bad("saveas", "`path` is required"));
   auto req = parse_save_options("saveas", args);
   if (!req) return std::unexpected(req.error());
-  const auto pf = args.find("portableFonts");
-  const bool portable = pf != args.end() && pf->is_boolean() && pf->get<bool>();
+  const bool portable = req->portable_fonts;
   const std::string target = args["path"].get<std::string>();
   // The version it is written at is part of the answer, since none given means the drawing's own.
   const int version = notice_version(session, target, *req);

@@ -31,6 +31,7 @@ struct LoadedDrawing {
 struct SaveRequest {
   bool binary = false;
   std::optional<std::string> acadver;
+  bool portable_fonts = false;  // write Windows fonts in place of those that have one (the drawing keeps its own)
 };
 
 struct FileHooks {
