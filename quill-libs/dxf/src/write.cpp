@@ -1,6 +1,12 @@
 #include "quill_dxf/write.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/utf8.hpp"
@@ -31,11 +37,8 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 
 constexpr std::size_t kBinaryDigitsPerLine = 254;
 
-}  // namespace
-
-std::string write_lines(const DxfTags& tags, const TextMode& mode) {
-  std::string out;
-  out.reserve(tags.size() * 16);
+// The lines of a stretch of tags, appended to `out`.
+void append_lines(std::span<const DxfTag> tags, const TextMode& mode, std::string& out) {
   char buf[32];
   for (const DxfTag& t : tags) {
     code_line(t.code, out);
@@ -70,6 +73,36 @@ std::string write_lines(const DxfTags& tags, const TextMode& mode) {
     }
     out += "\r\n";
   }
+}
+
+// Tag lists at least twice this long are written in stretches of this many tags at once.
+constexpr std::size_t kStretchTags = std::size_t{1} << 16;
+
+}  // namespace
+
+std::string write_lines(const DxfTags& tags, const TextMode& mode) {
+  std::string out;
+  if (tags.size() < 2 * kStretchTags) {
+    out.reserve(tags.size() * 16);
+    append_lines(tags, mode, out);
+    return out;
+  }
+  // Each stretch into its own text, then all of them copied into the one result side by side.
+  const std::size_t n = (tags.size() + kStretchTags - 1) / kStretchTags;
+  std::vector<std::string> parts(n);
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) {
+    std::span<const DxfTag> stretch = std::span(tags).subspan(k * kStretchTags);
+    stretch = stretch.first(std::min(stretch.size(), kStretchTags));
+    parts[k].reserve(stretch.size() * 16);
+    append_lines(stretch, mode, parts[k]);
+  });
+  std::vector<std::size_t> at(n + 1, 0);
+  for (std::size_t k = 0; k < n; ++k) at[k + 1] = at[k] + parts[k].size();
+  out.resize(at.back());
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) {
+    std::memcpy(out.data() + at[k], parts[k].data(), parts[k].size());
+    std::string().swap(parts[k]);
+  });
   return out;
 }
 
