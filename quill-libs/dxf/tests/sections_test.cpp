@@ -50,6 +50,33 @@ TEST(Sections, MarkersAndNames) {
   EXPECT_TRUE(sections(lone).at(0).tags.empty());
 }
 
+// Long lists are searched for markers in stretches at once; markers on either side of a stretch's
+// edge must cut the list as anywhere else.
+TEST(Sections, LongListsCutAsShortOnes) {
+  constexpr std::size_t kStretch = std::size_t{1} << 18;
+  DxfTags tags(3 * kStretch + 10, DxfTag::real(10, 1.0));
+  auto put = [&](std::size_t at, const char* marker, const char* name) {
+    tags[at] = T(0, marker);
+    if (name) tags[at + 1] = T(2, name);
+  };
+  put(0, "SECTION", "A");
+  put(kStretch - 1, "ENDSEC", nullptr);  // last tag of the first stretch
+  put(kStretch, "SECTION", "B");         // first tag of the second
+  put(kStretch + 5, "SECTION", nullptr); // nested: content
+  put(2 * kStretch, "ENDSEC", nullptr);
+  put(2 * kStretch + 1, "SECTION", "C");
+  put(3 * kStretch + 8, "EOF", nullptr);
+  auto s = sections(tags);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].name, "A");
+  EXPECT_EQ(s[0].tags.size(), kStretch - 3);
+  EXPECT_EQ(s[1].name, "B");
+  EXPECT_EQ(s[1].tags.size(), kStretch - 2);
+  EXPECT_EQ(s[2].name, "C");
+  EXPECT_EQ(s[2].tags.data(), tags.data() + 2 * kStretch + 3);
+  EXPECT_EQ(s[2].tags.size(), kStretch + 5);
+}
+
 TEST(Records, CutAtCodeZero) {
   const DxfTags tags{T(8, "X"), T(0, "LINE"), T(8, "0"), DxfTag::real(10, 1.0), T(0, "CIRCLE")};
   auto r = records(tags);
