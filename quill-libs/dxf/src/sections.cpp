@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 namespace quill_dxf {
@@ -79,16 +80,42 @@ std::vector<DxfSection> sections(TagSpan tags) {
   return out;
 }
 
+namespace {
+
+DxfRecord record_at(TagSpan tags, std::size_t at, std::size_t next) {
+  const DxfValue& v = tags[at].value;
+  return DxfRecord{v.is_text() ? std::string(v.str()) : v.to_text(), tags.subspan(at + 1, next - at - 1)};
+}
+
+}  // namespace
+
 std::vector<DxfRecord> records(TagSpan tags) {
   std::vector<DxfRecord> out;
   std::size_t n = tags.size();
+  if (n >= 2 * kMarkerStretch) {
+    // Long lists: the code-0 places found in stretches side by side, then each record made in its place.
+    const std::size_t parts = (n + kMarkerStretch - 1) / kMarkerStretch;
+    std::vector<std::vector<std::size_t>> found(parts);
+    tbb::parallel_for(std::size_t{0}, parts, [&](std::size_t k) {
+      for (std::size_t i = k * kMarkerStretch, end = std::min(n, i + kMarkerStretch); i < end; ++i)
+        if (tags[i].code == 0) found[k].push_back(i);
+    });
+    std::vector<std::size_t> starts;
+    for (const auto& f : found) starts.insert(starts.end(), f.begin(), f.end());
+    found.clear();
+    out.resize(starts.size());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, starts.size(), 4096), [&](const auto& r) {
+      for (std::size_t k = r.begin(); k != r.end(); ++k)
+        out[k] = record_at(tags, starts[k], k + 1 < starts.size() ? starts[k + 1] : n);
+    });
+    return out;
+  }
   std::size_t i = 0;
   while (i < n && tags[i].code != 0) ++i;
   while (i < n) {
     std::size_t j = i + 1;
     while (j < n && tags[j].code != 0) ++j;
-    const DxfValue& v = tags[i].value;
-    out.push_back(DxfRecord{v.is_text() ? std::string(v.str()) : v.to_text(), tags.subspan(i + 1, j - i - 1)});
+    out.push_back(record_at(tags, i, j));
     i = j;
   }
   return out;

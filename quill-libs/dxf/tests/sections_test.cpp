@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quill_dxf/sections.hpp"
 #include "tag_print.hpp"
 
@@ -75,6 +77,25 @@ TEST(Sections, LongListsCutAsShortOnes) {
   EXPECT_EQ(s[2].name, "C");
   EXPECT_EQ(s[2].tags.data(), tags.data() + 2 * kStretch + 3);
   EXPECT_EQ(s[2].tags.size(), kStretch + 5);
+}
+
+// Long lists are cut into records side by side: the same records as one walk in order would give.
+TEST(Records, LongListsCutAsShortOnes) {
+  DxfTags tags;
+  tags.push_back(T(8, "before the first record"));
+  for (int i = 0; tags.size() < 700'000; ++i) {
+    tags.push_back(i % 3 ? T(0, "LINE") : DxfTag::integer(0, i));  // a number reads as its text
+    for (int k = 0; k < i % 5; ++k) tags.push_back(DxfTag::real(10, k));
+  }
+  auto r = records(tags);
+  std::size_t at = 1;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    ASSERT_EQ(r[k].tags.data(), tags.data() + at + 1) << k;
+    EXPECT_EQ(r[k].kind, tags[at].value.to_text());
+    EXPECT_TRUE(std::ranges::none_of(r[k].tags, [](const DxfTag& t) { return t.code == 0; })) << k;
+    at += 1 + r[k].tags.size();
+  }
+  EXPECT_EQ(at, tags.size());
 }
 
 TEST(Records, CutAtCodeZero) {
