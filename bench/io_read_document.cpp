@@ -3,6 +3,8 @@
 // reports the memory the read takes at its peak, in MB and as a multiple of the file's size.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -23,8 +25,12 @@ double status_kb(std::string_view field) {
   return 0.0;
 }
 
-// Starts a new peak: the kernel sets the high-water mark back to the present resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts a new peak: the heap hands back what earlier rounds freed, then the kernel sets the
+// high-water mark back to the present resident size.
+void reset_peak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_ReadDocument(benchmark::State& state) {
   const std::string text = synthetic_dxf(static_cast<std::size_t>(state.range(0)) << 20);
