@@ -1,15 +1,11 @@
 #include "quill_dxf/write.hpp"
 
-#include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <span>
-#include <vector>
-
-#include <tbb/parallel_for.h>
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/utf8.hpp"
+#include "stretch_write.hpp"
 
 namespace quill_dxf {
 
@@ -75,35 +71,11 @@ void append_lines(std::span<const DxfTag> tags, const TextMode& mode, std::strin
   }
 }
 
-// Tag lists at least twice this long are written in stretches of this many tags at once.
-constexpr std::size_t kStretchTags = std::size_t{1} << 16;
-
 }  // namespace
 
 std::string write_lines(const DxfTags& tags, const TextMode& mode) {
-  std::string out;
-  if (tags.size() < 2 * kStretchTags) {
-    out.reserve(tags.size() * 16);
-    append_lines(tags, mode, out);
-    return out;
-  }
-  // Each stretch into its own text, then all of them copied into the one result side by side.
-  const std::size_t n = (tags.size() + kStretchTags - 1) / kStretchTags;
-  std::vector<std::string> parts(n);
-  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) {
-    std::span<const DxfTag> stretch = std::span(tags).subspan(k * kStretchTags);
-    stretch = stretch.first(std::min(stretch.size(), kStretchTags));
-    parts[k].reserve(stretch.size() * 16);
-    append_lines(stretch, mode, parts[k]);
-  });
-  std::vector<std::size_t> at(n + 1, 0);
-  for (std::size_t k = 0; k < n; ++k) at[k + 1] = at[k] + parts[k].size();
-  out.resize(at.back());
-  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) {
-    std::memcpy(out.data() + at[k], parts[k].data(), parts[k].size());
-    std::string().swap(parts[k]);
-  });
-  return out;
+  return detail::write_in_stretches(tags, {}, 16,
+                                    [&](std::span<const DxfTag> run, std::string& out) { append_lines(run, mode, out); });
 }
 
 std::string write_text(const DxfTags& tags, bool utf8) {
