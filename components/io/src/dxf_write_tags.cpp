@@ -20,13 +20,24 @@ std::string hex(std::uint64_t v) {
   return std::string(buf, r.ptr);
 }
 
+// Each tag is made in its place at the end of the list, without a whole tag made first and moved in.
 void TagWriter::push_text(std::int32_t code, std::string_view text) {
-  tags.push_back(DxfTag{code, quill_dxf::DxfValue::Text{std::string(text)}});
+  DxfTag& t = tags.emplace_back();  // a tag starts as an empty text
+  t.code = code;
+  std::get<quill_dxf::DxfValue::Text>(t.value.v).value.assign(text);
 }
 
-void TagWriter::push_int(std::int32_t code, std::int64_t value) { tags.push_back(DxfTag::integer(code, value)); }
+void TagWriter::push_int(std::int32_t code, std::int64_t value) {
+  DxfTag& t = tags.emplace_back();
+  t.code = code;
+  t.value.v.emplace<quill_dxf::DxfValue::Integer>(value);
+}
 
-void TagWriter::push_real(std::int32_t code, double value) { tags.push_back(DxfTag::real(code, finite_or_zero(value))); }
+void TagWriter::push_real(std::int32_t code, double value) {
+  DxfTag& t = tags.emplace_back();
+  t.code = code;
+  t.value.v.emplace<quill_dxf::DxfValue::Real>(finite_or_zero(value));
+}
 
 void TagWriter::push_point2(std::int32_t code, double x, double y) {
   push_real(code, x);
