@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +37,18 @@ std::optional<doc::Handle> own_handle(TagSpan tags) {
   if (const DxfTag* t = first_tag(tags, 5))
     return doc::Handle::parse_hex(t->value.is_text() ? std::string_view(t->value.str()) : t->value.to_text());
   return std::nullopt;
+}
+
+// The record's own handle (its first 5) and paper-space flag (its first 67 reads 1), in one pass.
+std::pair<std::optional<doc::Handle>, bool> handle_and_paper(TagSpan tags) {
+  const DxfTag *t5 = nullptr, *t67 = nullptr;
+  for (const DxfTag& t : tags) {
+    if (t.code == 5 && !t5) t5 = &t;
+    else if (t.code == 67 && !t67) t67 = &t;
+  }
+  std::optional<doc::Handle> own;
+  if (t5) own = doc::Handle::parse_hex(t5->value.is_text() ? std::string_view(t5->value.str()) : t5->value.to_text());
+  return {own, t67 && t67->value.as_int() == 1};
 }
 
 }  // namespace
@@ -117,9 +131,7 @@ void convert_ahead(std::span<const DxfRecord> records, std::size_t begin, std::s
       TagSpan tags = rec.tags;
       if (rec.kind == "LWPOLYLINE" && region_mark(tags) != RegionMark::None) continue;
       a.owner = owner_text(tags);
-      const DxfTag* t67 = first_tag(tags, 67);
-      a.paper = t67 && t67->value.as_int() == 1;
-      a.own = own_handle(tags);
+      std::tie(a.own, a.paper) = handle_and_paper(tags);
       std::uint64_t no_cells = 0;
       if (std::optional<ConvertedEntity> conv = convert_entity(rec.kind, tags, no_cells, state)) {
         if (auto ps = plot_style_name(tags, state.plot_style_names)) conv->props.plot_style = std::move(*ps);
@@ -175,9 +187,7 @@ std::vector<Out> read_run(std::span<const DxfRecord> records, HandleSource& hand
     const DxfRecord& rec = records[i];
     TagSpan tags = rec.tags;
     std::optional<std::string> owner = owner_text(tags);
-    const DxfTag* t67 = first_tag(tags, 67);
-    bool paper = t67 && t67->value.as_int() == 1;
-    std::optional<doc::Handle> own = own_handle(tags);
+    auto [own, paper] = handle_and_paper(tags);
     ++i;
     const std::string& type = rec.kind;
     if (type == "POLYLINE") {

@@ -107,8 +107,17 @@ doc::Common read_entity_props(TagSpan tags) {
   }
   if (vis && vis->value.as_int() == 1) c.visible = false;
   if (transp) c.transparency = transparency_from(transp->value.as_int());
-  if (auto th = tag_f64(tags, 39)) c.thickness = *th;
-  const DxfTag* ex[3] = {first_tag(tags, 210), first_tag(tags, 220), first_tag(tags, 230)};
+  // The thickness and the extrusion may stand anywhere in the record: their first tags in one pass.
+  const DxfTag *th = nullptr, *ex[3] = {nullptr, nullptr, nullptr};
+  for (const DxfTag& t : tags) {
+    const DxfTag** slot = t.code == 39    ? &th
+                          : t.code == 210 ? &ex[0]
+                          : t.code == 220 ? &ex[1]
+                          : t.code == 230 ? &ex[2]
+                                          : nullptr;
+    if (slot && !*slot) *slot = &t;
+  }
+  if (th) c.thickness = th->value.as_f64();
   if (ex[0]) c.extrusion.x = ex[0]->value.as_f64();
   if (ex[1]) c.extrusion.y = ex[1]->value.as_f64();
   if (ex[2]) c.extrusion.z = ex[2]->value.as_f64();

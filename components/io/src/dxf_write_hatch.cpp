@@ -98,6 +98,13 @@ void write_gradient(TagWriter& w, const doc::Gradient& g) {
 
 void add_hatch_reactors(TagWriter& w, const doc::Drawing& d) {
   dxf_raw::StoreWalk stores = dxf_raw::all_entity_stores(d);
+  // Most drawings have no associative hatch: then no set of every handle is made.
+  auto associative = [](const doc::EntityPtr& e) {
+    const auto* h = std::get_if<doc::Hatch>(&e->kind);
+    return h && h->associative;
+  };
+  if (std::ranges::none_of(stores, [&](const doc::EntityStore* s) { return std::ranges::any_of(*s, associative); }))
+    return;
   std::unordered_set<std::uint64_t> present;
   for (const doc::EntityStore* s : stores)
     for (const doc::EntityPtr& e : *s) present.insert(e->handle.value);

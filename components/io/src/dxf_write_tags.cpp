@@ -12,21 +12,41 @@ namespace {
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 }  // namespace
 
-std::string hex(std::uint64_t v) {
-  char buf[20];
+namespace {
+
+// The upper-case hexadecimal digits of `v` into `buf`; their count.
+std::size_t hex_digits(std::uint64_t v, char (&buf)[20]) {
   auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
   for (char* p = buf; p != r.ptr; ++p)
     if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-  return std::string(buf, r.ptr);
+  return static_cast<std::size_t>(r.ptr - buf);
 }
 
+}  // namespace
+
+std::string hex(std::uint64_t v) {
+  char buf[20];
+  return std::string(buf, hex_digits(v, buf));
+}
+
+// Each tag is made in its place at the end of the list, without a whole tag made first and moved in.
 void TagWriter::push_text(std::int32_t code, std::string_view text) {
-  tags.push_back(DxfTag{code, quill_dxf::DxfValue::Text{std::string(text)}});
+  DxfTag& t = tags.emplace_back();  // a tag starts as an empty text
+  t.code = code;
+  std::get<quill_dxf::DxfValue::Text>(t.value.v).value.assign(text);
 }
 
-void TagWriter::push_int(std::int32_t code, std::int64_t value) { tags.push_back(DxfTag::integer(code, value)); }
+void TagWriter::push_int(std::int32_t code, std::int64_t value) {
+  DxfTag& t = tags.emplace_back();
+  t.code = code;
+  t.value.v.emplace<quill_dxf::DxfValue::Integer>(value);
+}
 
-void TagWriter::push_real(std::int32_t code, double value) { tags.push_back(DxfTag::real(code, finite_or_zero(value))); }
+void TagWriter::push_real(std::int32_t code, double value) {
+  DxfTag& t = tags.emplace_back();
+  t.code = code;
+  t.value.v.emplace<quill_dxf::DxfValue::Real>(finite_or_zero(value));
+}
 
 void TagWriter::push_point2(std::int32_t code, double x, double y) {
   push_real(code, x);
@@ -39,7 +59,10 @@ void TagWriter::push_point3(std::int32_t code, geom::Vec3 p) {
   push_real(code + 20, p.z);
 }
 
-void TagWriter::push_handle(std::int32_t code, doc::Handle h) { push_text(code, hex(h.value)); }
+void TagWriter::push_handle(std::int32_t code, doc::Handle h) {
+  char buf[20];
+  push_text(code, std::string_view(buf, hex_digits(h.value, buf)));
+}
 
 void TagWriter::push_brace_group(std::string_view name, std::int32_t item_code, const std::vector<std::string>& items) {
   std::string open = "{";

@@ -1,9 +1,11 @@
 #include "quill_dxf/write.hpp"
 
 #include <charconv>
+#include <span>
 
 #include "quill_dxf/codepage.hpp"
 #include "quill_dxf/utf8.hpp"
+#include "stretch_write.hpp"
 
 namespace quill_dxf {
 
@@ -31,11 +33,8 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 
 constexpr std::size_t kBinaryDigitsPerLine = 254;
 
-}  // namespace
-
-std::string write_lines(const DxfTags& tags, const TextMode& mode) {
-  std::string out;
-  out.reserve(tags.size() * 16);
+// The lines of a stretch of tags, appended to `out`.
+void append_lines(std::span<const DxfTag> tags, const TextMode& mode, std::string& out) {
   char buf[32];
   for (const DxfTag& t : tags) {
     code_line(t.code, out);
@@ -70,7 +69,13 @@ std::string write_lines(const DxfTags& tags, const TextMode& mode) {
     }
     out += "\r\n";
   }
-  return out;
+}
+
+}  // namespace
+
+std::string write_lines(const DxfTags& tags, const TextMode& mode) {
+  return detail::write_in_stretches(tags, {}, 16,
+                                    [&](std::span<const DxfTag> run, std::string& out) { append_lines(run, mode, out); });
 }
 
 std::string write_text(const DxfTags& tags, bool utf8) {

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "quill_dxf/read.hpp"
 #include "quill_dxf/write.hpp"
+#include "stretch_write.hpp"
 
 namespace quill_dxf {
 
@@ -12,7 +14,9 @@ namespace {
 template <class T>
 void put_le(std::string& out, T v) {
   auto u = static_cast<std::uint64_t>(v);
-  for (std::size_t i = 0; i < sizeof(T); ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+  char bytes[sizeof(T)];
+  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  out.append(bytes, sizeof(T));
 }
 
 // Values that only fit the unsigned width keep their bits; others are saturated to the signed width.
@@ -67,11 +71,8 @@ void put_binary(std::string& out, std::int16_t code, std::string_view text) {
   } while (at < data.size());
 }
 
-}  // namespace
-
-std::string write_binary(const DxfTags& tags, const TextMode& mode) {
-  std::string out(kBinarySentinel);
-  out.reserve(kBinarySentinel.size() + tags.size() * 12);
+// The binary form of a stretch of tags, appended to `out`.
+void append_binary(std::span<const DxfTag> tags, const TextMode& mode, std::string& out) {
   std::string scratch;
   for (const DxfTag& t : tags) {
     if (t.code < INT16_MIN || t.code > INT16_MAX) continue;
@@ -104,7 +105,14 @@ std::string write_binary(const DxfTags& tags, const TextMode& mode) {
       }
     }
   }
-  return out;
+}
+
+}  // namespace
+
+std::string write_binary(const DxfTags& tags, const TextMode& mode) {
+  return detail::write_in_stretches(tags, kBinarySentinel, 12, [&](std::span<const DxfTag> run, std::string& out) {
+    append_binary(run, mode, out);
+  });
 }
 
 }  // namespace quill_dxf

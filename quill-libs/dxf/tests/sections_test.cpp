@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quill_dxf/sections.hpp"
 #include "tag_print.hpp"
 
@@ -48,6 +50,52 @@ TEST(Sections, MarkersAndNames) {
   EXPECT_TRUE(s[1].tags.empty());
   const DxfTags lone{T(0, "SECTION")};
   EXPECT_TRUE(sections(lone).at(0).tags.empty());
+}
+
+// Long lists are searched for markers in stretches at once; markers on either side of a stretch's
+// edge must cut the list as anywhere else.
+TEST(Sections, LongListsCutAsShortOnes) {
+  constexpr std::size_t kStretch = std::size_t{1} << 18;
+  DxfTags tags(3 * kStretch + 10, DxfTag::real(10, 1.0));
+  auto put = [&](std::size_t at, const char* marker, const char* name) {
+    tags[at] = T(0, marker);
+    if (name) tags[at + 1] = T(2, name);
+  };
+  put(0, "SECTION", "A");
+  put(kStretch - 1, "ENDSEC", nullptr);  // last tag of the first stretch
+  put(kStretch, "SECTION", "B");         // first tag of the second
+  put(kStretch + 5, "SECTION", nullptr); // nested: content
+  put(2 * kStretch, "ENDSEC", nullptr);
+  put(2 * kStretch + 1, "SECTION", "C");
+  put(3 * kStretch + 8, "EOF", nullptr);
+  auto s = sections(tags);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].name, "A");
+  EXPECT_EQ(s[0].tags.size(), kStretch - 3);
+  EXPECT_EQ(s[1].name, "B");
+  EXPECT_EQ(s[1].tags.size(), kStretch - 2);
+  EXPECT_EQ(s[2].name, "C");
+  EXPECT_EQ(s[2].tags.data(), tags.data() + 2 * kStretch + 3);
+  EXPECT_EQ(s[2].tags.size(), kStretch + 5);
+}
+
+// Long lists are cut into records side by side: the same records as one walk in order would give.
+TEST(Records, LongListsCutAsShortOnes) {
+  DxfTags tags;
+  tags.push_back(T(8, "before the first record"));
+  for (int i = 0; tags.size() < 700'000; ++i) {
+    tags.push_back(i % 3 ? T(0, "LINE") : DxfTag::integer(0, i));  // a number reads as its text
+    for (int k = 0; k < i % 5; ++k) tags.push_back(DxfTag::real(10, k));
+  }
+  auto r = records(tags);
+  std::size_t at = 1;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    ASSERT_EQ(r[k].tags.data(), tags.data() + at + 1) << k;
+    EXPECT_EQ(r[k].kind, tags[at].value.to_text());
+    EXPECT_TRUE(std::ranges::none_of(r[k].tags, [](const DxfTag& t) { return t.code == 0; })) << k;
+    at += 1 + r[k].tags.size();
+  }
+  EXPECT_EQ(at, tags.size());
 }
 
 TEST(Records, CutAtCodeZero) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -129,4 +131,26 @@ TEST(WriteBinary, RoundTrip) {
           << i;
     }
   }
+}
+
+// Long tag lists are written in stretches at once: the bytes must be what writing the list in short
+// runs one after the other gives, with the one sentinel in front.
+TEST(WriteBinary, LongListsAsInShortRuns) {
+  DxfTags tags;
+  for (int i = 0; tags.size() < 400'000; ++i) {
+    tags.push_back(DxfTag::text(0, "LINE"));
+    tags.push_back(DxfTag::real(10, i * 0.25));
+    tags.push_back(DxfTag::integer(70, i % 40000));
+    tags.push_back(DxfTag::integer(90, i));
+    tags.push_back(DxfTag::text(1, i % 7 ? "plain" : "Gr\xC3\xBC\xC3\x9F\x65"));
+    if (i % 1000 == 0) tags.push_back(DxfTag::binary(310, std::string(600, 'A')));
+  }
+  const TextMode mode = TextMode::utf8();
+  std::string runs(kBinarySentinel);
+  for (std::size_t at = 0; at < tags.size(); at += 10'000) {
+    DxfTags run(tags.begin() + static_cast<std::ptrdiff_t>(at),
+                tags.begin() + static_cast<std::ptrdiff_t>(std::min(tags.size(), at + 10'000)));
+    runs += write_binary(run, mode).substr(kBinarySentinel.size());
+  }
+  EXPECT_EQ(write_binary(tags, mode), runs);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quill_dxf/read.hpp"
 #include "quill_dxf/write.hpp"
 #include "tag_print.hpp"
@@ -56,5 +58,28 @@ TEST(WriteText, ReadsBack) {
     want[5] = DxfTag::binary(310, std::string(254, 'F'));
     want.insert(want.begin() + 6, {DxfTag::binary(310, std::string(254, 'F')), DxfTag::binary(310, std::string(92, 'F'))});
     EXPECT_EQ(*back, want) << utf8;
+  }
+}
+
+// Long tag lists are written in stretches at once: the text must be what writing the list in short
+// runs one after the other gives, in every text mode.
+TEST(WriteText, LongListsAsInShortRuns) {
+  DxfTags tags;
+  for (int i = 0; tags.size() < 400'000; ++i) {
+    tags.push_back(DxfTag::text(0, "LINE"));
+    tags.push_back(DxfTag::real(10, i * 0.25));
+    tags.push_back(DxfTag::integer(1071, i));
+    tags.push_back(DxfTag::flag(290, i % 2 == 0));
+    tags.push_back(DxfTag::text(1, i % 7 ? "plain" : "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x80\x94 caf\xC3\xA9"));
+    if (i % 1000 == 0) tags.push_back(DxfTag::binary(310, std::string(600, 'A')));
+  }
+  for (bool utf8 : {true, false}) {
+    std::string runs;
+    for (std::size_t at = 0; at < tags.size(); at += 10'000) {
+      DxfTags run(tags.begin() + static_cast<std::ptrdiff_t>(at),
+                  tags.begin() + static_cast<std::ptrdiff_t>(std::min(tags.size(), at + 10'000)));
+      runs += write_text(run, utf8);
+    }
+    EXPECT_EQ(write_text(tags, utf8), runs) << utf8;
   }
 }
