@@ -263,6 +263,8 @@ TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
   g.name = "PAIR";
   g.members = {doc::Handle(0x60)};
   d.groups.push_back(g);
+  // Out of handle order: model space gets a draw-order table in its block record's extension dictionary.
+  d.model.insert(line(0x70));
   d.model.insert(line(0x60));
   d.header.set_text("CMLEADERSTYLE", "Standard");  // as the reader's defaults have it
   std::string first = io::dxf_bytes(d, DwgVersion::AC1032, false);
