@@ -164,6 +164,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     for (const DxfRecord& r : ents) visit(r);
   };
   auto next_entity = entity_by_handle.begin();
+  std::optional<doc::Handle> sequence_owner;
   entity_records([&](const DxfRecord& r) {
     RecordInfo info = record_info(r.tags);
     if (!info.handle) return;
@@ -174,8 +175,19 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (it == entity_by_handle.end() || it->first != number->value)
       it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
                             std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
-    if (it == entity_by_handle.end() || it->first != number->value) return;
+    if (it == entity_by_handle.end() || it->first != number->value) {
+      // A member of a converted sequence: its handle and extras stay for the next save.
+      bool member = doc::iequals(r.kind, "ATTRIB") || doc::iequals(r.kind, "VERTEX") || doc::iequals(r.kind, "SEQEND");
+      if (!sequence_owner || !member || number->value == 0) return;
+      raw.sequence_handles[*sequence_owner].push_back(*number);
+      doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, false, kept);
+      if (has_extras(x, true)) raw.entity_extras.emplace(*number, std::move(x));
+      if (doc::iequals(r.kind, "SEQEND")) sequence_owner.reset();
+      return;
+    }
     next_entity = std::next(it);
+    sequence_owner.reset();
+    if (doc::iequals(r.kind, "INSERT") || doc::iequals(r.kind, "POLYLINE")) sequence_owner = it->second->handle;
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
     doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
@@ -262,6 +274,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   }
   // 11, 13. Version and replacement.
   out.replaces = !raw.objects.empty() || !raw.root_entries.empty() || !raw.entity_extras.empty() ||
+                 !raw.sequence_handles.empty() ||
                  !raw.entry_extras.empty() || !raw.referenced_entries.empty() || !raw.classes.empty() ||
                  !raw.class_names.empty() || !raw.directory.empty() || !raw.acds_data.empty();
   bool any_before_version = !raw.objects.empty() || !raw.root_entries.empty() || !raw.entity_extras.empty() ||
