@@ -3,30 +3,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "geom/angle.hpp"
 #include "geom/arc.hpp"
 
 namespace io {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-// The angle brought into [0, 2π); not finite: 0.
-double normalized(double x) {
-  if (!std::isfinite(x)) return 0.0;
-  double r = std::fmod(x, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0.0 : r;
-}
-
 bool arc_extents_finite(const geom::Arc& a) {
   if (!std::isfinite(a.center.x) || !std::isfinite(a.center.y) || !std::isfinite(a.radius)) return false;
-  double sweep = normalized(a.end - a.start);
-  // A sweep too small to tell from none is the whole circle.
-  double limit = sweep <= 1e-9 ? kTwoPi + 1e-12 : sweep + 1e-12;
   for (double theta : {0.0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2}) {
-    double offset = normalized(theta - a.start);
-    if (offset > limit && kTwoPi - offset >= 1e-12) continue;
+    if (!geom::angle_in_sweep(theta, a.start, a.end)) continue;
     double x = a.center.x + a.radius * std::cos(theta), y = a.center.y + a.radius * std::sin(theta);
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
   }
