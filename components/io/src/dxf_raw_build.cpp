@@ -70,7 +70,14 @@ bool may_carry_extras(const DxfTag& t) {
   return t.code == 102 || t.code == 1001 || t.code == 284 || t.code == 347 || t.code == 430;
 }
 
-// Calls visit(record) for each record of a section's tags that holds a tag extras_of keeps, walking
+// An INSERT or POLYLINE and the ATTRIB, VERTEX and SEQEND records that follow it.
+bool is_sequence_record(std::string_view kind) {
+  return doc::iequals(kind, "INSERT") || doc::iequals(kind, "POLYLINE") || doc::iequals(kind, "ATTRIB") ||
+         doc::iequals(kind, "VERTEX") || doc::iequals(kind, "SEQEND");
+}
+
+// Calls visit(record) for each record of a section's tags that holds a tag extras_of keeps or is part
+// of a sequence, walking
 // the tags once without cutting the whole section into records.
 template <class Visit>
 void records_with_extras(TagSpan tags, Visit&& visit) {
@@ -79,6 +86,9 @@ void records_with_extras(TagSpan tags, Visit&& visit) {
   while (i < n) {
     std::size_t j = i + 1;
     bool carries = false;
+    const quill_dxf::DxfValue& kind = tags[i].value;
+    // Members of a sequence and their owners are always visited: the members' handles are kept.
+    if (kind.is_text()) carries = is_sequence_record(kind.str());
     for (; j < n && tags[j].code != 0; ++j) carries = carries || may_carry_extras(tags[j]);
     if (carries) {
       const quill_dxf::DxfValue& v = tags[i].value;
@@ -187,6 +197,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   // 6. Entity extras.
   bool indexed = false;
   auto next_entity = entity_by_handle.begin();
+  std::optional<doc::Handle> sequence_owner;
   auto extras_of_entity = [&](const DxfRecord& r) {
     if (!indexed) {
       index_entities();
@@ -202,8 +213,19 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (it == entity_by_handle.end() || it->first != number->value)
       it = std::lower_bound(entity_by_handle.begin(), entity_by_handle.end(),
                             std::pair<std::uint64_t, const doc::Entity*>{number->value, nullptr}, by_number);
-    if (it == entity_by_handle.end() || it->first != number->value) return;
+    if (it == entity_by_handle.end() || it->first != number->value) {
+      // A member of a converted sequence: its handle and extras stay for the next save.
+      bool member = doc::iequals(r.kind, "ATTRIB") || doc::iequals(r.kind, "VERTEX") || doc::iequals(r.kind, "SEQEND");
+      if (!sequence_owner || !member || number->value == 0) return;
+      raw.sequence_handles[*sequence_owner].push_back(*number);
+      doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, false, kept);
+      if (has_extras(x, true)) raw.entity_extras.emplace(*number, std::move(x));
+      if (doc::iequals(r.kind, "SEQEND")) sequence_owner.reset();
+      return;
+    }
     next_entity = std::next(it);
+    sequence_owner.reset();
+    if (doc::iequals(r.kind, "INSERT") || doc::iequals(r.kind, "POLYLINE")) sequence_owner = it->second->handle;
     bool unknown = std::holds_alternative<doc::Unknown>(it->second->kind);
     doc::KeptExtras x = extras_of(r.kind, r.tags, info, true, unknown, kept);
     doc::Handle h = it->second->handle;
@@ -212,7 +234,9 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
     if (has_extras(x, false)) raw.entity_extras.emplace(h, std::move(x));
   };
   for (const DxfRecord& r : blocks)
-    if (r.kind != "BLOCK" && r.kind != "ENDBLK" && std::ranges::any_of(r.tags, may_carry_extras)) extras_of_entity(r);
+    if (r.kind != "BLOCK" && r.kind != "ENDBLK" &&
+        (is_sequence_record(r.kind) || std::ranges::any_of(r.tags, may_carry_extras)))
+      extras_of_entity(r);
   if (const DxfSection* s = section_named(sections, "ENTITIES", false)) records_with_extras(s->tags, extras_of_entity);
   // 7. Entry extras.
   auto entry = [&](const DxfRecord& r, bool entity_mode) {
@@ -293,6 +317,7 @@ KeptBuild build(const std::vector<DxfSection>& sections, const std::vector<const
   }
   // 11, 13. Version and replacement.
   out.replaces = !raw.objects.empty() || !raw.root_entries.empty() || !raw.entity_extras.empty() ||
+                 !raw.sequence_handles.empty() ||
                  !raw.entry_extras.empty() || !raw.referenced_entries.empty() || !raw.classes.empty() ||
                  !raw.class_names.empty() || !raw.directory.empty() || !raw.acds_data.empty();
   bool any_before_version = !raw.objects.empty() || !raw.root_entries.empty() || !raw.entity_extras.empty() ||

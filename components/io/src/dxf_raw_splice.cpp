@@ -204,6 +204,9 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
   std::set<std::string> drawing_handles;
   for (const doc::EntityStore* s : drawing.stores)
     for (const doc::EntityPtr& e : *s) drawing_handles.insert(e->handle.to_hex());
+  // The attributes and vertices written under their input handles are referred to under them.
+  for (const auto& [owner, members] : raw.sequence_handles)
+    for (doc::Handle h : members) drawing_handles.insert(h.to_hex());
   for (const std::string& h : written_handles)
     if (drawing_handles.contains(h)) ctx.kept_as_is.insert(h);
   // 9. The new list: each written record merged with what the input kept for it.

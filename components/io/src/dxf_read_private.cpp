@@ -52,6 +52,13 @@ std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult&
   take_record(d, objects, "VELLMORE_LAYERSTATES", "layer states", d.layer_states, payload::read_layer_states, taken);
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);
+  // A refused annotation payload leaves the state as the sections gave it, and the record as it was.
+  if (const std::string* handle = entry_handle(objects, "VELLMORE_ANNOTATION"))
+    if (auto text = xrecord_text(objects, "VELLMORE_ANNOTATION"))
+      if (auto p = payload::read_annotation(*text)) {
+        payload::apply_annotation(d, *p);
+        taken.insert(*handle);
+      }
   return taken;
 }
 

@@ -114,9 +114,11 @@ std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version)
   std::vector<std::string> out;
   const std::string v(version.name());
   std::map<std::string, std::uint64_t> left_out, newer;
-  std::uint64_t true_colours = 0, transparent = 0;
+  std::uint64_t true_colours = 0, transparent = 0, undrawn_dimensions = 0;
   for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d))
     for (const doc::EntityPtr& e : *s) {
+      if (const auto* dim = doc::kind_as<doc::Dimension>(*e); dim && (!dim->block || !d.block(*dim->block)))
+        ++undrawn_dimensions;
       if (!dxf_write::writes_kind(e->kind)) ++left_out[doc::kind_name(e->kind)];
       true_colours += e->common.color.kind == doc::Color::Kind::True;
       transparent += e->common.transparency.kind != doc::Transparency::Kind::ByLayer;
@@ -134,6 +136,12 @@ std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version)
   for (const auto& [type, n] : newer)
     out.push_back("DXF " + v + ": " + std::to_string(n) + " " + type +
                   " records are kept in the file, but programs of this version do not read them.");
+  // The blocks that draw new dimensions come from the dimension graphics builder, which this build
+  // lacks: the file says so rather than pretending the dimensions are drawn.
+  if (undrawn_dimensions > 0)
+    out.push_back("DXF " + v + ": " + std::to_string(undrawn_dimensions) +
+                  " dimensions are written without the block that draws them (the dimension graphics builder is "
+                  "not available in this build); other programs draw them once they regenerate them.");
   if (version < DwgVersion::AC1018 && true_colours > 0)
     out.push_back("DXF " + v + ": " + std::to_string(true_colours) +
                   " true colours are kept in the file; programs of this version show the nearest index colour.");

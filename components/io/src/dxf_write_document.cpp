@@ -26,6 +26,8 @@ void start_handles(TagWriter& w, const doc::Drawing& d) {
     for (const doc::EntityPtr& e : *s) see(e->handle.value);
   for (const auto& [h, id] : d.raw->directory) see(h.value);
   for (const doc::KeptObject& o : d.raw->objects) see(o.handle.value);
+  for (const auto& [owner, members] : d.raw->sequence_handles)
+    for (doc::Handle h : members) see(h.value);
   w.next = std::max<std::uint64_t>(top, 1);
 }
 

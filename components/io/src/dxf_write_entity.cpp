@@ -37,7 +37,7 @@ std::map<std::string, std::string> kept_plot_styles(const doc::RawDxf& raw) {
 
 void write_sub_record_head(TagWriter& w, std::string_view type, doc::Handle owner, bool paper, std::string_view layer) {
   w.push_text(0, type);
-  w.push_text(5, w.alloc_handle());
+  w.push_text(5, w.sub_record_handle());
   w.push_handle(330, owner);
   w.push_text(100, "AcDbEntity");
   if (paper) w.push_int(67, 1);

@@ -1,6 +1,7 @@
 // The writer's own records (tables, table entries, block records, dictionaries, layouts, styles) get
 // back the handles they had in the input: what refers to them from outside the file stays valid, and
 // a save followed by an open changes no handle that did not have to.
+#include <map>
 #include <unordered_map>
 
 #include "io/dxf_raw_drawing.hpp"
@@ -44,13 +45,43 @@ std::unordered_map<std::uint64_t, std::uint64_t> reuse_input_handles(DxfTags& ta
     if (auto h = dxf_raw::record_info(t).handle)
       if (auto v = doc::Handle::parse_hex(*h)) taken.insert(v->value);
   }
-  for (const auto& [written, id] : dxf_raw::record_directory(lists[0], lists[1], lists[2])) {
+  // The writer's own handles start above every input handle, so a written handle and the input handle
+  // it takes never meet.
+  auto take = [&](std::string_view written, std::uint64_t input_handle) {
     auto from = doc::Handle::parse_hex(written);
-    auto to = input.find(id);
-    if (!from || to == input.end() || to->second == from->value || taken.contains(to->second)) continue;
-    // The writer's own handles start above every input handle, so the two sets never meet.
-    if (!rename.emplace(from->value, to->second).second) continue;
-    taken.insert(to->second);
+    if (!from || from->value == input_handle || input_handle == 0 || taken.contains(input_handle)) return;
+    if (rename.emplace(from->value, input_handle).second) taken.insert(input_handle);
+  };
+  dxf_raw::RecordDirectory written_dir = dxf_raw::record_directory(lists[0], lists[1], lists[2]);
+  for (const auto& [written, id] : written_dir)
+    if (auto to = input.find(id); to != input.end()) take(written, to->second);
+  // Extension dictionaries of table entries (the draw order of a block record, say), and the entries
+  // of those that the input's dictionary names alike.
+  std::unordered_map<std::string, quill_dxf::TagSpan> objects;
+  for (const quill_dxf::DxfRecord& r : lists[2])
+    if (auto h = dxf_raw::record_info(r.tags).handle) objects.emplace(*h, r.tags);
+  for (const quill_dxf::DxfRecord& r : lists[0]) {
+    dxf_raw::RecordInfo info = dxf_raw::record_info(r.tags);
+    if (!info.handle || !info.xdictionary) continue;
+    auto id = written_dir.find(*info.handle);
+    if (id == written_dir.end()) continue;
+    auto extras = d.raw->entry_extras.find(id->second);
+    if (extras == d.raw->entry_extras.end() || !extras->second.has_xdictionary) continue;
+    const doc::Handle kept = extras->second.xdictionary;
+    take(*info.xdictionary, kept.value);
+    auto written_dict = objects.find(*info.xdictionary);
+    if (written_dict == objects.end()) continue;
+    for (const doc::KeptObject& o : d.raw->objects) {
+      if (o.handle != kept) continue;
+      quill_dxf::DxfTags typed;
+      for (const doc::RawTag& t : o.tags) typed.push_back(dxf_raw::typed_tag(t));
+      std::map<std::string, std::string> kept_entries;
+      for (auto& [name, h] : dxf_raw::dictionary_entries(typed)) kept_entries.emplace(std::move(name), std::move(h));
+      for (const auto& [name, h] : dxf_raw::dictionary_entries(written_dict->second))
+        if (auto k = kept_entries.find(name); k != kept_entries.end())
+          if (auto v = doc::Handle::parse_hex(k->second)) take(h, v->value);
+      break;
+    }
   }
   if (rename.empty()) return rename;
   std::optional<std::size_t> seed_at = dxf_raw::find_handseed(tags);

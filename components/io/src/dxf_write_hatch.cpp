@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <unordered_set>
 
 #include "doc/hatch_catalog.hpp"
 #include "io/dxf_raw_drawing.hpp"
@@ -97,25 +96,15 @@ void write_gradient(TagWriter& w, const doc::Gradient& g) {
 }  // namespace
 
 void add_hatch_reactors(TagWriter& w, const doc::Drawing& d) {
-  dxf_raw::StoreWalk stores = dxf_raw::all_entity_stores(d);
-  // Most drawings have no associative hatch: then no set of every handle is made.
-  auto associative = [](const doc::EntityPtr& e) {
-    const auto* h = std::get_if<doc::Hatch>(&e->kind);
-    return h && h->associative;
-  };
-  if (std::ranges::none_of(stores, [&](const doc::EntityStore* s) { return std::ranges::any_of(*s, associative); }))
-    return;
-  std::unordered_set<std::uint64_t> present;
-  for (const doc::EntityStore* s : stores)
-    for (const doc::EntityPtr& e : *s) present.insert(e->handle.value);
-  for (const doc::EntityStore* s : stores)
+  for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d))
     for (const doc::EntityPtr& e : *s) {
       const auto* h = std::get_if<doc::Hatch>(&e->kind);
       if (!h || !h->associative) continue;
       std::string self = hex(e->handle.value);
       for (const doc::HatchLoop& loop : h->loops)
         for (doc::Handle src : loop.sources) {
-          if (!present.contains(src.value)) continue;
+          // A boundary is linked only within the hatch's own space or block, and never to itself.
+          if (src == e->handle || !s->contains(src)) continue;
           std::vector<std::string>& list = w.reactors[src.value];
           if (std::find(list.begin(), list.end(), self) == list.end()) list.push_back(self);
         }

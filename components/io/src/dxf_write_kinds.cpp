@@ -279,7 +279,12 @@ double angle_to_ocs(geom::Vec3 n, double a) {
 
 void write_entity(TagWriter& w, const doc::Drawing& drawing, const doc::Entity& e, std::string_view owner,
                   bool paper, const WriteContext& ctx) {
+  const auto& sequences = drawing.raw->sequence_handles;
+  auto kept = sequences.empty() ? sequences.end() : sequences.find(e.handle);
+  w.sequence = kept == sequences.end() ? nullptr : &kept->second;
+  w.sequence_at = 0;
   std::visit(Out{w, drawing, e, owner, paper, ctx}, e.kind);
+  w.sequence = nullptr;
 }
 
 bool writes_kind(const doc::EntityKind& kind) {

@@ -23,6 +23,7 @@ std::vector<PrivateRecord> private_records(TagWriter& w, const doc::Drawing& d) 
   add("VELLMORE_UCSNAME", header_text("UCSNAME"));
   add("VELLMORE_LAYERSTATES", payload::layer_state_record(d.layer_states));
   add("VELLMORE_PLOTSTYLES", payload::plot_style_record(d.plot_style_tables));
+  add("VELLMORE_ANNOTATION", payload::annotation_record(d));
   return out;
 }
 

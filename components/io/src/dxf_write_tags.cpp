@@ -72,6 +72,11 @@ void TagWriter::push_brace_group(std::string_view name, std::int32_t item_code, 
   push_text(102, "}");
 }
 
+std::string TagWriter::sub_record_handle() {
+  if (sequence && sequence_at < sequence->size()) return hex((*sequence)[sequence_at++].value);
+  return alloc_handle();
+}
+
 std::string TagWriter::alloc_handle() {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   for (std::size_t tries = 0; tries <= used.size(); ++tries) {

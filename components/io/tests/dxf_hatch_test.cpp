@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "dxf_entity_reading.hpp"
 #include "dxf_round_trip.hpp"
+#include "io/dxf_write_entities.hpp"
 
 using io::test::only;
 using io::test::read_records;
@@ -146,4 +148,29 @@ TEST(DxfHatch, AssociativeHatchesNameOnlyBoundariesPresent) {
     if (auto* x = std::get_if<doc::Hatch>(&e->kind)) got = x;
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->loops[0].sources, (std::vector<doc::Handle>{doc::Handle(0x100)}));
+}
+
+TEST(DxfHatch, BoundaryReactorsStayInTheHatchsSpace) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.layouts.push_back(doc::PaperLayout::new_("Sheet", 1));
+  d.model.insert(doc::Entity{doc::Handle(0x100), {}, doc::Circle{{0, 0, 0}, 1}});
+  d.model.insert(doc::Entity{doc::Handle(0x101), {}, doc::Circle{{5, 0, 0}, 1}});
+  d.layouts[0].entities.insert(doc::Entity{doc::Handle(0x102), {}, doc::Circle{{0, 0, 0}, 1}});
+  auto hatch = [](bool associative, std::vector<std::vector<doc::Handle>> loops) {
+    doc::Hatch h;
+    h.solid = true;
+    h.associative = associative;
+    for (auto& sources : loops) h.loops.push_back({{}, true, std::move(sources)});
+    return h;
+  };
+  // Two loops naming one circle, the hatch itself and a circle of the paper layout; a second hatch on
+  // the same circle; a hatch that is not associative.
+  d.model.insert(doc::Entity{doc::Handle(0x200), {},
+                             hatch(true, {{doc::Handle(0x100), doc::Handle(0x200)}, {doc::Handle(0x100), doc::Handle(0x102)}})});
+  d.model.insert(doc::Entity{doc::Handle(0x201), {}, hatch(true, {{doc::Handle(0x100)}})});
+  d.model.insert(doc::Entity{doc::Handle(0x202), {}, hatch(false, {{doc::Handle(0x101)}})});
+  io::dxf_write::TagWriter w;
+  io::dxf_write::add_hatch_reactors(w, d);
+  std::unordered_map<std::uint64_t, std::vector<std::string>> want{{0x100, {"200", "201"}}};
+  EXPECT_EQ(w.reactors, want);
 }

@@ -252,3 +252,17 @@ TEST(DxfWriteEntities, DimensionAssociationsComeBack) {
   EXPECT_EQ(index->value.as_int(), 2'147'483'647);
   EXPECT_TRUE(io::dxf_write::assoc_list({}).empty());
 }
+
+TEST(DxfWriteEntities, DimensionsWithoutTheirBlockAreNamedInTheNotices) {
+  doc::Dimension drawn, undrawn, lost;
+  drawn.block = "*D1";
+  lost.block = "*D9";  // names a block the drawing does not have
+  doc::Drawing d = drawing_with({make(0x300, drawn), make(0x301, undrawn), make(0x302, lost)});
+  auto block = std::make_shared<doc::Block>();
+  block->name = "*D1";
+  d.blocks["*D1"] = block;
+  std::vector<std::string> want{
+      "DXF AC1032: 2 dimensions are written without the block that draws them (the dimension graphics builder is "
+      "not available in this build); other programs draw them once they regenerate them."};
+  EXPECT_EQ(io::save_notices(d, DwgVersion::AC1032), want);
+}

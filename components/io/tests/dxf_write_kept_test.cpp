@@ -263,6 +263,8 @@ TEST(DxfWriteKept, ASecondSaveWritesEveryRecordUnderItsFirstHandle) {
   g.name = "PAIR";
   g.members = {doc::Handle(0x60)};
   d.groups.push_back(g);
+  // Out of handle order: model space gets a draw-order table in its block record's extension dictionary.
+  d.model.insert(line(0x70));
   d.model.insert(line(0x60));
   d.header.set_text("CMLEADERSTYLE", "Standard");  // as the reader's defaults have it
   std::string first = io::dxf_bytes(d, DwgVersion::AC1032, false);
@@ -300,4 +302,65 @@ TEST(DxfWriteKept, SeedAndCurrentNamesTravelInTheProgramsRecords) {
   EXPECT_EQ(*back->header.get("UCSNAME"), doc::HeaderValue("Front"));
   // The records are read into the drawing, not kept besides.
   for (const auto& o : back->raw->objects) EXPECT_NE(o.type_name, "XRECORD");
+}
+
+TEST(DxfWriteKept, AttributesAndVerticesKeepTheirHandlesAndWhatHangsOnThem) {
+  std::string text = io_test::dxf_file(
+      {{"HEADER", {{9, "$ACADVER"}, {1, "AC1018"}}},
+       {"TABLES", {{0, "TABLE"}, {2, "APPID"}, {5, "9"}, {0, "APPID"}, {5, "12"}, {2, "MYAPP"}, {70, "0"}, {0, "ENDTAB"}}},
+       {"BLOCKS",
+        {{0, "BLOCK"}, {5, "40"}, {8, "0"}, {2, "B"}, {70, "2"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "B"},
+         {0, "ATTDEF"}, {5, "41"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"}, {1, ""}, {3, "Date?"},
+         {2, "DATE"}, {70, "0"}, {0, "ENDBLK"}, {5, "42"}, {8, "0"}}},
+       {"ENTITIES",
+        {{0, "INSERT"}, {5, "50"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockReference"}, {66, "1"}, {2, "B"},
+         {10, "0"}, {20, "0"}, {30, "0"},
+         {0, "ATTRIB"}, {5, "51"}, {102, "{ACAD_XDICTIONARY"}, {360, "70"}, {102, "}"}, {330, "50"},
+         {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"},
+         {1, "21/04/2020"}, {100, "AcDbAttribute"}, {2, "DATE"}, {70, "0"}, {1001, "MYAPP"}, {1000, "mine"},
+         {0, "SEQEND"}, {5, "52"}, {330, "50"}, {100, "AcDbEntity"}, {8, "0"},
+         {0, "POLYLINE"}, {5, "60"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDb3dPolyline"}, {66, "1"}, {10, "0"},
+         {20, "0"}, {30, "0"}, {70, "8"},
+         {0, "VERTEX"}, {5, "61"}, {330, "60"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+         {100, "AcDb3dPolylineVertex"}, {10, "1"}, {20, "2"}, {30, "0"}, {70, "32"},
+         {0, "VERTEX"}, {5, "62"}, {330, "60"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+         {100, "AcDb3dPolylineVertex"}, {10, "3"}, {20, "4"}, {30, "0"}, {70, "32"},
+         {0, "SEQEND"}, {5, "63"}, {330, "60"}, {100, "AcDbEntity"}, {8, "0"}}},
+       {"OBJECTS",
+        {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "MYAPP_LINKS"}, {350, "80"},
+         // The attribute's field, in its extension dictionary.
+         {0, "DICTIONARY"}, {5, "70"}, {330, "51"}, {100, "AcDbDictionary"}, {280, "1"}, {3, "ACAD_FIELD"},
+         {360, "71"}, {0, "XRECORD"}, {5, "71"}, {330, "70"}, {100, "AcDbXrecord"}, {1, "field"},
+         // A record that points at the second vertex.
+         {0, "XRECORD"}, {5, "80"}, {330, "C"}, {100, "AcDbXrecord"}, {331, "62"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  std::string saved = io::dxf_bytes(*first, DwgVersion::AC1018, false);
+  auto tags = quill_dxf::read_tags(saved, quill_dxf::tag_limit());
+  ASSERT_TRUE(tags);
+  std::vector<std::string> members;
+  for (const std::string& r : records_of(*tags, "ENTITIES"))
+    if (r.starts_with("ATTRIB") || r.starts_with("VERTEX") || r.starts_with("SEQEND")) members.push_back(r);
+  EXPECT_EQ(members, (std::vector<std::string>{"ATTRIB:51", "SEQEND:52", "VERTEX:61", "VERTEX:62", "SEQEND:63"}));
+  // The attribute still owns its field and carries its extended data; the record still names the vertex.
+  std::map<std::string, std::vector<std::pair<int, std::string>>> by_handle;
+  for (const auto& s : quill_dxf::sections(*tags))
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      std::string h;
+      std::vector<std::pair<int, std::string>> body;
+      for (const auto& t : r.tags) {
+        if (t.code == 5 && h.empty()) h = t.value.to_text();
+        body.emplace_back(t.code, t.value.to_text());
+      }
+      by_handle[h] = body;
+    }
+  auto has = [&](const std::string& h, int code, const std::string& value) {
+    const auto& b = by_handle[h];
+    return std::find(b.begin(), b.end(), std::pair{code, value}) != b.end();
+  };
+  EXPECT_TRUE(has("51", 360, "70"));
+  EXPECT_TRUE(has("51", 1000, "mine"));
+  EXPECT_TRUE(has("70", 330, "51"));
+  EXPECT_TRUE(has("71", 1, "field"));
+  EXPECT_TRUE(has("80", 331, "62"));
 }

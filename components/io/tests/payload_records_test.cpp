@@ -2,6 +2,7 @@
 // limits of the readers and the round trip through a saved file.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "io/dxf_read.hpp"
@@ -139,4 +140,61 @@ TEST(PayloadRecords, DrawingKeepsItsStatesAndTablesThroughSaves) {
     EXPECT_TRUE(cleared->layer_states.empty());
     EXPECT_EQ(cleared->plot_style_tables.size(), 1u);
   }
+}
+
+TEST(PayloadRecords, AnnotationStateTravelsInItsRecord) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.header.set_text("CANNOSCALE", "1:1");
+  d.header.set("ANNOALLVISIBLE", doc::HeaderValue(std::int64_t{1}));
+  EXPECT_FALSE(io::payload::annotation_record(d)) << "the defaults make no record";
+  d.header.set_text("CANNOSCALE", "1:50");
+  d.header.set("ANNOALLVISIBLE", doc::HeaderValue(std::int64_t{0}));
+  auto tag = std::make_shared<doc::Block>();
+  tag->name = "Tag";
+  tag->annotative = true;
+  d.blocks["Tag"] = tag;
+  doc::Text text;
+  text.value = "Room";
+  text.height = 2.5;
+  doc::Entity note{doc::Handle(0x2F), {}, text};
+  note.common.anno_scales = {{"1:1", 1.0, 1.0}, {"1:50", 1.0, 50.0}};
+  d.model.insert(note);
+  for (bool binary : {false, true}) {
+    auto back = io::dxf_read::read_document(io::dxf_bytes(d, quill_dxf::DwgVersion::AC1032, binary));
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(*back->header.get("CANNOSCALE"), doc::HeaderValue("1:50"));
+    EXPECT_EQ(*back->header.get("ANNOALLVISIBLE"), doc::HeaderValue(std::int64_t{0}));
+    ASSERT_NE(back->block("Tag"), nullptr);
+    EXPECT_TRUE(back->block("Tag")->annotative);
+    doc::EntityPtr e = back->model.get(doc::Handle(0x2F));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->common.anno_scales, note.common.anno_scales);
+  }
+}
+
+TEST(PayloadRecords, AnnotationPayloadRulesOnReading) {
+  // Whole payloads refused.
+  for (std::string_view text : {R"({"version":2})", R"({"version":1,"version":1})", R"({"version":1} x)",
+                                R"({"version":1,"objects":[{"handle":"2F"}]})", R"({"cannoscale":"1:1"})"})
+    EXPECT_FALSE(io::payload::read_annotation(text)) << text;
+  doc::Drawing d = doc::Drawing::new_();
+  auto tag = std::make_shared<doc::Block>();
+  tag->name = "Tag";
+  d.blocks["Tag"] = tag;
+  doc::Text text;
+  d.model.insert(doc::Entity{doc::Handle(0x10), {}, text});
+  d.model.insert(doc::Entity{doc::Handle(0x11), {}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  auto p = io::payload::read_annotation(
+      R"({"version":1,"annoallvisible":5,"blocks":["TAG","Nothing"],"objects":[)"
+      R"({"handle":"10","scales":[{"name":"1:2","paperUnits":1,"drawingUnits":2},)"
+      R"({"name":"1:2","paperUnits":1,"drawingUnits":3},{"name":"bad","paperUnits":0,"drawingUnits":1},)"
+      R"({"name":"x","paperUnits":null,"drawingUnits":1},{"name":"2:1","paperUnits":2,"drawingUnits":1}]},)"
+      R"({"handle":"11","scales":[{"name":"1:1","paperUnits":1,"drawingUnits":1}]},{"handle":"zz","scales":[]}]})");
+  ASSERT_TRUE(p);
+  io::payload::apply_annotation(d, *p);
+  EXPECT_EQ(*d.header.get("ANNOALLVISIBLE"), doc::HeaderValue(std::int64_t{1}));
+  EXPECT_TRUE(d.block("Tag")->annotative);
+  std::vector<doc::AnnoScale> want{{"1:2", 1.0, 2.0}, {"2:1", 2.0, 1.0}};
+  EXPECT_EQ(d.model.get(doc::Handle(0x10))->common.anno_scales, want);
+  EXPECT_TRUE(d.model.get(doc::Handle(0x11))->common.anno_scales.empty()) << "a line takes no scales";
 }

@@ -61,6 +61,9 @@ struct RawDxf {
   // Every record handle of the input; these count as taken when a new handle is allocated.
   std::map<Handle, RecordIdentity> directory;
   bool all_classes_kept = false;
+  // Block reference or polyline -> the handles of its ATTRIB/VERTEX/SEQEND records, in file order:
+  // written again under them, what refers to those records (fields, associations) stays valid.
+  std::map<Handle, std::vector<Handle>> sequence_handles;
   friend bool operator==(const RawDxf&, const RawDxf&) = default;
 };
 

@@ -42,6 +42,11 @@ class TagWriter {
   void push_brace_group(std::string_view name, std::int32_t item_code, const std::vector<std::string>& items);
   // A handle no record of this write has, as upper-case hexadecimal text.
   std::string alloc_handle();
+  // The handles the input gave the ATTRIB/VERTEX/SEQEND records of the entity being written; its
+  // sub-records take them in order, then fresh ones.
+  const std::vector<doc::Handle>* sequence = nullptr;
+  std::size_t sequence_at = 0;
+  std::string sub_record_handle();
 };
 
 // Upper-case hexadecimal without leading zeros.
