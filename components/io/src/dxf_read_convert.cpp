@@ -10,6 +10,7 @@
 #include "io/dxf_read_dimension.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mleader.hpp"
 #include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_ocs.hpp"
 #include "io/dxf_read_viewport.hpp"
@@ -212,6 +213,10 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "IMAGE") e.kind = convert_image(tags);
   else if (type == "MLINE") e.kind = convert_mline(tags);
   else if (type == "VIEWPORT") e.kind = convert_viewport(tags, state);
+  else if (type == "MULTILEADER" || type == "MLEADER") {
+    auto h = tag_text(tags, 5);
+    e.kind = convert_mleader(tags, doc::Handle::parse_hex(h.value_or("")).value_or(doc::Handle(0)), state);
+  }
   else if (type == "DIMENSION") {
     doc::Dimension d = convert_dimension(tags, p);
     finish_dimension(tags, d, state);

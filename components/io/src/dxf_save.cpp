@@ -123,6 +123,8 @@ std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version)
       if (const auto* u = doc::kind_as<doc::Unknown>(*e))
         for (const TypeVersion& t : kNewerTypes)
           if (version < t.since && doc::iequals(doc::trim(u->dxf_type), t.type)) ++newer[std::string(t.type)];
+      // Multileaders are written as MULTILEADER records in every version, as the files that hold them do.
+      if (doc::kind_as<doc::MLeader>(*e) && version < DwgVersion::AC1021) ++newer["MULTILEADER"];
     }
   for (const doc::Layer& l : d.layers) {
     true_colours += l.color.kind == doc::Color::Kind::True;

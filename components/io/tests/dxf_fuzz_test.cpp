@@ -132,7 +132,7 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
                                           "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE",
-                                          "\nVIEWPORT"};
+                                          "\nVIEWPORT", "\nMULTILEADER"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -191,6 +191,9 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "0|VIEWPORT;5|4B;67|1;100|AcDbViewport;10|5;20|6;40|8;41|6;68|2;69|2;12|1.5;22|-2;16|1;26|-1;36|1;17|3;"
       "27|4;42|35;45|12;51|30;331|1A;90|81920;340|2F;1001|VELLMORE;1000|VPFROZEN;1002|{;1000|Ghost;1002|};"
       "1000|VPCOLORS;1002|{;1000|Walls;1000|blue;1000|Odd;1002|}",
+      "0|MULTILEADER;5|641;100|AcDbMLeader;300|CONTEXT_DATA{;10|0;20|0;30|0;290|1;304|a;12|1;22|1;13|1;23|0;"
+      "296|1;341|14;15|4;25|4;16|2;26|2;46|0.5;302|LEADER{;10|3;20|3;40|1;304|LEADER_LINE{;10|0;20|0;30|0;305|};"
+      "303|};301|};340|2B0;170|2;172|1;344|14;330|17;177|0;44|0;302|yes",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);
