@@ -254,8 +254,9 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       out.push_back(tags[r.start]);
       merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
     }
-    // A multileader names its style object (340).
-    follow_kept_plot_styles(ctx, out, written_at, r.type_text == "MULTILEADER" ? 340 : 390);
+    // A multileader names its style object in 340, a table in 342.
+    follow_kept_plot_styles(ctx, out, written_at,
+                            r.type_text == "MULTILEADER" ? 340 : r.type_text == "ACAD_TABLE" ? 342 : 390);
     if (!taken_over) continue;
     // The entries of the kept dictionary that the written one lacks, pointing at the kept objects.
     quill_dxf::DxfTags typed;

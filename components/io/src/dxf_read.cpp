@@ -13,6 +13,7 @@
 #include "io/dxf_read_layouts.hpp"
 #include "io/dxf_read_mleader.hpp"
 #include "io/dxf_read_objects.hpp"
+#include "io/dxf_read_table.hpp"
 #include "io/dxf_read_placement.hpp"
 #include "io/dxf_read_plot_styles.hpp"
 #include "io/dxf_read_tables.hpp"
@@ -267,6 +268,7 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   attach_image_defs(sections, d);
   read_mline_styles(sections, d);
   finish_mleaders(sections, ctx, d);
+  finish_tables(sections, ctx, d);
   std::set<std::string> taken_records = read_private_records(d, objects);
   // Still to come here as their readers are written: the program's other private records and the
   // clips of block references.

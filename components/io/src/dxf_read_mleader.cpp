@@ -274,17 +274,16 @@ doc::MLeader convert_mleader(TagSpan tags, doc::Handle handle, DxfReadState& sta
   return m;
 }
 
-void finish_mleaders(const std::vector<quill_dxf::DxfSection>& sections, const DxfReadState& state, doc::Drawing& d) {
-  if (state.mleader_refs.empty()) return;
-  // Style object handle -> the name its dictionary entry gives it.
-  std::unordered_set<std::string> style_objects;
-  std::unordered_map<std::string, std::string> style_names;
+std::unordered_map<std::string, std::string> object_names(const std::vector<quill_dxf::DxfSection>& sections,
+                                                          std::string_view type) {
+  std::unordered_set<std::string> objects;
+  std::unordered_map<std::string, std::string> names;
   for (const auto& s : sections) {
     if (s.name != "OBJECTS") continue;
     auto records = quill_dxf::records(s.tags);
     for (const auto& rec : records)
-      if (rec.kind == "MLEADERSTYLE")
-        if (auto h = tag_text(rec.tags, 5)) style_objects.insert(upper_handle(*h));
+      if (rec.kind == type)
+        if (auto h = tag_text(rec.tags, 5)) objects.insert(upper_handle(*h));
     for (const auto& rec : records) {
       if (rec.kind != "DICTIONARY") continue;
       std::optional<std::string> name;
@@ -292,12 +291,18 @@ void finish_mleaders(const std::vector<quill_dxf::DxfSection>& sections, const D
         if (t.code == 3) name = t.value.to_text();
         else if ((t.code == 350 || t.code == 360) && name) {
           std::string h = upper_handle(t.value.to_text());
-          if (style_objects.contains(h)) style_names.emplace(h, *name);
+          if (objects.contains(h)) names.emplace(h, *name);
           name.reset();
         }
       }
     }
   }
+  return names;
+}
+
+void finish_mleaders(const std::vector<quill_dxf::DxfSection>& sections, const DxfReadState& state, doc::Drawing& d) {
+  if (state.mleader_refs.empty()) return;
+  const auto style_names = object_names(sections, "MLEADERSTYLE");
   // Attribute definition handle -> tag, over the block definitions.
   std::unordered_map<std::uint64_t, std::string> attdef_tags;
   bool any_attribs = false;
@@ -308,32 +313,20 @@ void finish_mleaders(const std::vector<quill_dxf::DxfSection>& sections, const D
         if (const auto* a = doc::kind_as<doc::Attrib>(*e)) attdef_tags.emplace(e->handle.value, a->tag);
   std::unordered_map<std::uint64_t, const MLeaderRef*> refs;
   for (const MLeaderRef& ref : state.mleader_refs) refs.emplace(ref.entity.value, &ref);
-  auto finish = [&](doc::EntityStore& store) {
-    std::vector<doc::EntityPtr> changed;
-    for (const doc::EntityPtr& e : store) {
-      if (!doc::kind_as<doc::MLeader>(*e)) continue;
-      auto it = refs.find(e->handle.value);
-      if (it == refs.end()) continue;
-      doc::Entity copy = *e;
-      auto& m = std::get<doc::MLeader>(copy.kind);
-      if (it->second->style_handle)
-        if (auto n = style_names.find(*it->second->style_handle); n != style_names.end()) m.style = n->second;
-      if (m.block)
-        for (const auto& [h, text] : it->second->attribs) {
-          auto handle = doc::Handle::parse_hex(h);
-          auto tag = handle ? attdef_tags.find(handle->value) : attdef_tags.end();
-          if (tag == attdef_tags.end()) continue;
-          doc::Attrib a;
-          a.tag = tag->second;
-          a.text.value = text;
-          m.block->attribs.push_back(std::move(a));
-        }
-      if (!(copy == *e)) changed.push_back(doc::make_entity(std::move(copy)));
+  change_read_entities<doc::MLeader>(d, refs, [&](doc::MLeader& m, const MLeaderRef* ref) {
+    if (ref->style_handle)
+      if (auto n = style_names.find(*ref->style_handle); n != style_names.end()) m.style = n->second;
+    if (!m.block) return;
+    for (const auto& [h, text] : ref->attribs) {
+      auto handle = doc::Handle::parse_hex(h);
+      auto tag = handle ? attdef_tags.find(handle->value) : attdef_tags.end();
+      if (tag == attdef_tags.end()) continue;
+      doc::Attrib a;
+      a.tag = tag->second;
+      a.text.value = text;
+      m.block->attribs.push_back(std::move(a));
     }
-    for (auto& e : changed) store.replace(std::move(e));
-  };
-  finish(d.model);
-  for (auto& l : d.layouts) finish(l.entities);
+  });
 }
 
 }  // namespace io::dxf_read

@@ -1,6 +1,7 @@
 // Saving drawings to files: DXF text or binary of a version, DWG through the bridge, and the
 // replace-by-rename write that never leaves a half-written target.
 #include "io/dxf_save.hpp"
+#include "io/dxf_write_table.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -118,6 +119,8 @@ std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version)
   for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d))
     for (const doc::EntityPtr& e : *s) {
       if (!dxf_write::writes_kind(e->kind)) ++left_out[doc::kind_name(e->kind)];
+      // A table is written as a reference to its graphics block; one without a block is left out.
+      if (const auto* t = doc::kind_as<doc::Table>(*e); t && !dxf_write::table_has_block(d, *t)) ++left_out["table"];
       true_colours += e->common.color.kind == doc::Color::Kind::True;
       transparent += e->common.transparency.kind != doc::Transparency::Kind::ByLayer;
       if (const auto* u = doc::kind_as<doc::Unknown>(*e))

@@ -6,6 +6,7 @@
 #include "io/dxf_write.hpp"
 #include "io/dxf_write_entities.hpp"
 #include "io/dxf_write_mleader.hpp"
+#include "io/dxf_write_table.hpp"
 #include "io/dxf_write_text.hpp"
 #include "io/dxf_write_viewport.hpp"
 
@@ -245,6 +246,7 @@ struct Out {
   }
   void operator()(const doc::Viewport& vp) { write_viewport(w, d, e, vp, owner, paper, ctx); }
   void operator()(const doc::MLeader& m) { write_mleader(w, d, e, m, owner, paper, ctx); }
+  void operator()(const doc::Table& t) { write_table(w, d, e, t, owner, paper, ctx); }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -302,6 +304,7 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
                                     [](const doc::Image&) { return true; }, [](const doc::MLine&) { return true; },
                                     [](const doc::Viewport&) { return true; }, [](const doc::MLeader&) { return true; },
+                                    [](const doc::Table&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

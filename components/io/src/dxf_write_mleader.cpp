@@ -123,10 +123,7 @@ void attribute_values(TagWriter& b, const doc::Drawing& d, const doc::Insert& in
 
 MLeaderRefs resolve(const doc::MLeader& m, const WriteContext& ctx) {
   MLeaderRefs r;
-  const auto& styles = ctx.mleader_styles;
-  auto it = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return doc::iequals(s.first, m.style); });
-  if (it != styles.end()) r.style_handle = it->second;
-  else if (!styles.empty()) r.style_handle = styles.front().second;
+  r.style_handle = style_handle_by_name(ctx.mleader_styles, m.style);
   if (m.text)
     if (auto t = ctx.text_style_handles.find(doc::ascii_upper(m.text->style)); t != ctx.text_style_handles.end())
       r.text_style_handle = t->second;
@@ -138,11 +135,17 @@ MLeaderRefs resolve(const doc::MLeader& m, const WriteContext& ctx) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> kept_mleader_styles(const doc::RawDxf& raw) {
+std::string style_handle_by_name(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name) {
+  auto it = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return doc::iequals(s.first, name); });
+  if (it != styles.end()) return it->second;
+  return styles.empty() ? std::string("0") : styles.front().second;
+}
+
+std::vector<std::pair<std::string, std::string>> kept_named_objects(const doc::RawDxf& raw, std::string_view type) {
   std::vector<std::pair<std::string, std::string>> out;
   std::unordered_set<std::string> styles;
   for (const doc::KeptObject& o : raw.objects)
-    if (o.type_name == "MLEADERSTYLE") styles.insert(o.handle.to_hex());
+    if (o.type_name == type) styles.insert(o.handle.to_hex());
   if (styles.empty()) return out;
   std::unordered_map<std::string, std::string> names;
   for (const doc::KeptObject& o : raw.objects) {
@@ -159,7 +162,7 @@ std::vector<std::pair<std::string, std::string>> kept_mleader_styles(const doc::
     }
   }
   for (const doc::KeptObject& o : raw.objects)
-    if (o.type_name == "MLEADERSTYLE")
+    if (o.type_name == type)
       if (auto it = names.find(o.handle.to_hex()); it != names.end()) out.emplace_back(it->second, it->first);
   return out;
 }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "doc/drawing.hpp"
+#include "doc/store.hpp"
 #include "doc/entity_kinds.hpp"
 #include "io/dxf_read_state.hpp"
 #include "quill_dxf/sections.hpp"
@@ -48,6 +51,30 @@ MLeaderRecord read_mleader_record(quill_dxf::TagSpan tags);
 // is no content). Records the style handle and the attribute texts in the state's multileader
 // references, and the content's block among the referenced blocks.
 doc::MLeader convert_mleader(quill_dxf::TagSpan tags, doc::Handle handle, DxfReadState& state);
+
+// Each entity of kind T in model space and the paper layouts whose handle `by_handle` maps is handed,
+// as a copy, to change(T&, mapped value); copies that differ replace the entities.
+template <class T, class Map, class Change>
+void change_read_entities(doc::Drawing& d, const Map& by_handle, Change change) {
+  auto in_store = [&](doc::EntityStore& store) {
+    std::vector<doc::EntityPtr> changed;
+    for (const doc::EntityPtr& e : store) {
+      if (!doc::kind_as<T>(*e)) continue;
+      auto it = by_handle.find(e->handle.value);
+      if (it == by_handle.end()) continue;
+      doc::Entity copy = *e;
+      change(std::get<T>(copy.kind), it->second);
+      if (!(copy == *e)) changed.push_back(doc::make_entity(std::move(copy)));
+    }
+    for (auto& e : changed) store.replace(std::move(e));
+  };
+  in_store(d.model);
+  for (auto& l : d.layouts) in_store(l.entities);
+}
+
+// Handle (upper case) -> dictionary entry name of every OBJECTS record of the type.
+std::unordered_map<std::string, std::string> object_names(const std::vector<quill_dxf::DxfSection>& sections,
+                                                          std::string_view type);
 
 // Once the whole file is read: each multileader takes the name of its style object, and its block
 // content the attribute values the record paired with the block's attribute definitions.

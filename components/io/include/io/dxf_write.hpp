@@ -66,6 +66,7 @@ struct WriteContext {
   // The multileader styles kept from the input: (name, handle in the input), which the splice follows
   // to the handle each is written under.
   std::vector<std::pair<std::string, std::string>> mleader_styles;
+  std::vector<std::pair<std::string, std::string>> table_styles;
 };
 
 // The plot-style names of the kept ACAD_PLOTSTYLENAME dictionary, upper-cased, with their handles.

@@ -22,9 +22,11 @@ struct MLeaderRefs {
   std::optional<std::string> block_handle;
 };
 
-// The multileader styles the drawing kept from its file: (dictionary entry name, object handle), in
-// the order of the objects.
-std::vector<std::pair<std::string, std::string>> kept_mleader_styles(const doc::RawDxf& raw);
+// The objects of the type that the drawing kept from its file: (dictionary entry name, object handle),
+// in the order of the objects.
+std::vector<std::pair<std::string, std::string>> kept_named_objects(const doc::RawDxf& raw, std::string_view type);
+// The first pair whose name matches (ASCII case ignored), else the first pair, else "0".
+std::string style_handle_by_name(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
 
 // Everything of a MULTILEADER record after its common header.
 quill_dxf::DxfTags mleader_body(const doc::Drawing& d, const doc::MLeader& m, const MLeaderRefs& refs);
