@@ -109,7 +109,7 @@ std::vector<std::size_t> kept_object_indexes(const std::vector<quill_dxf::DxfSec
     for (const auto& rec : quill_dxf::records(s.tags)) {
       bool root = index == 0 && (rec.kind == "DICTIONARY" || rec.kind == "ACDBDICTIONARYWDFLT");
       bool taken = false;
-      if (!taken_over.empty() && rec.kind == "XRECORD")
+      if (!taken_over.empty() && (rec.kind == "XRECORD" || rec.kind == "GROUP"))
         if (const DxfTag* h = first_tag(rec.tags, 5)) taken = taken_over.contains(doc::ascii_upper(h->value.to_text()));
       if (!root && !taken && rec.kind != "LAYOUT" && rec.kind != "SORTENTSTABLE") out.push_back(index);
       ++index;

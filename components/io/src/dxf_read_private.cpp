@@ -1,4 +1,6 @@
-// The program's own records that the drawing model holds: named layer states and stored plot-style tables.
+// The records of the OBJECTS section that the drawing model holds: the program's named layer states and
+// stored plot-style tables, and the named groups.
+#include "io/dxf_read_groups.hpp"
 #include "io/dxf_read_objects.hpp"
 #include "io/payload_records.hpp"
 
@@ -34,6 +36,7 @@ std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult&
   take_record(d, objects, "VELLMORE_LAYERSTATES", "layer states", d.layer_states, payload::read_layer_states, taken);
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);
+  read_groups(d, objects, taken);
   return taken;
 }
 
