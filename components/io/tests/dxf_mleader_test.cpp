@@ -227,3 +227,25 @@ TEST(DxfMLeader, DrawingReadAndWrittenBack) {
             (std::vector<std::string>{
                 "DXF AC1018: 2 MULTILEADER records are kept in the file, but programs of this version do not read them."}));
 }
+
+TEST(DxfMLeader, StyleNamedInsideABlockDefinition) {
+  const io_test::Pairs blocks = {
+      {0, "BLOCK"}, {5, "20"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "B"},
+      {0, "MULTILEADER"}, {5, "21"}, {8, "0"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {10, "1"}, {20, "1"},
+      {30, "0"}, {301, "}"}, {340, "2AF"},
+      {0, "ENDBLK"}, {5, "22"}, {8, "0"}};
+  const io_test::Pairs objects = {
+      {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_MLEADERSTYLE"}, {350, "2AE"},
+      {0, "DICTIONARY"}, {5, "2AE"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "Callout"}, {350, "2AF"},
+      {0, "MLEADERSTYLE"}, {5, "2AF"}, {330, "2AE"}, {100, "AcDbMLeaderStyle"}, {3, "Callout"}};
+  auto d = io::dxf_read::read_document(io_test::dxf_file({{"BLOCKS", blocks}, {"OBJECTS", objects}}));
+  ASSERT_TRUE(d.has_value());
+  auto style_in = [](const doc::Drawing& x) {
+    auto b = x.block("B");
+    return b && b->entities.size() == 1 ? std::get<doc::MLeader>((*b->entities.begin())->kind).style : std::string();
+  };
+  EXPECT_EQ(style_in(*d), "Callout");
+  auto back = io::dxf_read::read_document(io::dxf_bytes(*d, quill_dxf::DwgVersion::AC1032, false));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(style_in(*back), "Callout");
+}

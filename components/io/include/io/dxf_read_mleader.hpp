@@ -2,6 +2,7 @@
 // MULTILEADER (and MLEADER) records: the group codes with their nested context, leader and leader-line
 // groups, the multileader they make, and the names resolved through the file's handles.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ MLeaderRecord read_mleader_record(quill_dxf::TagSpan tags);
 // references, and the content's block among the referenced blocks.
 doc::MLeader convert_mleader(quill_dxf::TagSpan tags, doc::Handle handle, DxfReadState& state);
 
-// Each entity of kind T in model space and the paper layouts whose handle `by_handle` maps is handed,
-// as a copy, to change(T&, mapped value); copies that differ replace the entities.
+// Each entity of kind T in model space, the paper layouts and the block definitions whose handle
+// `by_handle` maps is handed, as a copy, to change(T&, mapped value); copies that differ replace the
+// entities.
 template <class T, class Map, class Change>
 void change_read_entities(doc::Drawing& d, const Map& by_handle, Change change) {
   auto in_store = [&](doc::EntityStore& store) {
@@ -70,6 +72,14 @@ void change_read_entities(doc::Drawing& d, const Map& by_handle, Change change) 
   };
   in_store(d.model);
   for (auto& l : d.layouts) in_store(l.entities);
+  for (auto& [name, block] : d.blocks) {
+    bool any = false;
+    for (const doc::EntityPtr& e : block->entities) any = any || (doc::kind_as<T>(*e) && by_handle.contains(e->handle.value));
+    if (!any) continue;
+    auto copy = std::make_shared<doc::Block>(*block);
+    in_store(copy->entities);
+    block = std::move(copy);
+  }
 }
 
 // Handle (upper case) -> dictionary entry name of every OBJECTS record of the type.
