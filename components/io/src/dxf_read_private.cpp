@@ -2,6 +2,7 @@
 // stored plot-style tables, and the named groups.
 #include "io/dxf_read_groups.hpp"
 #include "io/dxf_read_objects.hpp"
+#include "io/payload_annotation.hpp"
 #include "io/payload_records.hpp"
 
 namespace io::dxf_read {
@@ -37,6 +38,17 @@ std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult&
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);
   read_groups(d, objects, taken);
+  // Annotation scales name entities and blocks: read once those are in place.
+  if (const std::string* handle = entry_handle(objects, "VELLMORE_ANNOTATION"))
+    if (auto text = xrecord_text(objects, "VELLMORE_ANNOTATION")) {
+      if (auto payload = payload::read_annotation(*text)) {
+        payload::apply_annotation(d, *payload);
+        taken.insert(*handle);
+      } else {
+        d.notes.push_back("DXF: the annotation scales stored in record VELLMORE_ANNOTATION cannot be read; the record "
+                          "is kept as it was.");
+      }
+    }
   return taken;
 }
 

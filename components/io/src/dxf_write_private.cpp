@@ -1,5 +1,6 @@
 // The program's own records: data the drawing holds that DXF has no record for, kept as JSON texts.
 #include "io/dxf_write_doc.hpp"
+#include "io/payload_annotation.hpp"
 #include "io/payload_records.hpp"
 
 namespace io::dxf_write {
@@ -11,6 +12,7 @@ std::vector<PrivateRecord> private_records(TagWriter& w, const doc::Drawing& d) 
   };
   add("VELLMORE_LAYERSTATES", payload::layer_state_record(d.layer_states));
   add("VELLMORE_PLOTSTYLES", payload::plot_style_record(d.plot_style_tables));
+  add("VELLMORE_ANNOTATION", payload::annotation_record(d));
   return out;
 }
 

@@ -2,11 +2,8 @@
 // member drops the whole payload) and laid over the table within fixed limits.
 #include "io/table_extras.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <set>
-
 #include "doc/text_util.hpp"
+#include "json_strict.hpp"
 
 namespace io::payload {
 
@@ -170,17 +167,9 @@ std::vector<std::string> table_extras(const doc::Table& t) {
 
 std::optional<TableExtras> read_table_extras(std::string_view text) {
   if (text.size() > kMaxTableExtrasText) return std::nullopt;
-  std::vector<std::set<std::string>> keys;
-  bool repeated = false;
-  auto check = [&](int, Json::parse_event_t ev, Json& parsed) {
-    if (ev == Json::parse_event_t::object_start) keys.emplace_back();
-    else if (ev == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    else if (ev == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-      repeated = true;
-    return true;
-  };
-  Json j = Json::parse(text.begin(), text.end(), check, false);
-  if (j.is_discarded() || repeated) return std::nullopt;
+  auto parsed = parse_unique_keys(text);
+  if (!parsed) return std::nullopt;
+  const Json& j = *parsed;
   try {
     return read_object(j);
   } catch (const Bad&) {
