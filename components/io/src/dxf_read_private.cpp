@@ -1,5 +1,6 @@
 // The records of the OBJECTS section that the drawing model holds: the program's named layer states and
 // stored plot-style tables, and the named groups.
+#include "io/dxf_read_dimassoc.hpp"
 #include "io/dxf_read_groups.hpp"
 #include "io/dxf_read_objects.hpp"
 #include "io/payload_annotation.hpp"
@@ -38,6 +39,8 @@ std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult&
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);
   read_groups(d, objects, taken);
+  // Dimensions without the program's association list follow the geometry their DIMASSOC objects name.
+  for (const auto& tags : objects.dim_assocs) apply_dim_assoc_object(d, tags);
   // Annotation scales name entities and blocks: read once those are in place.
   if (const std::string* handle = entry_handle(objects, "VELLMORE_ANNOTATION"))
     if (auto text = xrecord_text(objects, "VELLMORE_ANNOTATION")) {
