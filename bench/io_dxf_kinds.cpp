@@ -104,16 +104,7 @@ void record(std::string& s, std::uint64_t i, std::uint64_t& h) {
 }
 
 const std::string& drawing() {
-  static const std::string text = [] {
-    constexpr std::size_t kBytes = 10u << 20;
-    std::string s;
-    s.reserve(kBytes + (1u << 16));
-    s += "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
-    std::uint64_t h = 0x100;
-    for (std::uint64_t i = 0; s.size() < kBytes; ++i) record(s, i, h);
-    s += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
-    return s;
-  }();
+  static const std::string text = bench_dxf::generated_drawing(record);
   return text;
 }
 
@@ -122,18 +113,7 @@ void BM_ConvertKinds(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertKinds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WriteKinds(benchmark::State& state) {
-  auto d = io::dxf_read::read_document(drawing());
-  if (!d) return state.SkipWithError("read failed");
-  std::size_t written = 0;
-  for (auto _ : state) {
-    std::string out = io::dxf_bytes(*d, quill_dxf::DwgVersion::AC1032, false);
-    written = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
-  state.counters["entities"] = static_cast<double>(d->model.size());
-}
+void BM_WriteKinds(benchmark::State& state) { bench_dxf::write_drawing(state, drawing()); }
 BENCHMARK(BM_WriteKinds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -40,15 +40,16 @@ std::string block_name(TagSpan tags) {
 }
 
 // A plot-style reference (390) of a written record that names a kept placeholder object follows it to
-// the handle it is written under; one whose placeholder is not written again is left out.
-void follow_kept_plot_styles(const RemapContext& ctx, DxfTags& out, std::size_t from) {
+// the handle it is written under; one whose placeholder is not written again is left out. So does the
+// style reference (`style_code`) of a written record whose style object is kept.
+void follow_kept_plot_styles(const RemapContext& ctx, DxfTags& out, std::size_t from, std::int32_t style_code = 390) {
   if (ctx.kept_object_handles.empty()) return;
   for (std::size_t i = from; i < out.size(); ++i) {
-    if (out[i].code != 390) continue;
+    if (out[i].code != 390 && out[i].code != style_code) continue;
     std::string h = normalize_handle(out[i].value.to_text());
     if (!ctx.kept_object_handles.contains(h)) continue;
     if (auto to = remap_handle(ctx, h); to && *to != "0") {
-      out[i] = DxfTag::text(390, *to);
+      out[i] = DxfTag::text(out[i].code, *to);
     } else {
       out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
@@ -256,7 +257,9 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       out.push_back(tags[r.start]);
       merge_record_extras(ctx, r, t, found ? &found->get() : nullptr, nullptr, root, out);
     }
-    follow_kept_plot_styles(ctx, out, written_at);
+    // A multileader names its style object in 340, a table in 342.
+    follow_kept_plot_styles(ctx, out, written_at,
+                            r.type_text == "MULTILEADER" ? 340 : r.type_text == "ACAD_TABLE" ? 342 : 390);
     if (!taken_over) continue;
     // The entries of the kept dictionary that the written one lacks, pointing at the kept objects.
     quill_dxf::DxfTags typed;

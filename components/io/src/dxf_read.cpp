@@ -13,7 +13,9 @@
 #include "io/dxf_read_image.hpp"
 #include "io/dxf_read_mline.hpp"
 #include "io/dxf_read_layouts.hpp"
+#include "io/dxf_read_mleader.hpp"
 #include "io/dxf_read_objects.hpp"
+#include "io/dxf_read_table.hpp"
 #include "io/dxf_read_placement.hpp"
 #include "io/dxf_read_plot_styles.hpp"
 #include "io/dxf_read_tables.hpp"
@@ -112,7 +114,7 @@ std::vector<std::size_t> kept_object_indexes(const std::vector<quill_dxf::DxfSec
     for (const auto& rec : quill_dxf::records(s.tags)) {
       bool root = index == 0 && (rec.kind == "DICTIONARY" || rec.kind == "ACDBDICTIONARYWDFLT");
       bool taken = false;
-      if (!taken_over.empty() && rec.kind == "XRECORD")
+      if (!taken_over.empty() && (rec.kind == "XRECORD" || rec.kind == "GROUP"))
         if (const DxfTag* h = first_tag(rec.tags, 5)) taken = taken_over.contains(doc::ascii_upper(h->value.to_text()));
       if (!root && !taken && rec.kind != "LAYOUT" && rec.kind != "SORTENTSTABLE") out.push_back(index);
       ++index;
@@ -281,6 +283,8 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
 
   attach_image_defs(sections, d);
   read_mline_styles(sections, d);
+  finish_mleaders(sections, ctx, d);
+  finish_tables(sections, ctx, d);
   std::set<std::string> taken_records = read_private_records(d, objects);
   // Still to come here as their readers are written: the program's other private records and the
   // clips of block references.

@@ -10,7 +10,9 @@
 #include "io/dxf_read_dimension.hpp"
 #include "io/dxf_read_entities.hpp"
 #include "io/dxf_read_image.hpp"
+#include "io/dxf_read_mleader.hpp"
 #include "io/dxf_read_mline.hpp"
+#include "io/dxf_read_table.hpp"
 #include "io/dxf_read_ocs.hpp"
 #include "io/dxf_read_viewport.hpp"
 #include "io/dxf_tags_read.hpp"
@@ -175,7 +177,6 @@ doc::Attrib convert_attdef(TagSpan tags, const doc::Common& props) {
 
 std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tags, std::uint64_t& cell_budget,
                                               DxfReadState& state) {
-  (void)cell_budget;
   if (type == "VIEWPORT" && is_paper_view(tags)) return std::nullopt;
   ConvertedEntity e{read_entity_props(tags), doc::Unknown{}};
   const doc::Common& p = e.props;
@@ -212,6 +213,14 @@ std::optional<ConvertedEntity> convert_entity(std::string_view type, TagSpan tag
   else if (type == "IMAGE") e.kind = convert_image(tags);
   else if (type == "MLINE") e.kind = convert_mline(tags);
   else if (type == "VIEWPORT") e.kind = convert_viewport(tags, state);
+  else if (type == "ACAD_TABLE") {
+    auto h = tag_text(tags, 5);
+    e.kind = convert_table(tags, doc::Handle::parse_hex(h.value_or("")).value_or(doc::Handle(0)), cell_budget, state);
+  }
+  else if (type == "MULTILEADER" || type == "MLEADER") {
+    auto h = tag_text(tags, 5);
+    e.kind = convert_mleader(tags, doc::Handle::parse_hex(h.value_or("")).value_or(doc::Handle(0)), state);
+  }
   else if (type == "DIMENSION") {
     doc::Dimension d = convert_dimension(tags, p);
     finish_dimension(tags, d, state);

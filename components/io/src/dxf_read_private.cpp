@@ -1,6 +1,9 @@
-// The program's own records that the drawing model holds: the handle seed, the current multileader style
-// and UCS names, named layer states and stored plot-style tables.
+// The records of the OBJECTS section that the drawing model holds: the handle seed, the current multileader
+// style and UCS names, named layer states, stored plot-style tables, annotation scales and the named groups.
+#include "io/dxf_read_dimassoc.hpp"
+#include "io/dxf_read_groups.hpp"
 #include "io/dxf_read_objects.hpp"
+#include "io/payload_annotation.hpp"
 #include "io/payload_records.hpp"
 
 #include "doc/text_util.hpp"
@@ -52,13 +55,20 @@ std::set<std::string> read_private_records(doc::Drawing& d, const ObjectsResult&
   take_record(d, objects, "VELLMORE_LAYERSTATES", "layer states", d.layer_states, payload::read_layer_states, taken);
   take_record(d, objects, "VELLMORE_PLOTSTYLES", "plot-style tables", d.plot_style_tables, payload::read_plot_styles,
               taken);
-  // A refused annotation payload leaves the state as the sections gave it, and the record as it was.
+  read_groups(d, objects, taken);
+  // Dimensions without the program's association list follow the geometry their DIMASSOC objects name.
+  for (const auto& tags : objects.dim_assocs) apply_dim_assoc_object(d, tags);
+  // Annotation scales name entities and blocks: read once those are in place.
   if (const std::string* handle = entry_handle(objects, "VELLMORE_ANNOTATION"))
-    if (auto text = xrecord_text(objects, "VELLMORE_ANNOTATION"))
-      if (auto p = payload::read_annotation(*text)) {
-        payload::apply_annotation(d, *p);
+    if (auto text = xrecord_text(objects, "VELLMORE_ANNOTATION")) {
+      if (auto payload = payload::read_annotation(*text)) {
+        payload::apply_annotation(d, *payload);
         taken.insert(*handle);
+      } else {
+        d.notes.push_back("DXF: the annotation scales stored in record VELLMORE_ANNOTATION cannot be read; the record "
+                          "is kept as it was.");
       }
+    }
   return taken;
 }
 

@@ -1,6 +1,7 @@
 // Saving drawings to files: DXF text or binary of a version, DWG through the bridge, and the
 // replace-by-rename write that never leaves a half-written target.
 #include "io/dxf_save.hpp"
+#include "io/dxf_write_table.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,11 +121,15 @@ std::vector<std::string> save_notices(const doc::Drawing& d, DwgVersion version)
       if (const auto* dim = doc::kind_as<doc::Dimension>(*e); dim && (!dim->block || !d.block(*dim->block)))
         ++undrawn_dimensions;
       if (!dxf_write::writes_kind(e->kind)) ++left_out[doc::kind_name(e->kind)];
+      // A table is written as a reference to its graphics block; one without a block is left out.
+      if (const auto* t = doc::kind_as<doc::Table>(*e); t && !dxf_write::table_has_block(d, *t)) ++left_out["table"];
       true_colours += e->common.color.kind == doc::Color::Kind::True;
       transparent += e->common.transparency.kind != doc::Transparency::Kind::ByLayer;
       if (const auto* u = doc::kind_as<doc::Unknown>(*e))
         for (const TypeVersion& t : kNewerTypes)
           if (version < t.since && doc::iequals(doc::trim(u->dxf_type), t.type)) ++newer[std::string(t.type)];
+      // Multileaders are written as MULTILEADER records in every version, as the files that hold them do.
+      if (doc::kind_as<doc::MLeader>(*e) && version < DwgVersion::AC1021) ++newer["MULTILEADER"];
     }
   for (const doc::Layer& l : d.layers) {
     true_colours += l.color.kind == doc::Color::Kind::True;

@@ -9,6 +9,7 @@
 #include "io/dxf_write_arrows.hpp"
 #include "io/dxf_write_doc.hpp"
 #include "io/dxf_write_entities.hpp"
+#include "io/dxf_write_mleader.hpp"
 
 namespace io::dxf_write {
 
@@ -313,6 +314,8 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   ctx.content_version = content_version;
   ctx.legacy = legacy;
   ctx.plot_styles = kept_plot_styles(*d.raw);
+  ctx.mleader_styles = kept_named_objects(*d.raw, "MLEADERSTYLE");
+  ctx.table_styles = kept_named_objects(*d.raw, "TABLESTYLE");
   start_handles(w, d);
   add_hatch_reactors(w, d);
   prepare_image_objects(w, d, ctx);

@@ -5,6 +5,8 @@
 #include "geom/transform.hpp"
 #include "io/dxf_write.hpp"
 #include "io/dxf_write_entities.hpp"
+#include "io/dxf_write_mleader.hpp"
+#include "io/dxf_write_table.hpp"
 #include "io/dxf_write_text.hpp"
 #include "io/dxf_write_viewport.hpp"
 
@@ -243,6 +245,8 @@ struct Out {
     w.tags.insert(w.tags.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
   }
   void operator()(const doc::Viewport& vp) { write_viewport(w, d, e, vp, owner, paper, ctx); }
+  void operator()(const doc::MLeader& m) { write_mleader(w, d, e, m, owner, paper, ctx); }
+  void operator()(const doc::Table& t) { write_table(w, d, e, t, owner, paper, ctx); }
   // Kinds whose writers are not built yet write nothing; save notices name them. Unknown entities
   // are put back by the kept-record splice.
   template <class T>
@@ -304,7 +308,8 @@ bool writes_kind(const doc::EntityKind& kind) {
                                     [](const geom::Spline&) { return true; }, [](const doc::Helix&) { return true; },
                                     [](const doc::Hatch&) { return true; }, [](const doc::Region&) { return true; },
                                     [](const doc::Image&) { return true; }, [](const doc::MLine&) { return true; },
-                                    [](const doc::Viewport&) { return true; },
+                                    [](const doc::Viewport&) { return true; }, [](const doc::MLeader&) { return true; },
+                                    [](const doc::Table&) { return true; },
                                     [](const doc::Unknown&) { return true; }, [](const auto&) { return false; }},
                     kind);
 }

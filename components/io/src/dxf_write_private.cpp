@@ -1,5 +1,6 @@
 // The program's own records: data the drawing holds that DXF has no record for, kept as JSON texts.
 #include "io/dxf_write_doc.hpp"
+#include "io/payload_annotation.hpp"
 #include "io/payload_records.hpp"
 
 #include "doc/text_util.hpp"

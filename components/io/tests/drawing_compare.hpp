@@ -80,6 +80,22 @@ inline std::optional<std::vector<double>> geometry_numbers(const doc::EntityKind
             }
             return true;
           },
+          [&](const doc::MLeader& m) {
+            for (const auto& l : m.leaders)
+              for (const auto& p : l) v3(p);
+            v3(m.landing);
+            n.insert(n.end(), {m.dogleg, m.arrow_size});
+            if (m.text) {
+              v3(m.text->insert);
+              n.insert(n.end(), {m.text->height, m.text->width, m.text->rotation, m.text->line_spacing});
+            }
+            if (m.block) {
+              v3(m.block->insert);
+              v3(m.block->scale);
+              n.push_back(m.block->rotation);
+            }
+            return true;
+          },
           [&](const doc::Viewport& v) {
             v3(v.center);
             n.insert(n.end(), {v.width, v.height, v.view_center.x, v.view_center.y, v.view_height, v.twist, v.lens});
@@ -153,6 +169,14 @@ inline doc::EntityKind without_numbers(doc::EntityKind k) {
                                p.const_width = p.elevation = 0;
                              },
                              [](doc::Face3d& f) { f.corners = {}; },
+                             [](doc::MLeader& m) {
+                               for (auto& l : m.leaders)
+                                 for (auto& p : l) p = {};
+                               m.landing = {};
+                               m.dogleg = m.arrow_size = 0;
+                               if (m.text) m.text->insert = {}, m.text->height = m.text->width = m.text->rotation = m.text->line_spacing = 0;
+                               if (m.block) m.block->insert = m.block->scale = {}, m.block->rotation = 0;
+                             },
                              [](doc::Viewport& v) {
                                v.center = v.view_dir = v.target = {};
                                v.view_center = {};

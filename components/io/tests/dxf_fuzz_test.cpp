@@ -132,7 +132,8 @@ TEST(DxfFuzz, MutatedRecordsOfConvertedKindsNeverCrash) {
   // and wipeouts, mutated as above; each record type must appear in at least one of them.
   const std::vector<std::string> kinds = {"\nHATCH", "\nPOLYLINE", "\nATTRIB", "\nSPLINE", "\nHELIX", "\nLEADER",
                                           "\nWIPEOUT", "\nTOLERANCE", "\nDIMENSION", "\nIMAGE", "\nMLINE",
-                                          "\nVIEWPORT"};
+                                          "\nVIEWPORT", "\nMULTILEADER",
+                                          "\nACAD_TABLE"};
   auto files = corpus_files(300'000, 1000);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mt19937_64 rng(0xC0DE);
@@ -191,6 +192,12 @@ TEST(DxfFuzz, RecordsCutAtEveryTag) {
       "0|VIEWPORT;5|4B;67|1;100|AcDbViewport;10|5;20|6;40|8;41|6;68|2;69|2;12|1.5;22|-2;16|1;26|-1;36|1;17|3;"
       "27|4;42|35;45|12;51|30;331|1A;90|81920;340|2F;1001|VELLMORE;1000|VPFROZEN;1002|{;1000|Ghost;1002|};"
       "1000|VPCOLORS;1002|{;1000|Walls;1000|blue;1000|Odd;1002|}",
+      "0|MULTILEADER;5|641;100|AcDbMLeader;300|CONTEXT_DATA{;10|0;20|0;30|0;290|1;304|a;12|1;22|1;13|1;23|0;"
+      "296|1;341|14;15|4;25|4;16|2;26|2;46|0.5;302|LEADER{;10|3;20|3;40|1;304|LEADER_LINE{;10|0;20|0;30|0;305|};"
+      "303|};301|};340|2B0;170|2;172|1;344|14;330|17;177|0;44|0;302|yes",
+      "0|ACAD_TABLE;5|30;2|*T1;10|5;20|6;100|AcDbTable;342|2B1;91|2;92|2;141|0.5;141|0.75;142|3;142|1;171|1;175|2;"
+      "176|1;140|0.3;1|Parts;171|1;175|0;176|0;1|;171|1;2|Bo;1|lt;171|1;1|12;1001|VELLMORE;1000|TABLE;1070|1;"
+      "1070|0;1040|0.2;1000|S;1000|TABLEX;1000|{\"v\":1,\"rows\":[\"a\"],\"cells\":[[0,1,\"x\",null]]}",
   };
   for (const char* r : records) {
     quill_dxf::DxfTags all = io::test::tags_of(r);

@@ -18,7 +18,7 @@ const std::set<std::string> kConverted = {
     "LINE",     "POINT",  "CIRCLE", "ARC",    "ELLIPSE", "RAY",       "XLINE",  "SOLID",
     "TRACE",    "3DFACE", "LWPOLYLINE", "TEXT", "MTEXT", "ATTDEF",   "INSERT", "POLYLINE",
     "VERTEX",   "SEQEND", "ATTRIB", "TOLERANCE", "LEADER", "WIPEOUT",
-    "SPLINE",   "HELIX",  "HATCH",  "VIEWPORT",
+    "SPLINE",   "HELIX",  "HATCH",  "VIEWPORT", "MULTILEADER", "MLEADER", "ACAD_TABLE",
 };
 
 // file name -> record type kept unknown on purpose: a polyface mesh without a usable face.

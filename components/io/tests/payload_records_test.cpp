@@ -7,6 +7,7 @@
 
 #include "io/dxf_read.hpp"
 #include "io/dxf_save.hpp"
+#include "io/payload_annotation.hpp"
 #include "io/payload_records.hpp"
 
 namespace {

@@ -514,6 +514,9 @@ struct Table {
   std::vector<std::string> row_styles;
   std::optional<TableBreak> breaks;
   std::optional<DataLink> data_link;
+  // The anonymous block holding the table's graphics as the file gave them; empty for a table that
+  // has none.
+  std::string block;
   // The empty table the reader and the table commands start from.
   static Table default_() { return {}; }
   friend bool operator==(const Table&, const Table&) = default;

@@ -68,6 +68,10 @@ struct WriteContext {
   std::map<std::string, std::string> plot_styles;
   ImageObjects images;
   MLineStyleObjects mline_styles;
+  // The multileader styles kept from the input: (name, handle in the input), which the splice follows
+  // to the handle each is written under.
+  std::vector<std::pair<std::string, std::string>> mleader_styles;
+  std::vector<std::pair<std::string, std::string>> table_styles;
 };
 
 // The plot-style names of the kept ACAD_PLOTSTYLENAME dictionary, upper-cased, with their handles.

@@ -32,26 +32,4 @@ std::optional<std::vector<std::string>> plot_style_record(std::span<const doc::P
 std::optional<std::vector<doc::PlotStyleTable>> read_plot_styles(std::string_view text);
 std::optional<std::vector<doc::LayerState>> read_layer_states(std::string_view text);
 
-// The annotation-scale state: the current scale and visibility switch (none when not given), the
-// annotative blocks and the scale lists of annotative entities by handle.
-struct AnnoObject {
-  std::string handle;
-  std::vector<doc::AnnoScale> scales;
-};
-struct AnnoPayload {
-  std::optional<std::string> cannoscale;
-  std::optional<std::int64_t> annoallvisible;
-  std::vector<std::string> blocks;
-  std::vector<AnnoObject> objects;
-};
-// The texts of the VELLMORE_ANNOTATION record; none when the drawing is at the defaults (scale "1:1",
-// all visible, nothing annotative).
-std::optional<std::vector<std::string>> annotation_record(const doc::Drawing& d);
-// The payload, or none for a text that is too long, is not exactly one such JSON value (a key given
-// twice included), has another version or more than a million blocks or objects.
-std::optional<AnnoPayload> read_annotation(std::string_view text);
-// Puts the payload into the drawing: the header variables, the block flags (set, never cleared) and the
-// scale lists of the entities it names, each list without blank, unusable, repeated or surplus scales.
-void apply_annotation(doc::Drawing& d, const AnnoPayload& p);
-
 }  // namespace io::payload
