@@ -109,6 +109,10 @@ std::vector<RowBinding> draw_shape_bindings() {
     b.make_command = [](const Session& s) -> CmdResult<std::unique_ptr<Command>> { return make_mline_command(s); };
     rows.push_back(std::move(b));
   }
+  rows.push_back(row("mlstyle", mlstyle_op,
+                     "{} -> styles | {name, description?, elements?: [{offset, color?, linetype?}], fill?: color|false, "
+                     "joints?, startCaps?/endCaps?: {line?, outerArc?, innerArcs?, angle? (degrees)}, copyFrom?, "
+                     "current? (default true)} | {delete: name} | {name, rename: newName}"));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,
