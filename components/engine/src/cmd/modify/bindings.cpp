@@ -6,6 +6,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/align.hpp"
+#include "engine/cmd/modify2/overkill.hpp"
 #include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/change.hpp"
 #include "engine/cmd/modify/explode.hpp"
@@ -56,6 +57,17 @@ std::vector<RowBinding> modify_bindings() {
   rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
   rows.push_back(row("change", change::kSchema, change::change_op, nullptr));
   rows.push_back(row("align", align::kSchema, align::align_op, maker<AlignCommand>()));
+  {
+    RowBinding b = row("overkill",
+                       "{handles? (default: the whole current space), tolerance? (0..1e6, default 1e-6), ignore?: "
+                       "[color|layer|linetype|ltscale|lineweight|thickness|transparency|plotStyle], plines?: bool "
+                       "(default true), partialOverlap?: bool (default true), endToEnd?: bool (default false), "
+                       "associativity?: bool (keep associated objects, default true)} -> {deleted, duplicates, "
+                       "overlapping, segments}",
+                       overkill_op, nullptr);
+    b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return make_overkill_command(); };
+    rows.push_back(std::move(b));
+  }
   // Their JSON operations belong to another family; typed, they select and then ask.
   using K = SelectThen::Kind;
   for (const auto& [id, kind] : {std::pair{"erase", K::Erase}, std::pair{"move", K::Move}, std::pair{"copy", K::Copy},
