@@ -6,6 +6,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/align.hpp"
+#include "engine/cmd/modify2/array_edit.hpp"
 #include "engine/cmd/modify2/overkill.hpp"
 #include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/change.hpp"
@@ -57,6 +58,12 @@ std::vector<RowBinding> modify_bindings() {
   rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
   rows.push_back(row("change", change::kSchema, change::change_op, nullptr));
   rows.push_back(row("align", align::kSchema, align::align_op, maker<AlignCommand>()));
+  rows.push_back(row("arrayedit",
+                     "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
+                     "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
+                     "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the "
+                     "objects' centre), items: [[i, j, level]...] | \"source\"}}",
+                     arrayedit_op, nullptr));
   {
     RowBinding b = row("overkill",
                        "{handles? (default: the whole current space), tolerance? (0..1e6, default 1e-6), ignore?: "
