@@ -128,3 +128,41 @@ TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
   EXPECT_EQ(test::drawing(s).block(params_of(s, h).source)->base, (geom::Vec3{1, 0, 0}));
   EXPECT_NE(params_of(s, h).source, before.source);
 }
+
+TEST(ArrayEdit, SourceObjectsEditedInPlaceThenSavedOrDiscarded) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
+  auto r = edit(s, h, Json{{"source", true}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  ASSERT_EQ((*r)["source"].size(), 1u);
+  const auto placed = *doc::Handle::parse_hex((*r)["source"][0].get<std::string>());
+  const auto& line = std::get<doc::Line>(test::drawing(s).entity(placed)->kind);
+  EXPECT_EQ(line.a, (geom::Vec3{100, 0, 0}));
+  EXPECT_EQ(line.b, (geom::Vec3{101, 0, 0}));
+  EXPECT_EQ(edit(s, h, Json{{"cols", 4}}).error().fmt(),
+            "An array's source objects are being edited; enter ARRAYCLOSE first.");
+
+  // A line drawn during the edit joins the source; both go back into a new source block.
+  test::add(s, doc::Line{{100, 5, 0}, {101, 5, 0}});
+  auto closed = s.run_command("arrayclose", Json::object());
+  ASSERT_TRUE(closed) << closed.error().fmt();
+  EXPECT_EQ((*closed)["saved"], true);
+  EXPECT_EQ(test::drawing(s).model.size(), 1u);  // only the array reference
+  const auto& p = params_of(s, h);
+  EXPECT_FALSE(p.edit);
+  EXPECT_EQ(test::drawing(s).block(p.source)->entities.size(), 2u);
+  EXPECT_EQ(s.run_command("arrayclose", Json::object()).error().fmt(), "No array is being edited.");
+
+  // Discarding erases the copies; ARRAYCLOSE asks, and refuses an answer that is not yes or no.
+  ASSERT_TRUE(edit(s, h, Json{{"source", {{"item", {1, -1}}}}}));
+  EXPECT_EQ(test::drawing(s).model.size(), 3u);
+  ASSERT_TRUE(s.run_script("arrayclose"));
+  EXPECT_EQ(s.current_prompt()->message, "Save changes to array?");
+  ASSERT_TRUE(s.input_line(input::Text{"maybe"}));
+  EXPECT_EQ(s.history.back(), "Requires Yes or No.");
+  ASSERT_TRUE(s.input_line(input::Text{"nope"}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.history.back(), "The changes to the array were discarded.");
+  EXPECT_EQ(test::drawing(s).model.size(), 1u);
+  EXPECT_FALSE(params_of(s, h).edit);
+}

@@ -65,6 +65,11 @@ std::vector<RowBinding> modify_bindings() {
                      "objects' centre), items: [[i, j, level]...] | \"source\"}}",
                      arrayedit_op, nullptr));
   {
+    RowBinding b = row("arrayclose", "{save?: bool (default true)}", arrayclose_op, nullptr);
+    b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return make_arrayclose_command(); };
+    rows.push_back(std::move(b));
+  }
+  {
     RowBinding b = row("overkill",
                        "{handles? (default: the whole current space), tolerance? (0..1e6, default 1e-6), ignore?: "
                        "[color|layer|linetype|ltscale|lineweight|thickness|transparency|plotStyle], plines?: bool "

@@ -239,8 +239,7 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
   }
   if (copies.empty()) return std::unexpected(msg("Select objects other than the array."));
   for (const auto& c : copies)
-    if (const auto* ins = doc::kind_as<doc::Insert>(c);
-        ins && (doc::iequals(ins->block, a->insert.block) || doc::iequals(ins->block, a->params.source)))
+    if (references_blocks(*s.current()->drawing, c, {a->insert.block, a->params.source}))
       return std::unexpected(msg("An array's items can't contain the array itself."));
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
@@ -323,7 +322,7 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   std::optional<doc::Handle> h;
   if (auto it = a.find("handle"); it != a.end()) h = ops::handle_value(*it);
   if (!h) return std::unexpected(CommandError::invalid_params("arrayedit", "`handle` (the array) is required"));
-  if (!s.current()) return std::unexpected(CommandError::no_document());
+  if (auto r = ensure_no_edit_session(s); !r) return std::unexpected(r.error());
   if (auto loaded = load_array(*s.current()->drawing, *h); !loaded) return std::unexpected(loaded.error());
   if (ops::arg_bool(a, "reset", false)) {
     auto arr = load_array(*s.current()->drawing, *h);
@@ -377,7 +376,20 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   if (auto r = apply_param_keys(edited, a, *inv); !r) return std::unexpected(r.error());
   if (!(edited == arr->params))
     if (auto r = regenerate_array(s, *h, edited, std::nullopt); !r) return std::unexpected(r.error());
-  return Json{{"handle", h->to_hex()}};
+  auto src = a.find("source");
+  if (src == a.end() || src->is_null()) return Json{{"handle", h->to_hex()}};
+  doc::ReplacedItem item{};
+  if (src->is_object())
+    if (auto it = src->find("item"); it != src->end()) {
+      auto idx = item_index(*it);
+      if (!idx) return std::unexpected(CommandError::invalid_params("arrayedit", "`source.item` is [i, j, level]"));
+      item = *idx;
+    }
+  auto placed = open_source_edit(s, *h, item.i, item.j, item.level);
+  if (!placed) return std::unexpected(placed.error());
+  Json list = Json::array();
+  for (const auto p : *placed) list.push_back(p.to_hex());
+  return Json{{"handle", h->to_hex()}, {"source", std::move(list)}};
 }
 
 }  // namespace engine::cmd

@@ -1,6 +1,7 @@
 #pragma once
 // Editing associative arrays: every change builds a new array block from edited parameters, points the
 // array reference at it and removes the anonymous blocks nothing uses any more.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "doc/array_params.hpp"
 #include "doc/drawing.hpp"
 #include "doc/entity.hpp"
+#include "engine/command.hpp"
 #include "engine/command_error.hpp"
 
 namespace engine {
@@ -45,11 +47,28 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
 // Moves the point the array is placed by; the items stay where they are.
 CmdResult<void> move_array_base(Session& s, doc::Handle array, geom::Vec2 point);
 
+// Whether the object reaches one of the blocks through block references (17 levels at most).
+bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names);
+// Refuses while the source objects of an array of the current drawing are being edited.
+CmdResult<void> ensure_no_edit_session(const Session& s);
+// The first block (by name) holding an open edit session: its name and the session.
+std::optional<std::pair<std::string, doc::ArrayEditSession>> find_edit_session(const doc::Drawing& d);
+// The placement of the item (rotation, then the move to its position); "The array has no such item.".
+CmdResult<geom::Affine2> item_matrix(const doc::ArrayParams& p, std::uint32_t i, std::uint32_t j, std::uint32_t level);
+// Places copies of the source objects on the item for editing; their handles.
+CmdResult<std::vector<doc::Handle>> open_source_edit(Session& s, doc::Handle array, std::uint32_t i, std::uint32_t j,
+                                                     std::uint32_t level);
+// Ends the edit: the edited objects become the new source (save), or are erased; {"saved": bool}.
+CmdResult<nlohmann::ordered_json> close_source_edit(Session& s, bool save);
+
 }  // namespace engine::array_edit
 
 namespace engine::cmd {
 
 // {handle, cols?, rows?, ..., reset?, replace?: {handles, base?, items}, base?}
 CmdResult<nlohmann::ordered_json> arrayedit_op(Session& session, const nlohmann::ordered_json& args);
+// {save?: bool (default true)}
+CmdResult<nlohmann::ordered_json> arrayclose_op(Session& session, const nlohmann::ordered_json& args);
+std::unique_ptr<Command> make_arrayclose_command();
 
 }  // namespace engine::cmd
