@@ -277,3 +277,43 @@ TEST(Fillet, LinesWithArcsAndCircles) {
   EXPECT_EQ(big.run_command("fillet", a).error().fmt(), "Radius is too large.");
   EXPECT_EQ(big.run_command("fillet", pair_args(c3, {0, 3}, c3, {0, 7})).error().fmt(), "Cannot fillet an object to itself.");
 }
+
+TEST(Fillet, SplinesAndEllipticalArcs) {
+  // A straight spline along y = 0 and the line x = 12: the arc at (11, 1) nearest the picks.
+  Session s = test::session_with_drawing();
+  const auto sp = test::add(s, geom::Spline::clamped_uniform({{0, 0}, {10, 0}, {20, 0}}, 2));
+  const auto line = test::add(s, doc::Line{{12, -5, 0}, {12, 5, 0}});
+  auto a = pair_args(sp, {5, 0}, line, {12, 3});
+  a["radius"] = 1;
+  auto r = s.run_command("fillet", a);
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& cut = std::get<doc::Spline>(kind_of(s, sp));
+  const auto d = geom::Spline::domain(cut);
+  EXPECT_NEAR(geom::Spline::point_at(cut, d.hi).x, 11, 1e-6);
+  EXPECT_NEAR(geom::Spline::point_at(cut, d.lo).x, 0, 1e-9);
+  test::expect_line(kind_of(s, line), {12, 1}, {12, 5});
+  const auto arc = std::get<doc::Arc>(kind_of(s, *doc::Handle::parse_hex((*r)["arc"].get<std::string>())));
+  EXPECT_NEAR(arc.center.x, 11, 1e-6);
+  EXPECT_NEAR(arc.center.y, 1, 1e-6);
+  EXPECT_NEAR(arc.radius, 1, 1e-12);
+  EXPECT_NEAR(arc.start, 1.5 * geom::kPi, 1e-6);
+  EXPECT_NEAR(std::remainder(arc.end, 2 * geom::kPi), 0, 1e-6);
+
+  // The upper half of x²/16 + y²/4 = 1 and the line x = 2 brought to their corner.
+  Session e = test::session_with_drawing();
+  const auto half = test::add(e, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 0, geom::kPi});
+  const auto upright = test::add(e, doc::Line{{2, -5, 0}, {2, 5, 0}});
+  a = pair_args(half, {-3, 1.3}, upright, {2, 3});
+  a["radius"] = 0;
+  ASSERT_TRUE(e.run_command("fillet", a));
+  const auto& kept = std::get<doc::Ellipse>(kind_of(e, half));
+  EXPECT_NEAR(kept.start, geom::kPi / 3, 1e-6);
+  EXPECT_NEAR(kept.end, geom::kPi, 1e-12);
+  test::expect_line(kind_of(e, upright), {2, std::sqrt(3.0)}, {2, 5});
+
+  a["radius"] = -1;
+  EXPECT_EQ(e.run_command("fillet", a).error().fmt(), "The fillet radius must be zero or more.");
+  a = pair_args(half, {-3, 1.3}, half, {3, 1.3});
+  a["radius"] = 1;
+  EXPECT_EQ(e.run_command("fillet", a).error().fmt(), "Cannot fillet an object to itself.");
+}

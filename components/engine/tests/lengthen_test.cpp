@@ -107,3 +107,50 @@ TEST(LengthenCommand, MeasureModesChangeAndUndo) {
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
 }
+
+TEST(Lengthen, OpenSplines) {
+  struct Case {
+    Json args;            // without the handle
+    double start_x, end_x;  // of the straight spline from (0,0) to (10,0) after the change
+  };
+  const Case cases[] = {
+      {Json{{"delta", 5}}, 0, 15},
+      {Json{{"delta", -4}, {"pick", {1, 0}}}, 4, 10},
+      {Json{{"percent", 50}}, 0, 5},
+      {Json{{"total", 10}}, 0, 10},
+  };
+  for (const Case& c : cases) {
+    Session s = test::session_with_drawing();
+    const auto sp = test::add(s, geom::Spline::clamped_uniform({{0, 0}, {5, 0}, {10, 0}}, 2));
+    Json args = c.args;
+    args["handle"] = sp.to_hex();
+    auto r = s.run_command("lengthen", args);
+    ASSERT_TRUE(r) << args.dump() << ": " << r.error().fmt();
+    const auto& out = std::get<doc::Spline>(test::drawing(s).entity(sp)->kind);
+    const auto d = geom::Spline::domain(out);
+    EXPECT_NEAR(geom::Spline::point_at(out, d.lo).x, c.start_x, 1e-6) << args.dump();
+    EXPECT_NEAR(geom::Spline::point_at(out, d.hi).x, c.end_x, 1e-6) << args.dump();
+    EXPECT_NEAR((*r)["length"].get<double>(), c.end_x - c.start_x, 1e-6) << args.dump();
+  }
+  // Dynamic: past the end along its tangent the spline grows; a point beside it ends it there.
+  const doc::Spline straight = geom::Spline::clamped_uniform({{0, 0}, {5, 0}, {10, 0}}, 2);
+  for (const auto& [to, end_x] : {std::pair{geom::Vec2{13, 2}, 13.0}, std::pair{geom::Vec2{6, 1}, 6.0}}) {
+    auto out = lengthen::lengthen_geometry(straight, geom::Vec2{9, 0}, lengthen::Dynamic{to});
+    ASSERT_TRUE(out) << out.error().fmt();
+    const auto& sp = std::get<doc::Spline>(*out);
+    EXPECT_NEAR(geom::Spline::point_at(sp, geom::Spline::domain(sp).hi).x, end_x, 1e-6);
+  }
+  EXPECT_EQ(lengthen::lengthen_geometry(doc::Spline{}, std::nullopt, lengthen::Total{1}).error().fmt(), "Invalid spline.");
+
+  Session s = test::session_with_drawing();
+  const auto sp = test::add(s, straight);
+  for (const auto& [args, error] : std::vector<std::pair<Json, const char*>>{
+           {Json{{"delta", -10}}, "Lengthening would make the object zero length or negative."},
+           {Json{{"deltaAngle", 10}}, "Angle options apply to arcs."}}) {
+    Json a = args;
+    a["handle"] = sp.to_hex();
+    auto r = s.run_command("lengthen", a);
+    ASSERT_FALSE(r) << a.dump();
+    EXPECT_EQ(r.error().fmt(), error) << a.dump();
+  }
+}

@@ -329,3 +329,51 @@ TEST(Trim, EllipsesAndEllipticalArcs) {
   ASSERT_TRUE(ext.run_command("extend", pick_args(arc, 0.1, 2)));
   EXPECT_NEAR(std::get<doc::Ellipse>(kind_of(ext, arc)).end, 2 * geom::kPi / 3, 1e-6);  // cos t = -1/2
 }
+
+TEST(Trim, SplinesOpenAndClosed) {
+  const auto ends = [](const doc::EntityKind& k) {
+    const auto& sp = std::get<doc::Spline>(k);
+    const auto d = geom::Spline::domain(sp);
+    return std::pair{geom::Spline::point_at(sp, d.lo), geom::Spline::point_at(sp, d.hi)};
+  };
+  // An arch from (0,0) to (10,0) cut at x = 5: the half away from the pick stays.
+  Session s = test::session_with_drawing();
+  const auto arch = test::add(s, geom::Spline::clamped_uniform({{0, 0}, {5, 5}, {10, 0}}, 2));
+  test::add(s, doc::Line{{5, -10, 0}, {5, 10, 0}});
+  auto r = s.run_command("trim", pick_args(arch, 8, 1.9));
+  ASSERT_TRUE(r) << r.error().fmt();
+  auto [a, b] = ends(kind_of(s, arch));
+  EXPECT_NEAR(a.x, 0, 1e-9);
+  EXPECT_NEAR(b.x, 5, 1e-7);
+  EXPECT_NEAR(b.y, 2.5, 1e-7);
+  EXPECT_FALSE(std::get<doc::Spline>(kind_of(s, arch)).closed);
+  EXPECT_EQ(s.run_command("trim", pick_args(arch, 1, 0.9)).error().fmt(), "Object does not intersect a cutting edge.");
+
+  // A closed spline crossed twice and picked between the crossings: the rest runs through the seam.
+  Session c = test::session_with_drawing();
+  ASSERT_TRUE(c.run_command("spline", Json::parse(R"({"fit": [[5,0],[0,5],[-5,0],[0,-5]], "closed": true})")));
+  const doc::Handle ring = (*test::drawing(c).model.begin())->handle;
+  test::add(c, doc::Line{{-10, 2, 0}, {10, 2, 0}});
+  r = c.run_command("trim", pick_args(ring, 0, 5));
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& open = std::get<doc::Spline>(kind_of(c, ring));
+  EXPECT_FALSE(open.closed);
+  auto [s0, s1] = ends(kind_of(c, ring));
+  EXPECT_NEAR(s0.y, 2, 1e-6);
+  EXPECT_NEAR(s1.y, 2, 1e-6);
+  const auto d = geom::Spline::domain(open);
+  EXPECT_LT(geom::Spline::point_at(open, (d.lo + d.hi) / 2).y, -4);
+}
+
+TEST(Extend, SplinesAlongTheirEndTangent) {
+  Session s = test::session_with_drawing();
+  const auto sp = test::add(s, geom::Spline::clamped_uniform({{0, 0}, {5, 0}, {10, 0}}, 2));
+  test::add(s, doc::Line{{15, -5, 0}, {15, 5, 0}});
+  EXPECT_EQ(s.run_command("extend", pick_args(sp, 1, 0)).error().fmt(), "Object does not intersect an edge.");
+  auto r = s.run_command("extend", pick_args(sp, 9, 0));
+  ASSERT_TRUE(r) << r.error().fmt();
+  const auto& longer = std::get<doc::Spline>(kind_of(s, sp));
+  const auto d = geom::Spline::domain(longer);
+  EXPECT_NEAR(geom::Spline::point_at(longer, d.hi).x, 15, 1e-7);
+  EXPECT_NEAR(geom::Spline::point_at(longer, d.lo).x, 0, 1e-9);
+}

@@ -5,6 +5,9 @@
 #include <variant>
 #include <vector>
 
+#include <optional>
+
+#include "doc/handle.hpp"
 #include "geom/types.hpp"
 
 namespace doc {
@@ -40,12 +43,22 @@ struct ReplacedItem {
   friend bool operator==(const ReplacedItem&, const ReplacedItem&) = default;
 };
 
+// While an array's source objects are placed in the drawing for editing; never written to files.
+struct ArrayEditSession {
+  std::vector<Handle> placed;  // the copies of the source objects, in source-block order
+  Handle array;                // the array reference
+  std::uint64_t seed = 0;      // the handle seed just after the copies: later handles were made during the edit
+  std::uint32_t i = 0, j = 0, level = 0;  // the item the copies were placed on
+  friend bool operator==(const ArrayEditSession&, const ArrayEditSession&) = default;
+};
+
 struct ArrayParams {
   std::string source;
   ArrayKind kind;
   std::uint32_t levels = 1;
   double level_spacing = 0.0;
   std::vector<ReplacedItem> replaced;
+  std::optional<ArrayEditSession> edit;
   friend bool operator==(const ArrayParams&, const ArrayParams&) = default;
 };
 

@@ -22,5 +22,7 @@ CmdResult<doc::MLineStyle> find_mline_style(const Session& session, std::string_
 // {points, scale?, justification?: top|zero|bottom, style?, closed?}
 CmdResult<nlohmann::ordered_json> mline_op(Session& session, const nlohmann::ordered_json& args);
 std::unique_ptr<Command> make_mline_command(const Session& session);
+// Lists the multiline styles; {name, ...} creates or changes one, {name, rename} renames, {delete} deletes.
+CmdResult<nlohmann::ordered_json> mlstyle_op(Session& session, const nlohmann::ordered_json& args);
 
 }  // namespace engine::cmd

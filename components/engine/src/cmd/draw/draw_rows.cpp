@@ -4,6 +4,7 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/draw_commands.hpp"
 #include "engine/cmd/draw_ops.hpp"
+#include "engine/cmd/mledit.hpp"
 #include "engine/cmd/mline.hpp"
 #include "engine/cmd/revcloud.hpp"
 #include "engine/cmd/tangent_circles.hpp"
@@ -109,6 +110,14 @@ std::vector<RowBinding> draw_shape_bindings() {
     b.make_command = [](const Session& s) -> CmdResult<std::unique_ptr<Command>> { return make_mline_command(s); };
     rows.push_back(std::move(b));
   }
+  rows.push_back(row("mlstyle", mlstyle_op,
+                     "{} -> styles | {name, description?, elements?: [{offset, color?, linetype?}], fill?: color|false, "
+                     "joints?, startCaps?/endCaps?: {line?, outerArc?, innerArcs?, angle? (degrees)}, copyFrom?, "
+                     "current? (default true)} | {delete: name} | {name, rename: newName}"));
+  rows.push_back(row("mledit", mledit_op,
+                     "{tool: cc|oc|mc|ct|ot|cj, first, p1, second, p2} | {tool: av|dv, handle, point} | "
+                     "{tool: cs|ca|wa, handle, p1, p2} (handles of multilines; points pick segments and sides)",
+                     make_mledit_command));
   rows.push_back(row("ray", ray_op, "{base, through}", make_ray_command));
   rows.push_back(row("donut", donut_op, "{center, inside, outside}", make_donut_command));
   rows.push_back(row("solid", solid_op,

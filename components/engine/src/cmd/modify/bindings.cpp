@@ -6,6 +6,8 @@
 #include "engine/cmd/bindings.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify/align.hpp"
+#include "engine/cmd/modify2/array_edit.hpp"
+#include "engine/cmd/modify2/overkill.hpp"
 #include "engine/cmd/modify/break_point.hpp"
 #include "engine/cmd/modify/change.hpp"
 #include "engine/cmd/modify/explode.hpp"
@@ -56,6 +58,28 @@ std::vector<RowBinding> modify_bindings() {
   rows.push_back(row("lengthen", lengthen::kSchema, lengthen::lengthen_op, maker<LengthenCommand>()));
   rows.push_back(row("change", change::kSchema, change::change_op, nullptr));
   rows.push_back(row("align", align::kSchema, align::align_op, maker<AlignCommand>()));
+  rows.push_back(row("arrayedit",
+                     "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
+                     "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
+                     "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the "
+                     "objects' centre), items: [[i, j, level]...] | \"source\"}}",
+                     arrayedit_op, nullptr));
+  {
+    RowBinding b = row("arrayclose", "{save?: bool (default true)}", arrayclose_op, nullptr);
+    b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return make_arrayclose_command(); };
+    rows.push_back(std::move(b));
+  }
+  {
+    RowBinding b = row("overkill",
+                       "{handles? (default: the whole current space), tolerance? (0..1e6, default 1e-6), ignore?: "
+                       "[color|layer|linetype|ltscale|lineweight|thickness|transparency|plotStyle], plines?: bool "
+                       "(default true), partialOverlap?: bool (default true), endToEnd?: bool (default false), "
+                       "associativity?: bool (keep associated objects, default true)} -> {deleted, duplicates, "
+                       "overlapping, segments}",
+                       overkill_op, nullptr);
+    b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return make_overkill_command(); };
+    rows.push_back(std::move(b));
+  }
   // Their JSON operations belong to another family; typed, they select and then ask.
   using K = SelectThen::Kind;
   for (const auto& [id, kind] : {std::pair{"erase", K::Erase}, std::pair{"move", K::Move}, std::pair{"copy", K::Copy},

@@ -6,6 +6,7 @@
 
 #include "doc/text_util.hpp"
 #include "doc/transform.hpp"
+#include "engine/cmd/mledit.hpp"
 #include "engine/cmd/modify/work_space.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/list_conversions.hpp"
@@ -217,6 +218,7 @@ std::optional<Pieces> explode_entity(const doc::Drawing& d, const doc::Entity& e
   if (const auto* m = std::get_if<doc::MText>(&e.kind)) return mtext_pieces(e, *m);
   if (const auto* ins = std::get_if<doc::Insert>(&e.kind)) return insert_pieces(d, e, *ins);
   if (const auto* mesh = std::get_if<doc::PolyfaceMesh>(&e.kind)) return polyface_pieces(e, *mesh);
+  if (const auto* ml = std::get_if<doc::MLine>(&e.kind)) return cmd::mledit::explode_mline(e, *ml);
   return std::nullopt;
 }
 

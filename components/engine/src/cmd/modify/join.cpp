@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/modify/path_pieces.hpp"
+#include "engine/cmd/modify2/curve_edits.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/entity_segments.hpp"
 #include "engine/list_conversions.hpp"
@@ -40,6 +41,10 @@ bool meets(Vec2 a, Vec2 b) { return (a - b).length() <= kGap; }
 }  // namespace
 
 CmdResult<doc::Handle> join_objects(Session& s, const std::vector<doc::Handle>& given) {
+  // Selections with splines or ellipses join into an ellipse or a spline; the rest into a polyline.
+  auto curves = curve_edits::join_curves(s, given);
+  if (!curves) return std::unexpected(curves.error());
+  if (*curves) return **curves;
   const auto hs = distinct(given);
   if (hs.size() < 2) return std::unexpected(CommandError::message("Select at least two objects to join."));
   if (!s.current()) return std::unexpected(CommandError::no_document());

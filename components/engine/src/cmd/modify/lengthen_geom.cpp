@@ -1,7 +1,9 @@
-// The geometry of LENGTHEN: lines, arcs, open polylines with a straight end segment and elliptical arcs.
+// The geometry of LENGTHEN: lines, arcs, open polylines with a straight end segment, elliptical arcs and open
+// splines.
 #include <cmath>
 
 #include "engine/cmd/modify/lengthen.hpp"
+#include "engine/cmd/modify/spline_param.hpp"
 #include "engine/entity_segments.hpp"
 #include "geom/angle.hpp"
 #include "geom/ellipse.hpp"
@@ -151,6 +153,51 @@ CmdResult<doc::EntityKind> elliptical(const doc::Ellipse& e, std::optional<Vec2>
   return out;
 }
 
+CmdResult<doc::EntityKind> spline(const doc::Spline& sp, std::optional<Vec2> pick, const Mode& m) {
+  if (sp.closed) return std::unexpected(msg("Cannot lengthen a closed spline."));
+  if (!spline_param::valid(sp)) return std::unexpected(msg("Invalid spline."));
+  if (angle_mode(m)) return std::unexpected(msg(kAngles));
+  const auto [t0, t1] = spline_param::domain(sp);
+  const Vec2 q0 = geom::Spline::point_at(sp, t0), q1 = geom::Spline::point_at(sp, t1);
+  const bool at_end = end_moves(q0, q1, pick);
+  double lc = geom::Spline::length_between(sp, t0, t1);
+  if (!std::isfinite(lc)) lc = 0;
+  double target = 0;
+  if (const auto* d = std::get_if<DeltaLength>(&m)) {
+    target = lc + d->d;
+  } else if (const auto* p = std::get_if<Percent>(&m)) {
+    target = lc * p->p / 100;
+  } else if (const auto* t = std::get_if<Total>(&m)) {
+    target = t->t;
+  } else {
+    // Past the moving end along its tangent the spline grows straight; elsewhere it ends at the nearest point.
+    const Vec2 to = std::get<Dynamic>(m).to;
+    const double e = at_end ? t1 : t0;
+    const Vec2 q = at_end ? q1 : q0;
+    const Vec2 tangent = geom::Spline::unit_tangent_at(sp, e) * (at_end ? 1.0 : -1.0);
+    const double c = spline_param::nearest(sp, to);
+    if (std::fabs(c - e) <= (t1 - t0) * 1e-9 && tangent.dot(to - q) > 1e-9) {
+      target = lc + tangent.dot(to - q);
+    } else {
+      target = at_end ? geom::Spline::length_between(sp, t0, c) : geom::Spline::length_between(sp, c, t1);
+      if (!std::isfinite(target)) target = 0;
+    }
+  }
+  if (!(target > 1e-9) || !std::isfinite(target)) return std::unexpected(msg(kNegative));
+  std::optional<geom::Spline> out;
+  if (target > lc + 1e-12) {
+    out = geom::Spline::extended(sp, at_end, target - lc);
+  } else if (target >= lc - 1e-12) {
+    return doc::EntityKind{sp};
+  } else if (at_end) {
+    out = geom::Spline::trimmed(sp, t0, geom::Spline::param_at_length(sp, t0, target));
+  } else {
+    out = geom::Spline::trimmed(sp, geom::Spline::param_at_length(sp, t1, -target), t1);
+  }
+  if (!out) return std::unexpected(msg("Cannot lengthen that spline."));
+  return doc::EntityKind{std::move(*out)};
+}
+
 }  // namespace
 
 CmdResult<doc::EntityKind> lengthen_geometry(const doc::EntityKind& kind, std::optional<Vec2> pick, const Mode& m) {
@@ -159,10 +206,7 @@ CmdResult<doc::EntityKind> lengthen_geometry(const doc::EntityKind& kind, std::o
   if (const auto* e = std::get_if<doc::Ellipse>(&kind)) return elliptical(*e, pick, m);
   if (const auto* pl = std::get_if<doc::LwPolyline>(&kind); pl && !pl->closed && pl->vertices.size() >= 2)
     return polyline(*pl, pick, m);
-  if (const auto* sp = std::get_if<doc::Spline>(&kind); sp && sp->closed)
-    return std::unexpected(msg("Cannot lengthen a closed spline."));
-  if (std::holds_alternative<doc::Spline>(kind))
-    return std::unexpected(msg("Lengthening a spline is not implemented yet."));
+  if (const auto* sp = std::get_if<doc::Spline>(&kind)) return spline(*sp, pick, m);
   return std::unexpected(msg("Select a line, arc, open polyline, elliptical arc or open spline."));
 }
 
@@ -173,6 +217,11 @@ std::optional<Measured> measure_curve(const doc::EntityKind& kind) {
   }
   if (const auto* e = std::get_if<doc::Ellipse>(&kind))
     return Measured{geom::Ellipse::arc_length({e->center.xy(), e->major.xy(), e->ratio, e->start, e->end}), {}};
+  if (const auto* sp = std::get_if<doc::Spline>(&kind); sp && spline_param::valid(*sp)) {
+    const auto [t0, t1] = spline_param::domain(*sp);
+    const double len = geom::Spline::length_between(*sp, t0, t1);
+    return Measured{std::isfinite(len) ? len : 0.0, {}};
+  }
   const auto path = entity_segments(kind);
   if (!path) return std::nullopt;
   double len = 0;

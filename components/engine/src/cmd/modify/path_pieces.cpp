@@ -87,4 +87,34 @@ std::vector<geom::PolyVertex> vertices_of(const std::vector<geom::PathSegment>& 
   return out;
 }
 
+namespace {
+
+double distance_to(const geom::PathSegment& s, geom::Vec2 p) {
+  if (const auto* l = s.line()) {
+    const geom::Vec2 d = l->end - l->start;
+    const double dd = d.length_sq();
+    const double t = dd <= 1e-18 ? 0.0 : std::clamp((p - l->start).dot(d) / dd, 0.0, 1.0);
+    return (l->start + d * t - p).length();
+  }
+  return (geom::Arc::closest_point(*s.arc(), p) - p).length();
+}
+
+std::weak_ordering total(double a, double b) {
+  const auto o = std::strong_order(a, b);
+  return o == std::strong_ordering::less ? std::weak_ordering::less
+         : o == std::strong_ordering::greater ? std::weak_ordering::greater
+                                              : std::weak_ordering::equivalent;
+}
+
+}  // namespace
+
+std::weak_ordering segment_end_distance_order(const geom::PathSegment& s, geom::Vec2 a, geom::Vec2 b) {
+  const geom::Vec2 end = geom::PathSegment::end_point(s);
+  return total((a - end).length(), (b - end).length());
+}
+
+std::weak_ordering segment_distance_order(geom::Vec2 p, const geom::PathSegment& s, const geom::PathSegment& t) {
+  return total(distance_to(s, p), distance_to(t, p));
+}
+
 }  // namespace engine::path_pieces

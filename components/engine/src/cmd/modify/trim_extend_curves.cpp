@@ -5,6 +5,7 @@
 
 #include "geom/angle.hpp"
 #include "geom/ellipse.hpp"
+#include "engine/cmd/modify/spline_param.hpp"
 #include "geom/intersect.hpp"
 
 namespace engine::trimextend {
@@ -99,6 +100,126 @@ CmdResult<doc::EntityKind> extend_ellipse(const doc::Ellipse& e, Vec2 pick, cons
   }
   if (!best) return std::unexpected(CommandError::message("Object does not intersect an edge."));
   return at_end ? with_params(e, e.start, e.end + *best) : with_params(e, e.start - *best, e.end);
+}
+
+namespace {
+
+// The edge's signed distance function of a point: across a line, or from a circle.
+double signed_side(const geom::PathSegment& edge, Vec2 q) {
+  if (const auto* a = edge.arc()) return (q - a->center).length() - a->radius;
+  const auto& l = *edge.line();
+  const Vec2 d = l.end - l.start;
+  return d.cross(q - l.start) / std::max(d.length(), 1e-300);
+}
+
+// Parameters where the spline crosses the edges: chords of 512 equal parameter steps, refined by
+// bisection where the edge's side changes.
+std::vector<double> spline_crossings(const geom::Spline& s, double t0, double t1,
+                                     const std::vector<geom::PathSegment>& edges, bool extend_edges) {
+  constexpr int kSteps = 512;
+  std::vector<double> out;
+  auto at = [&](double t) { return geom::Spline::point_at(s, t, t0, t1); };
+  for (int k = 0; k < kSteps; ++k) {
+    const double ta = t0 + (t1 - t0) * k / kSteps, tb = t0 + (t1 - t0) * (k + 1) / kSteps;
+    const Vec2 a = at(ta), b = at(tb);
+    const geom::PathSegment chord = geom::Line{a, b};
+    for (const auto& edge : edges)
+      for (const Vec2 x : geom::curves::intersections(chord, edge, extend_edges)) {
+        if ((geom::PathSegment::closest_point(chord, x) - x).length() > kEps * std::max(1.0, x.length())) continue;
+        const double len2 = (b - a).length_sq();
+        const double f = len2 <= 1e-18 ? 0.0 : std::clamp((x - a).dot(b - a) / len2, 0.0, 1.0);
+        double t = ta + f * (tb - ta);
+        double lo = ta, hi = tb, flo = signed_side(edge, a), fhi = signed_side(edge, b);
+        if (std::isfinite(flo) && std::isfinite(fhi) && flo * fhi <= 0) {
+          for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2, fm = signed_side(edge, at(mid));
+            if (flo * fm <= 0) hi = mid;
+            else lo = mid, flo = fm;
+          }
+          t = (lo + hi) / 2;
+        }
+        out.push_back(t);
+      }
+  }
+  return out;
+}
+
+CommandError message(const char* text) { return CommandError::message(text); }
+
+}  // namespace
+
+CmdResult<std::vector<doc::EntityKind>> trim_spline(const doc::Spline& s, Vec2 pick,
+                                                    const std::vector<geom::PathSegment>& edges, bool extend_edges) {
+  if (!spline_param::valid(s)) return std::unexpected(message("Invalid spline."));
+  const auto [t0, t1] = spline_param::domain(s);
+  const double span = t1 - t0;
+  std::vector<double> found = spline_crossings(s, t0, t1, edges, extend_edges), cuts;
+  std::erase_if(found, [&](double t) { return !(t > t0 + 1e-9 * span && t < t1 - 1e-9 * span); });
+  std::sort(found.begin(), found.end());
+  for (double t : found)
+    if (cuts.empty() || t - cuts.back() > 1e-9) cuts.push_back(t);
+  const double g = spline_param::nearest(s, pick);
+  auto piece = [&](double a, double b) -> std::optional<doc::Spline> {
+    auto part = geom::Spline::trimmed(s, a, b);
+    if (part) part->closed = false;
+    return part;
+  };
+  std::vector<doc::EntityKind> out;
+  if (!s.closed) {
+    double lo = t0, hi = t1;
+    for (double c : cuts) {
+      if (c < g) lo = c;
+      if (c > g && hi == t1) hi = c;
+    }
+    if (lo == t0 && hi == t1) return std::unexpected(message("Object does not intersect a cutting edge."));
+    if (t0 < lo)
+      if (auto p = piece(t0, lo)) out.push_back(std::move(*p));
+    if (hi < t1)
+      if (auto p = piece(hi, t1)) out.push_back(std::move(*p));
+    return out;
+  }
+  if (cuts.size() < 2)
+    return std::unexpected(message("Spline must intersect cutting edges at two or more points."));
+  std::optional<doc::Spline> result;
+  if (g > cuts.front() && g < cuts.back()) {
+    double lo = cuts.front(), hi = cuts.back();
+    for (double c : cuts) {
+      if (c < g) lo = c;
+      if (c > g && hi == cuts.back()) hi = c;
+    }
+    auto tail = piece(hi, t1), head = piece(t0, lo);
+    if (tail && head) result = geom::Spline::joined(*tail, *head);
+  } else {
+    result = piece(cuts.front(), cuts.back());
+  }
+  if (!result) return std::unexpected(message("Cannot trim that spline."));
+  result->closed = false;
+  out.push_back(std::move(*result));
+  return out;
+}
+
+CmdResult<doc::EntityKind> extend_spline(const doc::Spline& s, Vec2 pick, const std::vector<geom::PathSegment>& edges,
+                                         bool extend_edges) {
+  if (s.closed) return std::unexpected(message("Cannot extend a closed spline."));
+  if (!spline_param::valid(s)) return std::unexpected(message("Invalid spline."));
+  const auto [t0, t1] = spline_param::domain(s);
+  const Vec2 start = geom::Spline::point_at(s, t0), end = geom::Spline::point_at(s, t1);
+  const bool at_end = (end - pick).length() <= (start - pick).length();
+  const Vec2 q = at_end ? end : start;
+  const Vec2 tangent = geom::Spline::unit_tangent_at(s, at_end ? t1 : t0) * (at_end ? 1.0 : -1.0);
+  if (!(tangent.length() > 0)) return std::unexpected(message("The spline has no direction at that end."));
+  const geom::PathSegment ray = geom::Line{q, q + tangent * 1e8};
+  std::optional<double> reach;
+  for (const auto& edge : edges)
+    for (const Vec2 x : geom::curves::intersections(ray, edge, extend_edges)) {
+      if ((geom::PathSegment::closest_point(ray, x) - x).length() > kEps * std::max(1.0, x.length())) continue;
+      const double j = (x - q).dot(tangent);
+      if (j > 1e-9 && (!reach || j < *reach)) reach = j;
+    }
+  if (!reach) return std::unexpected(message("Object does not intersect an edge."));
+  auto longer = geom::Spline::extended(s, at_end, *reach);
+  if (!longer) return std::unexpected(message("Cannot extend that spline."));
+  return doc::EntityKind{std::move(*longer)};
 }
 
 }  // namespace engine::trimextend

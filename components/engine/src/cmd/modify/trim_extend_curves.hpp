@@ -10,6 +10,12 @@ namespace engine::trimextend {
 
 CmdResult<std::vector<doc::EntityKind>> trim_ellipse(const doc::Ellipse& e, geom::Vec2 pick,
                                                      const std::vector<geom::PathSegment>& edges, bool extend_edges);
+// The spline cut where the edges cross it, without the part the pick is on (closed splines open up).
+CmdResult<std::vector<doc::EntityKind>> trim_spline(const doc::Spline& s, geom::Vec2 pick,
+                                                    const std::vector<geom::PathSegment>& edges, bool extend_edges);
+// The spline lengthened along its end tangent (at the end nearer the pick) to the nearest edge.
+CmdResult<doc::EntityKind> extend_spline(const doc::Spline& s, geom::Vec2 pick,
+                                         const std::vector<geom::PathSegment>& edges, bool extend_edges);
 CmdResult<doc::EntityKind> extend_ellipse(const doc::Ellipse& e, geom::Vec2 pick,
                                           const std::vector<geom::PathSegment>& edges, bool extend_edges);
 

@@ -270,6 +270,8 @@ CmdResult<std::vector<doc::Handle>> trim_at_pick(Session& s, doc::Handle h, Vec2
     pieces = trim_pline(*pl, pick, edges, opts.extend_edges);
   } else if (const auto* el = std::get_if<doc::Ellipse>(&e->kind)) {
     pieces = trim_ellipse(*el, pick, edges, opts.extend_edges);
+  } else if (const auto* sp = std::get_if<doc::Spline>(&e->kind)) {
+    pieces = trim_spline(*sp, pick, edges, opts.extend_edges);
   }
   if (!pieces) return std::unexpected(pieces.error());
   auto dr = s.active_document_mut();
@@ -319,6 +321,10 @@ CmdResult<void> extend_at_pick(Session& s, doc::Handle h, Vec2 pick, const EdgeO
     else a->start = geom::normalize_angle(a->start - *best);
   } else if (const auto* el = std::get_if<doc::Ellipse>(&kind)) {
     auto longer = extend_ellipse(*el, pick, edges, opts.extend_edges);
+    if (!longer) return std::unexpected(longer.error());
+    kind = std::move(*longer);
+  } else if (const auto* sp = std::get_if<doc::Spline>(&kind)) {
+    auto longer = extend_spline(*sp, pick, edges, opts.extend_edges);
     if (!longer) return std::unexpected(longer.error());
     kind = std::move(*longer);
   } else if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) {

@@ -1,5 +1,6 @@
 #pragma once
 // Paths of line and arc pieces measured by a parameter: piece index plus the fraction along it.
+#include <compare>
 #include <vector>
 
 #include "geom/arc.hpp"
@@ -16,5 +17,10 @@ double nearest_param(const std::vector<geom::PathSegment>& path, geom::Vec2 p);
 std::vector<geom::PathSegment> between(const std::vector<geom::PathSegment>& path, double from, double to);
 // Polyline vertices: one per piece at its start, with the bulge of an arc piece; an open path adds its end.
 std::vector<geom::PolyVertex> vertices_of(const std::vector<geom::PathSegment>& pieces, bool closed);
+
+// Which of two points lies nearer the segment's end point (total order of the distances).
+std::weak_ordering segment_end_distance_order(const geom::PathSegment& s, geom::Vec2 a, geom::Vec2 b);
+// Which of two segments lies nearer the point (total order of the distances).
+std::weak_ordering segment_distance_order(geom::Vec2 p, const geom::PathSegment& s, const geom::PathSegment& t);
 
 }  // namespace engine::path_pieces

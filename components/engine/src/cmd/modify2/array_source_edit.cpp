@@ -1,0 +1,234 @@
+// Editing an array's source objects in place: placing copies on an item, then folding them back into a
+// new source block (or discarding them), and ARRAYCLOSE.
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/array_items.hpp"
+#include "doc/text_util.hpp"
+#include "doc/transform.hpp"
+#include "engine/cmd/modify/work_space.hpp"
+#include "engine/cmd/modify2/array_edit.hpp"
+#include "engine/entity_guards.hpp"
+#include "engine/session.hpp"
+
+namespace engine::array_edit {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using geom::Vec2;
+
+CommandError msg(const char* text) { return CommandError::message(text); }
+
+geom::Affine2 compose(const geom::Affine2& a, const geom::Affine2& b) {
+  return {a.a * b.a + a.c * b.b, a.b * b.a + a.d * b.b, a.a * b.c + a.c * b.d, a.b * b.c + a.d * b.d,
+          a.a * b.e + a.c * b.f + a.e, a.b * b.e + a.d * b.f + a.f};
+}
+
+}  // namespace
+
+bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names) {
+  const auto* ins = doc::kind_as<doc::Insert>(e);
+  if (!ins) return false;
+  std::vector<std::pair<std::string, int>> stack{{ins->block, 0}};
+  std::vector<std::string> seen;
+  while (!stack.empty()) {
+    auto [name, depth] = stack.back();
+    stack.pop_back();
+    for (const auto& n : names)
+      if (doc::iequals(n, name)) return true;
+    if (depth >= 17 || std::any_of(seen.begin(), seen.end(), [&](const auto& v) { return doc::iequals(v, name); }))
+      continue;
+    seen.push_back(name);
+    if (const auto b = d.block(name))
+      for (const auto& x : b->entities)
+        if (const auto* inner = doc::kind_as<doc::Insert>(*x)) stack.emplace_back(inner->block, depth + 1);
+  }
+  return false;
+}
+
+std::optional<std::pair<std::string, doc::ArrayEditSession>> find_edit_session(const doc::Drawing& d) {
+  for (const auto& [name, b] : d.blocks)
+    if (b && b->array && b->array->edit) return std::pair{name, *b->array->edit};
+  return std::nullopt;
+}
+
+CmdResult<void> ensure_no_edit_session(const Session& s) {
+  if (!s.current()) return std::unexpected(CommandError::no_document());
+  if (find_edit_session(*s.current()->drawing))
+    return std::unexpected(msg("An array's source objects are being edited; enter ARRAYCLOSE first."));
+  return {};
+}
+
+CmdResult<geom::Affine2> item_matrix(const doc::ArrayParams& p, std::uint32_t i, std::uint32_t j, std::uint32_t level) {
+  const auto items = doc::item_transforms(p);
+  if (items)
+    for (const auto& it : *items)
+      if (it.i == i && it.j == j && it.level == level) {
+        const double c = std::cos(it.rotation), s = std::sin(it.rotation);
+        return geom::Affine2{c, s, -s, c, it.position.x, it.position.y};
+      }
+  return std::unexpected(msg("The array has no such item."));
+}
+
+CmdResult<std::vector<doc::Handle>> open_source_edit(Session& s, doc::Handle array, std::uint32_t i, std::uint32_t j,
+                                                     std::uint32_t level) {
+  if (auto r = ensure_no_edit_session(s); !r) return std::unexpected(r.error());
+  auto a = load_array(*s.current()->drawing, array);
+  if (!a) return std::unexpected(a.error());
+  const auto source = s.current()->drawing->block(a->params.source);
+  if (!source) return std::unexpected(msg("The array's source block is missing."));
+  auto t = item_matrix(a->params, i, j, level);
+  if (!t) return std::unexpected(t.error());
+  const auto space = s.current()->drawing->space_of(array);
+  const geom::Affine2 w = compose(compose(doc::Insert::matrix(a->insert, a->block_base.xy()), *t),
+                                  geom::Affine2{1, 0, 0, 1, -source->base.x, -source->base.y});
+  auto dr = s.active_document_mut();
+  if (!dr) return std::unexpected(dr.error());
+  doc::Drawing& d = **dr;
+  const std::optional<std::string_view> where =
+      space && space->layout ? std::optional<std::string_view>(*space->layout) : std::nullopt;
+  std::vector<doc::Handle> placed;
+  for (const auto& e : source->entities) {
+    doc::EntityKind kind = e->kind;
+    doc::transform(kind, w);
+    d.ensure_layer(e->common.layer);
+    auto h = d.add_entity(where, e->common, std::move(kind));
+    if (!h) return std::unexpected(CommandError::from_lookup(h.error()));
+    placed.push_back(*h);
+  }
+  doc::Block block = *d.block(a->insert.block);
+  block.array->edit = doc::ArrayEditSession{placed, array, d.handle_seed, i, j, level};
+  const std::string name = block.name;
+  d.blocks[name] = std::make_shared<const doc::Block>(std::move(block));
+  s.set_selection(placed);
+  s.print("Edit the source objects, then enter ARRAYCLOSE to save or discard the changes.");
+  return placed;
+}
+
+CmdResult<Json> close_source_edit(Session& s, bool save) {
+  if (!s.current()) return std::unexpected(CommandError::no_document());
+  const doc::Drawing& now = *s.current()->drawing;
+  auto found = find_edit_session(now);
+  if (!found) return std::unexpected(msg("No array is being edited."));
+  const auto& [block_name, session] = *found;
+  std::vector<std::string> names{block_name};
+  if (const auto b = now.block(block_name); b && b->array) names.push_back(b->array->source);
+  std::vector<doc::Handle> members;
+  for (const auto h : session.placed)
+    if (find_entity(now, h)) members.push_back(h);
+  const auto space = now.space_of(session.array);
+  const doc::EntityStore* store = now.space(space && space->layout ? std::optional<std::string_view>(*space->layout)
+                                                                     : std::nullopt);
+  if (store)
+    for (const auto& e : *store)
+      if (e->handle.value >= session.seed && e->handle != session.array &&
+          std::find(members.begin(), members.end(), e->handle) == members.end() && !references_blocks(now, *e, names))
+        members.push_back(e->handle);
+  const doc::EntityPtr ref = find_entity(now, session.array);
+  const auto* ins = ref ? doc::kind_as<doc::Insert>(*ref) : nullptr;
+  const bool array_there = ins && doc::iequals(ins->block, block_name);
+  if (save && array_there && members.empty())
+    return std::unexpected(msg("The source would have no objects; enter ARRAYCLOSE No to discard the changes, or "
+                               "erase the array."));
+  std::optional<geom::Affine2> back;
+  std::vector<doc::Entity> copies;
+  if (save && array_there) {
+    // Everything that can fail is checked before the drawing changes, so the edited objects are never lost.
+    auto a = load_array(now, session.array);
+    if (!a) return std::unexpected(a.error());
+    auto t = item_matrix(a->params, session.i, session.j, session.level);
+    if (!t) return std::unexpected(t.error());
+    back = inverse(compose(doc::Insert::matrix(a->insert, a->block_base.xy()), *t));
+    if (!back) return std::unexpected(msg("The array's scale is zero."));
+    for (const auto h : members) copies.push_back(*find_entity(now, h));
+  }
+  auto dr = s.active_document_mut();
+  if (!dr) return std::unexpected(dr.error());
+  doc::Drawing& d = **dr;
+  if (const auto b = d.block(block_name); b && b->array) {
+    doc::Block block = *b;
+    block.array->edit.reset();
+    d.blocks[block_name] = std::make_shared<const doc::Block>(std::move(block));
+  }
+  if (!save) {
+    for (const auto h : members) d.remove_entity(h);
+    s.set_selection({});
+    s.print("The changes to the array were discarded.");
+    return Json{{"saved", false}};
+  }
+  if (!array_there) {
+    s.print("The array no longer exists; the edited objects stay in the drawing.");
+    return Json{{"saved", false}};
+  }
+  doc::Block source = doc::Block::new_(d.unused_block_name("*U"));
+  for (auto& c : copies) {
+    c.handle = d.next_handle();
+    d.handle_seed = c.handle.value + 1;
+    doc::transform(c.kind, *back);
+    source.entities.insert(std::move(c));
+  }
+  const std::string source_name = source.name;
+  d.blocks[source_name] = std::make_shared<const doc::Block>(std::move(source));
+  for (const auto h : members) d.remove_entity(h);
+  auto a = load_array(d, session.array);
+  if (!a) return std::unexpected(a.error());
+  a->params.source = source_name;
+  if (auto r = regenerate_array(s, session.array, a->params, std::nullopt); !r) return std::unexpected(r.error());
+  s.set_selection({});
+  return Json{{"saved", true}};
+}
+
+}  // namespace engine::array_edit
+
+namespace engine::cmd {
+
+namespace {
+
+class ArrayCloseCommand : public Command {
+ public:
+  std::string_view name() const override { return "ARRAYCLOSE"; }
+
+  StepResult start(Session& s) override {
+    if (!s.current()) return std::unexpected(CommandError::no_document());
+    if (!array_edit::find_edit_session(*s.current()->drawing))
+      return std::unexpected(CommandError::message("No array is being edited."));
+    return Step::Continue;
+  }
+
+  Prompt prompt(const Session&) const override {
+    Prompt p = Prompt::make("Save changes to array?", {"Yes", "No"}, false, false, true);
+    p.default_value = std::string("Yes");
+    return p;
+  }
+
+  StepResult input(Session& s, const PromptInput& in) override {
+    std::optional<bool> save;
+    if (std::holds_alternative<input::Enter>(in)) save = true;
+    std::string word;
+    if (const auto* k = std::get_if<input::Keyword>(&in)) word = k->text;
+    if (const auto* t = std::get_if<input::Text>(&in)) word = t->text;
+    word = doc::ascii_lower(doc::trim(word));
+    if (!word.empty() && word[0] == 'y') save = true;
+    if (!word.empty() && word[0] == 'n') save = false;
+    if (!save) return std::unexpected(CommandError::message("Requires Yes or No."));
+    auto r = array_edit::close_source_edit(s, *save);
+    if (!r) return std::unexpected(r.error());
+    return Step::Done;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_arrayclose_command() { return std::make_unique<ArrayCloseCommand>(); }
+
+CmdResult<nlohmann::ordered_json> arrayclose_op(Session& s, const nlohmann::ordered_json& args) {
+  bool save = true;
+  if (args.is_object())
+    if (auto it = args.find("save"); it != args.end() && it->is_boolean()) save = it->get<bool>();
+  return array_edit::close_source_edit(s, save);
+}
+
+}  // namespace engine::cmd

@@ -1,0 +1,168 @@
+// Editing associative arrays: parameter keys, reset, replaced items, base moves and their refusals.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/array_contents.hpp"
+#include "engine/cmd/modify2/array_edit.hpp"
+#include "engine/session.hpp"
+#include "test_support.hpp"
+
+using namespace engine;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A drawing with a source block "S" (one line) and an array reference of its items; the reference's handle.
+doc::Handle add_array(Session& s, doc::ArrayKind kind) {
+  doc::Drawing& d = **s.active_document_mut();
+  doc::Block src = doc::Block::new_("S");
+  src.entities.insert(doc::Entity{d.next_handle(), {}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.handle_seed = d.next_handle().value + 1;
+  d.blocks["S"] = std::make_shared<const doc::Block>(std::move(src));
+  doc::ArrayParams p;
+  p.source = "S";
+  p.kind = kind;
+  doc::Block arr = doc::Block::new_("*U1");
+  auto items = doc::item_entities(p, d);
+  for (auto& e : *items) arr.entities.insert(std::move(e));
+  arr.array = p;
+  d.blocks["*U1"] = std::make_shared<const doc::Block>(std::move(arr));
+  return *d.add_entity(std::nullopt, {}, doc::Insert{"*U1", {100, 0, 0}});
+}
+
+const doc::ArrayParams& params_of(const Session& s, doc::Handle h) {
+  const auto& ins = std::get<doc::Insert>(test::drawing(s).entity(h)->kind);
+  return *test::drawing(s).block(ins.block)->array;
+}
+
+CmdResult<Json> edit(Session& s, doc::Handle h, Json args) {
+  args["handle"] = h.to_hex();
+  return s.run_command("arrayedit", args);
+}
+
+}  // namespace
+
+TEST(ArrayEdit, ParameterKeysRegenerateTheArray) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
+  // Nothing changed: no new block, no undo step.
+  ASSERT_TRUE(edit(s, h, Json::object()));
+  EXPECT_TRUE(s.current()->undo.empty());
+  auto r = edit(s, h, Json{{"cols", 5}, {"colSpacing", 2}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  EXPECT_EQ((*r)["handle"], h.to_hex());
+  const auto& rect = std::get<doc::RectArray>(params_of(s, h).kind);
+  EXPECT_EQ(rect.cols, 5u);
+  EXPECT_EQ(rect.col_spacing, 2);
+  const auto& ins = std::get<doc::Insert>(test::drawing(s).entity(h)->kind);
+  EXPECT_NE(ins.block, "*U1");
+  EXPECT_FALSE(test::drawing(s).block("*U1"));  // the old array block was purged
+  EXPECT_EQ(test::drawing(s).block(ins.block)->entities.size(), 5u);
+  EXPECT_EQ(s.current()->undo.back().label, "Edit Array");
+
+  for (const auto& [args, error] : std::vector<std::pair<Json, std::string>>{
+           {Json{{"levels", 0}}, "invalid parameters for `arrayedit`: `levels` must be a whole number of at least 1"},
+           {Json{{"levels", 2.5}}, "invalid parameters for `arrayedit`: `levels` must be a whole number of at least 1"},
+           {Json{{"colSpacing", "x"}}, "invalid parameters for `arrayedit`: `colSpacing` must be a number"},
+           {Json{{"cols", 1000}, {"rows", 1000}},
+            "The array would create 1000000 objects; the limit is 100000 (MAXARRAY). Use fewer items or select fewer "
+            "objects."}}) {
+    auto e = edit(s, h, args);
+    ASSERT_FALSE(e) << args.dump();
+    EXPECT_EQ(e.error().fmt(), error) << args.dump();
+  }
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {1, 1, 0}});
+  EXPECT_EQ(edit(s, line, Json::object()).error().fmt(), "The object is not an associative array.");
+}
+
+TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
+  Session s = test::session_with_drawing();
+  doc::PolarArray polar;
+  polar.items = 4;
+  const auto h = add_array(s, polar);
+  struct Case {
+    Json args;
+    double fill;
+    const char* error = nullptr;
+  };
+  const Case cases[] = {
+      {Json{{"angleBetween", 90}}, 360},
+      {Json{{"angleBetween", -90}}, -360},
+      {Json{{"angleBetween", 100}}, 300},
+      {Json{{"angleBetween", 130}}, 0, "The items would span more than 360 degrees; enter a smaller angle or fewer items."},
+      {Json{{"angle", 1e-10}}, 0, "Requires a fill angle between -360 and 360 degrees (not 0)."},
+      {Json{{"angle", 361}}, 0, "Requires a fill angle between -360 and 360 degrees (not 0)."},
+      {Json{{"angle", -360}}, -360},
+  };
+  for (const Case& c : cases) {
+    auto r = edit(s, h, c.args);
+    if (c.error) {
+      ASSERT_FALSE(r) << c.args.dump();
+      EXPECT_EQ(r.error().fmt(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.args.dump() << ": " << r.error().fmt();
+    EXPECT_EQ(std::get<doc::PolarArray>(params_of(s, h).kind).fill, c.fill) << c.args.dump();
+  }
+
+  // Item [1, 0, 0] shows a circle instead; reset brings the source back.
+  const auto circle = test::add(s, doc::Circle{{50, 50, 0}, 1});
+  auto r = edit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{1}}}}}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  ASSERT_EQ(params_of(s, h).replaced.size(), 1u);
+  EXPECT_EQ(params_of(s, h).replaced[0].i, 1u);
+  EXPECT_EQ(edit(s, h, Json{{"replace", {{"handles", {h.to_hex()}}, {"items", {{1}}}}}}).error().fmt(),
+            "Select objects other than the array.");
+  EXPECT_EQ(edit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{"a"}}}}}}).error().fmt(),
+            "invalid parameters for `arrayedit`: `replace.items` holds [i, j, level] item numbers");
+  ASSERT_TRUE(edit(s, h, Json{{"reset", true}}));
+  EXPECT_TRUE(params_of(s, h).replaced.empty());
+
+  // A new base point moves the reference, not the items.
+  const auto before = params_of(s, h);
+  ASSERT_TRUE(edit(s, h, Json{{"base", {101, 0}}}));
+  EXPECT_EQ(std::get<doc::Insert>(test::drawing(s).entity(h)->kind).insert, (geom::Vec3{101, 0, 0}));
+  const auto& moved = std::get<doc::PolarArray>(params_of(s, h).kind);
+  EXPECT_EQ(moved.center, (geom::Vec2{-1, 0}));
+  EXPECT_EQ(test::drawing(s).block(params_of(s, h).source)->base, (geom::Vec3{1, 0, 0}));
+  EXPECT_NE(params_of(s, h).source, before.source);
+}
+
+TEST(ArrayEdit, SourceObjectsEditedInPlaceThenSavedOrDiscarded) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
+  auto r = edit(s, h, Json{{"source", true}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  ASSERT_EQ((*r)["source"].size(), 1u);
+  const auto placed = *doc::Handle::parse_hex((*r)["source"][0].get<std::string>());
+  const auto& line = std::get<doc::Line>(test::drawing(s).entity(placed)->kind);
+  EXPECT_EQ(line.a, (geom::Vec3{100, 0, 0}));
+  EXPECT_EQ(line.b, (geom::Vec3{101, 0, 0}));
+  EXPECT_EQ(edit(s, h, Json{{"cols", 4}}).error().fmt(),
+            "An array's source objects are being edited; enter ARRAYCLOSE first.");
+
+  // A line drawn during the edit joins the source; both go back into a new source block.
+  test::add(s, doc::Line{{100, 5, 0}, {101, 5, 0}});
+  auto closed = s.run_command("arrayclose", Json::object());
+  ASSERT_TRUE(closed) << closed.error().fmt();
+  EXPECT_EQ((*closed)["saved"], true);
+  EXPECT_EQ(test::drawing(s).model.size(), 1u);  // only the array reference
+  const auto& p = params_of(s, h);
+  EXPECT_FALSE(p.edit);
+  EXPECT_EQ(test::drawing(s).block(p.source)->entities.size(), 2u);
+  EXPECT_EQ(s.run_command("arrayclose", Json::object()).error().fmt(), "No array is being edited.");
+
+  // Discarding erases the copies; ARRAYCLOSE asks, and refuses an answer that is not yes or no.
+  ASSERT_TRUE(edit(s, h, Json{{"source", {{"item", {1, -1}}}}}));
+  EXPECT_EQ(test::drawing(s).model.size(), 3u);
+  ASSERT_TRUE(s.run_script("arrayclose"));
+  EXPECT_EQ(s.current_prompt()->message, "Save changes to array?");
+  ASSERT_TRUE(s.input_line(input::Text{"maybe"}));
+  EXPECT_EQ(s.history.back(), "Requires Yes or No.");
+  ASSERT_TRUE(s.input_line(input::Text{"nope"}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.history.back(), "The changes to the array were discarded.");
+  EXPECT_EQ(test::drawing(s).model.size(), 1u);
+  EXPECT_FALSE(params_of(s, h).edit);
+}
