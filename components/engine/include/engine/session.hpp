@@ -17,6 +17,7 @@
 #include "doc/entity.hpp"
 #include "engine/command.hpp"
 #include "engine/command_error.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/document.hpp"
 #include "engine/guarded_command.hpp"
 #include "engine/lisp/evaluation.hpp"
@@ -107,6 +108,9 @@ class Session {
   std::vector<geom::Vec2> temporary_track_points;
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
+
+  // Objects cut or copied, ready to paste into any open drawing.
+  Clipboard clipboard;
 
   // Message history, oldest first
   std::vector<std::string> history;
