@@ -105,6 +105,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::grip_bindings());
   apply(cmd::undo_bindings());
   apply(cmd::edit_bindings());
+  apply(cmd::array_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

@@ -42,6 +42,8 @@ std::vector<RowBinding> text_style_bindings();
 std::vector<RowBinding> undo_bindings();
 // Undo and redo with groups, marks and the Control modes, the clipboard and the selection rows.
 std::vector<RowBinding> edit_bindings();
+// Rectangular, polar and path arrays.
+std::vector<RowBinding> array_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 

@@ -7,6 +7,7 @@
 #include "doc/extents.hpp"
 #include "doc/transform.hpp"
 #include "engine/clipboard.hpp"
+#include "engine/cmd/edit/edit_ops.hpp"
 #include "engine/session.hpp"
 
 namespace engine::edit {
@@ -35,12 +36,6 @@ namespace engine::clipboard {
 
 namespace {
 
-// Paper space of the layout shown, unless work happens inside a floating viewport: model space then.
-std::optional<std::string> target_space(const OpenDocument& d) {
-  if (d.layout && !(d.viewport_mode && d.active_viewport)) return d.layout;
-  return std::nullopt;
-}
-
 geom::Vec2 lower_left(const doc::Drawing& drawing, const std::vector<doc::Entity>& entities) {
   geom::Extents box;
   for (const auto& e : entities) box = geom::Extents::united(box, doc::extents::entity_extents(drawing, e));
@@ -60,7 +55,7 @@ CmdResult<PasteTarget> open_target(Session& session, const DrawingPtr& support) 
   const OpenDocument* d = session.current();
   if (!d) return std::unexpected(CommandError::no_document());
   PasteTarget t;
-  t.space = target_space(*d);
+  t.space = edit::current_space(*d);
   auto target = session.active_document_mut();
   if (!target) return std::unexpected(target.error());
   t.drawing = *target;

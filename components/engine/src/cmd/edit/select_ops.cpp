@@ -12,7 +12,6 @@ namespace engine::edit {
 
 namespace {
 
-// Paper space of the layout shown, unless work happens inside a floating viewport.
 SpaceName target_space(const OpenDocument& d) {
   if (d.layout && !(d.viewport_mode && d.active_viewport)) return SpaceName(*d.layout);
   return std::nullopt;
@@ -84,6 +83,11 @@ CmdResult<std::optional<std::vector<doc::Handle>>> hits(Session& s, const Json& 
 }
 
 }  // namespace
+
+std::optional<std::string> current_space(const OpenDocument& d) {
+  if (const SpaceName s = target_space(d)) return std::string(*s);
+  return std::nullopt;
+}
 
 CmdResult<Json> select_op(Session& s, const Json& args) {
   const Json a = args.is_object() ? args : Json::object();

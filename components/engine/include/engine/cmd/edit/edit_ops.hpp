@@ -4,7 +4,15 @@
 
 #include "engine/cmd/edit/undo.hpp"
 
+namespace engine {
+struct OpenDocument;
+}
+
 namespace engine::edit {
+
+// Where new objects go: the shown layout's paper space, unless work happens inside a floating
+// viewport (model space then); none is model space.
+std::optional<std::string> current_space(const OpenDocument& document);
 
 CmdResult<Json> copyclip_op(Session& session, const Json& args);
 CmdResult<Json> copybase_op(Session& session, const Json& args);
