@@ -106,6 +106,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::undo_bindings());
   apply(cmd::edit_bindings());
   apply(cmd::array_bindings());
+  apply(cmd::divide_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

@@ -44,6 +44,8 @@ std::vector<RowBinding> undo_bindings();
 std::vector<RowBinding> edit_bindings();
 // Rectangular, polar and path arrays.
 std::vector<RowBinding> array_bindings();
+// DIVIDE and MEASURE.
+std::vector<RowBinding> divide_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 
