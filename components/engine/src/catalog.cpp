@@ -107,6 +107,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::edit_bindings());
   apply(cmd::array_bindings());
   apply(cmd::divide_bindings());
+  apply(cmd::pedit_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

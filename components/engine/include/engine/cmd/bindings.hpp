@@ -46,6 +46,8 @@ std::vector<RowBinding> edit_bindings();
 std::vector<RowBinding> array_bindings();
 // DIVIDE and MEASURE.
 std::vector<RowBinding> divide_bindings();
+// Polyline editing by operation.
+std::vector<RowBinding> pedit_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 
