@@ -108,6 +108,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::array_bindings());
   apply(cmd::divide_bindings());
   apply(cmd::pedit_bindings());
+  apply(cmd::ncopy_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

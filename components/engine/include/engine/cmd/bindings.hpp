@@ -48,6 +48,8 @@ std::vector<RowBinding> array_bindings();
 std::vector<RowBinding> divide_bindings();
 // Polyline editing by operation.
 std::vector<RowBinding> pedit_bindings();
+// Copying objects nested in block references.
+std::vector<RowBinding> ncopy_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 
