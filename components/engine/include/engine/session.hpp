@@ -111,6 +111,8 @@ class Session {
 
   // Objects cut or copied, ready to paste into any open drawing.
   Clipboard clipboard;
+  // The array type -ARRAY offers first: the one chosen last.
+  bool classic_array_polar = false;
 
   // Message history, oldest first
   std::vector<std::string> history;

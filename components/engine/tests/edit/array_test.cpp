@@ -6,7 +6,7 @@
 #include "doc/cow.hpp"
 #include "engine/cmd/arrays/array.hpp"
 #include "engine/session.hpp"
-#include "../test_support.hpp"
+#include "edit_support.hpp"
 
 using namespace engine;
 using Json = nlohmann::ordered_json;
@@ -14,14 +14,6 @@ using test::error_of;
 using test::run;
 
 namespace {
-
-// The points of the model's point objects, in store order.
-std::vector<geom::Vec2> points(const Session& s) {
-  std::vector<geom::Vec2> out;
-  for (const auto& e : test::drawing(s).model)
-    if (const auto* p = std::get_if<doc::Point>(&e->kind)) out.push_back({p->p.x, p->p.y});
-  return out;
-}
 
 void expect_near(const std::vector<geom::Vec2>& got, const std::vector<geom::Vec2>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -90,7 +82,7 @@ TEST(ArrayCreate, PolarItemsSpreadOverTheFillAngle) {
       const double r = deg * M_PI / 180;
       want.push_back({10 * std::cos(r), 10 * std::sin(r)});
     }
-    expect_near(points(s), want);
+    expect_near(test::model_points(s), want);
   }
 }
 
@@ -100,7 +92,7 @@ TEST(ArrayCreate, PathArrayAlongALine) {
   const doc::Handle p = test::add(s, doc::Point{{0, 1, 0}});
   const Json args{{"type", "path"}, {"handles", {hex(p), hex(path)}}, {"path", hex(path)}, {"count", 3}};
   EXPECT_EQ(run(s, "array", args.dump().c_str())["handles"].size(), 2u);
-  expect_near(points(s), {{0, 1}, {5, 1}, {10, 1}});
+  expect_near(test::model_points(s), {{0, 1}, {5, 1}, {10, 1}});
   EXPECT_EQ(error_of(s, "arraypath", Json{{"handles", {hex(p)}}, {"path", hex(p)}}.dump().c_str()),
             "Select a line, arc, circle, polyline, ellipse or spline as the path.");
   EXPECT_EQ(error_of(s, "arraypath", R"({"handles": []})"), "invalid parameters for `arraypath`: `path` (handle) is required");

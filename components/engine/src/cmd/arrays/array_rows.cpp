@@ -1,5 +1,5 @@
 // The array rows of the catalogue.
-#include "engine/cmd/arrays/array.hpp"
+#include "engine/cmd/arrays/classic_array.hpp"
 #include "engine/cmd/bindings.hpp"
 
 namespace engine::cmd {
@@ -23,6 +23,12 @@ std::vector<RowBinding> array_bindings() {
       "{handle (the array, when associative), created (copies)}"));
   out.push_back(op_row("arraypath", array::arraypath_op,
                        "{handles?, path: handle, count?, spacing?, align?: bool (default true)} \u2192 {handles}"));
+  out.push_back(op_row(
+      "-array", array::classic_array_op,
+      "{handles?, type?: \"rectangular\" (default) | \"polar\", rows? (1), cols? (1), rowSpacing?, colSpacing?, "
+      "center, count, angle? (degrees, default 360), rotate?: bool (default true), base? ([x, y], default the DXF "
+      "group 10 point of the last object)} \u2192 {created}: separate copies, as the classic -ARRAY makes them",
+      [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return array::make_classic_command(); }));
   return out;
 }
 
