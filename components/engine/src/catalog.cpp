@@ -106,6 +106,10 @@ std::vector<CatalogEntry> build() {
   apply(cmd::grip_bindings());
   apply(cmd::undo_bindings());
   apply(cmd::edit_bindings());
+  apply(cmd::array_bindings());
+  apply(cmd::divide_bindings());
+  apply(cmd::pedit_bindings());
+  apply(cmd::ncopy_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

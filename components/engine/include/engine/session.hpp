@@ -18,6 +18,7 @@
 #include "doc/entity.hpp"
 #include "engine/command.hpp"
 #include "engine/command_error.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/document.hpp"
 #include "engine/guarded_command.hpp"
 #include "engine/lisp/evaluation.hpp"
@@ -122,6 +123,11 @@ class Session {
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
   RectangSettings rectang_settings;
+
+  // Objects cut or copied, ready to paste into any open drawing.
+  Clipboard clipboard;
+  // The array type -ARRAY offers first: the one chosen last.
+  bool classic_array_polar = false;
 
   // Message history, oldest first
   std::vector<std::string> history;

@@ -45,6 +45,14 @@ std::vector<RowBinding> text_style_bindings();
 std::vector<RowBinding> undo_bindings();
 // Undo and redo with groups, marks and the Control modes, the clipboard and the selection rows.
 std::vector<RowBinding> edit_bindings();
+// Rectangular, polar and path arrays.
+std::vector<RowBinding> array_bindings();
+// DIVIDE and MEASURE.
+std::vector<RowBinding> divide_bindings();
+// Polyline editing by operation.
+std::vector<RowBinding> pedit_bindings();
+// Copying objects nested in block references.
+std::vector<RowBinding> ncopy_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 // The property sheet, property changes, MATCHPROP, RENAME and draw order.
