@@ -234,10 +234,15 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::XLine& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), false); },
           [&](const doc::Insert& ins) { emit_insert(b, ctx, e, st, ins); },
           [&](const doc::Dimension& d) {
-            // The dimension's block holds its lines, arrowheads and text as written.
+            // The dimension's block holds its lines, arrowheads and text as written; one without
+            // a block (or whose block is gone or empty) is drawn from its own graphics.
             if (d.block) {
-              if (const auto block = ctx.drawing->block(*d.block)) emit_block(b, ctx, e, st, *block, geom::Affine2{});
+              if (const auto block = ctx.drawing->block(*d.block); block && !block->entities.empty()) {
+                emit_block(b, ctx, e, st, *block, geom::Affine2{});
+                return;
+              }
             }
+            emit_dimension(b, ctx, e, st, d, lt, lt_scale);
           },
           [&](const doc::Leader& l) {
             pts.clear();

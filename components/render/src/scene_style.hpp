@@ -51,6 +51,9 @@ void push_dashed(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float wid
                  double scale, std::span<const geom::Vec2> pts);
 // A point's marker under PDMODE and PDSIZE.
 void emit_point(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float width, const doc::Point& p);
+// A dimension drawn from its own graphics, in the linetype of its pen.
+void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const EntityStyle& st,
+                    const doc::Dimension& d, const doc::Linetype* lt, double lt_scale);
 // Solid, gradient and pattern hatches.
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h);
 }  // namespace render::scene
