@@ -48,7 +48,7 @@ DimGraphics dimension_display_geometry(const doc::Drawing& drawing, const doc::D
 
 namespace render::scene {
 
-void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const EntityStyle& st,
+void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const EntityStyle& st,
                     const doc::Dimension& d, const doc::Linetype* lt, double lt_scale) {
   const dim::DimGraphics g = dim::dimension_display_geometry(*ctx.drawing, d);
   const doc::DimStyle* found = ctx.drawing->dim_style(d.style);

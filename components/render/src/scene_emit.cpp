@@ -242,7 +242,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
                 return;
               }
             }
-            emit_dimension(b, ctx, e, st, d, lt, lt_scale);
+            emit_dimension(b, ctx, st, d, lt, lt_scale);
           },
           [&](const doc::Leader& l) {
             pts.clear();
