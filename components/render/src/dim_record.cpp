@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fonts/mtext.hpp"
-#include "fonts/text_placement.hpp"
+#include "fonts/mtext_layout.hpp"
 #include "render/dim_graphics.hpp"
 
 namespace render::dim {
@@ -131,57 +130,37 @@ std::string text_for_mtext(std::string_view text) {
 
 namespace {
 
-// MTEXT line advance for single-spaced lines, in text heights.
-constexpr double kLineAdvance = 5.0 / 3.0;
-
-struct LaidOut {
-  fonts::TextLayout layout;
-  double width = 0.0, height = 0.0;
-};
-
-// The text's lines centred on the origin, each centred horizontally; empty lines keep their space.
-LaidOut lay_out_lines(const DimContext& c, std::string_view text) {
-  LaidOut out;
-  const std::string plain = fonts::mtext::plain_text(text);
-  std::vector<std::string_view> rows;
-  for (std::size_t start = 0;;) {
-    const std::size_t nl = plain.find('\n', start);
-    rows.push_back(std::string_view(plain).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  const double h = c.text_height;
-  const double oblique = c.font ? c.font->oblique : 0.0;
-  const fonts::FontFace face = c.font ? c.font->face : fonts::FontFace{fonts::StrokeFace{}};
-  const auto n = static_cast<double>(rows.size());
-  out.height = h * (1.0 + (n - 1.0) * kLineAdvance);
-  double top = out.height / 2;
-  for (std::string_view row : rows) {
-    fonts::TextLayout line = fonts::text_placement::layout_in_face(face, row, h, c.width_factor, oblique);
-    out.width = std::max(out.width, line.width);
-    line.translate({-line.width / 2, top - h});
-    out.layout.append(line);
-    top -= h * kLineAdvance;
-  }
-  out.layout.width = out.width;
-  return out;
+// The text set middle-centre on `centre` at `angle`, unwrapped, in the context's font.
+fonts::TextOutlines outlines(const DimContext& c, std::string_view text, Vec2 centre, double angle) {
+  fonts::TextOutlineRequest r;
+  r.face = c.font ? c.font->face : fonts::FontFace{fonts::StrokeFace{}};
+  r.insertion = centre;
+  r.height = c.text_height;
+  r.rotation = angle;
+  r.width_factor = c.width_factor;
+  r.oblique = c.font ? c.font->oblique : 0.0;
+  r.attachment = 5;
+  return fonts::text_outlines(text, r);
 }
 
 }  // namespace
 
 std::pair<double, double> DimContext::measure_text(std::string_view text) const {
   if (text.empty()) return {0.0, 0.0};
-  const LaidOut l = lay_out_lines(*this, text);
-  auto finite = [](double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); };
-  if (!(l.width >= 0.0) || !(l.height >= 0.0)) return {0.0, 0.0};
-  return {finite(l.width), finite(l.height)};
+  const fonts::TextOutlines o = outlines(*this, text, {0.0, 0.0}, 0.0);
+  if (o.min.x > o.max.x || o.min.y > o.max.y) return {0.0, 0.0};
+  auto span = [](double lo, double hi) {
+    const double d = hi - lo;
+    return std::isfinite(d) ? d : std::numeric_limits<double>::max();
+  };
+  return {span(o.min.x, o.max.x), span(o.min.y, o.max.y)};
 }
 
 fonts::TextLayout DimContext::layout_text(std::string_view text, Vec2 centre, double angle) const {
-  if (text.empty()) return {};
-  LaidOut l = lay_out_lines(*this, text);
-  l.layout.rotate_about(centre, angle, {0.0, 0.0});
-  return std::move(l.layout);
+  fonts::TextLayout out;
+  if (text.empty()) return out;
+  for (const fonts::OutlinePiece& p : outlines(*this, text, centre, angle).pieces) out.append(p.layout);
+  return out;
 }
 
 double DimContext::draw_arrow(DimGraphics& g, ArrowKind kind, Vec2 tip, Vec2 direction) const {

@@ -255,7 +255,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
               draw(pts);
             }
-            if (ml.text) emit_text(b, ctx, e, nullptr, col);
+            if (ml.text) emit_mtext(b, ctx, *ml.text, col, w);
           },
           [&](const doc::Solid& s) {
             if (b.settings && !b.settings->show_fills) return;
@@ -308,7 +308,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             b.push_polyline(ctx, col, w, frame);
           },
           [&](const doc::Text&) { emit_text(b, ctx, e, nullptr, col); },
-          [&](const doc::MText&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::MText& m) { emit_mtext(b, ctx, m, col, w); },
           [&](const doc::Attrib&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const doc::Table&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const doc::Tolerance&) { emit_text(b, ctx, e, nullptr, col); },

@@ -56,6 +56,8 @@ geom::Extents transformed_box(const geom::Affine2& m, const geom::Extents& box);
 // The view window of the settings in the context's entity coordinates; none without a window or
 // when the transform cannot be inverted.
 std::optional<geom::Extents> window_in_entity(const SceneBuilder& b, const EmitContext& ctx);
+// Multiline text with its inline formatting; spans without their own colour take `color`.
+void emit_mtext(SceneBuilder& b, const EmitContext& ctx, const doc::MText& m, PrimColor color, float width);
 // A dimension drawn from its own graphics, in the linetype of its pen.
 void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const EntityStyle& st,
                     const doc::Dimension& d, const doc::Linetype* lt, double lt_scale);
