@@ -58,6 +58,8 @@ geom::Extents transformed_box(const geom::Affine2& m, const geom::Extents& box);
 std::optional<geom::Extents> window_in_entity(const SceneBuilder& b, const EmitContext& ctx);
 // Multiline text with its inline formatting; spans without their own colour take `color`.
 void emit_mtext(SceneBuilder& b, const EmitContext& ctx, const doc::MText& m, PrimColor color, float width);
+// A table's fills, borders and cell texts.
+void emit_table(SceneBuilder& b, const EmitContext& ctx, const doc::Table& t, PrimColor entity_color, float entity_width);
 // A dimension drawn from its own graphics, in the linetype of its pen.
 void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const EntityStyle& st,
                     const doc::Dimension& d, const doc::Linetype* lt, double lt_scale);
