@@ -108,5 +108,118 @@ TEST(PlotPdf, TextsOfOutlineFontsCanBeFound) {
   EXPECT_NE(text->find("Détail Ω 12%"), std::string::npos) << *text;
 }
 
+// A sheet with text, multiline text, a dimension, a hatch and a table seen through a paper-space
+// viewport: every format plots it, and the PDF's texts can be found.
+doc::Drawing annotated_drawing() {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::TextStyle sans;
+  sans.name = "Sans";
+  sans.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(sans);
+  doc::DimStyle dims = doc::DimStyle::standard();
+  dims.name = "Plan";
+  dims.text_style = "Sans";
+  dims.text_height = 2.5;
+  dims.arrow_size = 2.0;
+  dims.decimals = 2;
+  d.dim_styles.push_back(dims);
+  doc::TableStyle ts = doc::TableStyle::standard();
+  ts.name = "Plan";
+  for (const char* name : {"Title", "Header", "Data"}) {
+    doc::CellStyle cs = ts.cell_style(name);
+    cs.name = name;
+    cs.text_style = "Sans";
+    ts.set_cell_style(cs);
+  }
+  d.table_styles.push_back(ts);
+
+  doc::Text t;
+  t.style = "Sans";
+  t.height = 4.0;
+  t.value = "Ground floor";
+  t.insert = {10, 90, 0};
+  d.add_entity(std::nullopt, {}, t);
+  doc::MText m;
+  m.style = "Sans";
+  m.height = 3.0;
+  m.insert = {10, 80, 0};
+  m.contents = "Kitchen\\Pwith {\\C1;pantry}";
+  d.add_entity(std::nullopt, {}, m);
+  doc::Dimension dim;
+  dim.style = "Plan";
+  dim.p13 = {10, 40, 0};
+  dim.p14 = {110, 40, 0};
+  dim.defpt = {110, 50, 0};
+  d.add_entity(std::nullopt, {}, dim);
+  doc::Hatch h;
+  h.solid = true;
+  doc::HatchLoop loop;
+  for (const geom::Vec2 p : {geom::Vec2{120, 10}, {150, 10}, {150, 40}, {120, 40}}) loop.vertices.push_back({p, 0, 0, 0});
+  h.loops = {loop};
+  d.add_entity(std::nullopt, {}, h);
+  doc::Table table;
+  table.style = "Plan";
+  table.insert = {10, 30, 0};
+  table.col_widths = {30, 30};
+  table.row_heights = {8, 8};
+  table.text_height = 3.0;
+  table.cells = {{doc::TableCell{"Rooms"}, {}}, {doc::TableCell{"Hall"}, doc::TableCell{"Study"}}};
+  table.cells[0][0].merged = std::pair{1u, 2u};
+  table.title = true;
+  table.header = false;
+  d.add_entity(std::nullopt, {}, table);
+
+  doc::PaperLayout sheet = doc::PaperLayout::new_("Sheet", 1);
+  sheet.page_setup.width_mm = 210.0;
+  sheet.page_setup.height_mm = 297.0;
+  sheet.page_setup.landscape = true;
+  sheet.page_setup.paper_mm = true;
+  d.layouts.push_back(sheet);
+  doc::Viewport vp;
+  vp.center = {148, 105, 0};
+  vp.width = 240;
+  vp.height = 160;
+  vp.view_center = {80, 50};
+  vp.view_height = 120;
+  vp.id = 2;
+  d.add_entity("Sheet", {}, vp);
+  return d;
+}
+
+TEST(PlotPdf, AnnotatedSheetPlotsToEveryFormatWithFindableTexts) {
+  const doc::Drawing d = annotated_drawing();
+  for (const std::optional<std::string> layout : {std::optional<std::string>{}, std::optional<std::string>{"Sheet"}}) {
+    PlotOptions o;
+    o.layout = layout;
+    o.format = PlotFormat::Pdf;
+    const auto pdf = plot(d, o);
+    ASSERT_TRUE(pdf.has_value()) << pdf.error();
+    const auto text = pdf_text(*pdf);
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* want : {"Ground floor", "Kitchen", "pantry", "Rooms", "Hall", "Study", "100.00"})
+      EXPECT_NE(text->find(want), std::string::npos) << want << " in " << layout.value_or("model space") << ":\n" << *text;
+
+    o.format = PlotFormat::Png;
+    o.png_width = 300;
+    o.png_height = 200;
+    const auto png = plot(d, o);
+    ASSERT_TRUE(png.has_value()) << png.error();
+    ASSERT_GT(png->size(), 24u);
+    auto be32 = [&](std::size_t at) {
+      return (std::uint32_t{(*png)[at]} << 24) | (std::uint32_t{(*png)[at + 1]} << 16) | (std::uint32_t{(*png)[at + 2]} << 8) |
+             std::uint32_t{(*png)[at + 3]};
+    };
+    EXPECT_EQ(be32(16), 300u);
+    EXPECT_EQ(be32(20), 200u);
+
+    o.format = PlotFormat::Svg;
+    const auto svg = plot(d, o);
+    ASSERT_TRUE(svg.has_value()) << svg.error();
+    const std::string xml(svg->begin(), svg->end());
+    EXPECT_NE(xml.find("<svg"), std::string::npos);
+    EXPECT_NE(xml.find("</svg>"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace io::plot

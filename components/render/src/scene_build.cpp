@@ -6,6 +6,7 @@
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing.hpp"
+#include "doc/extents.hpp"
 #include "doc/text_util.hpp"
 #include "render/plot_style.hpp"
 #include "render/scene.hpp"
@@ -71,8 +72,29 @@ void emit_viewport(SceneBuilder& b, const BuildState& st, const EmitContext& ctx
   stamp_layer(b, ctx, style.layer, first);
 }
 
+// Whether an entity lies wholly outside the view window. Text boxes are estimated without fonts, so
+// every box is widened by half its size (and a little more for points) before it is ruled out;
+// entities without a box (infinite lines, empty ones) are kept.
+bool outside_window(const doc::Drawing& drawing, const doc::Entity& e, const geom::Affine2& m,
+                    const geom::Extents& window, doc::extents::BlockExtentsCache& boxes) {
+  const geom::Extents own = doc::extents::kind_extents(drawing, e, 0, false, boxes);
+  if (own.is_empty()) return false;
+  const geom::Extents box = transformed_box(m, own);
+  if (box.is_empty()) return false;
+  const double mx = (box.max.x - box.min.x) / 2 + 1e-9 * (1 + std::fabs(box.max.x)),
+               my = (box.max.y - box.min.y) / 2 + 1e-9 * (1 + std::fabs(box.max.y));
+  const double pad = std::max(mx, my);
+  return box.max.x + pad < window.min.x || box.min.x - pad > window.max.x || box.max.y + pad < window.min.y ||
+         box.min.y - pad > window.max.y;
+}
+
 Scene build_space(const BuildState& st, const doc::EntityStore& store, const EmitContext& base, double tol) {
   const auto& chunks = store.chunks();
+  std::optional<geom::Extents> window;
+  if (const auto& w = st.settings->view_window) {
+    const geom::Extents box{{(*w)[0], (*w)[1]}, {(*w)[2], (*w)[3]}};
+    if (!box.is_empty()) window = box;
+  }
   std::vector<Scene> parts(chunks.size());
   tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t i) {
     SceneBuilder b;
@@ -85,8 +107,10 @@ Scene build_space(const BuildState& st, const doc::EntityStore& store, const Emi
     b.pdmode = st.pdmode;
     b.pdsize = st.pdsize;
     b.point_ref_height = st.point_ref_height;
+    doc::extents::BlockExtentsCache boxes;
     for (const doc::EntityPtr& e : chunks[i]->entities) {
       if (st.settings->cancel && st.settings->cancel->load(std::memory_order_relaxed)) break;
+      if (window && outside_window(*st.drawing, *e, base.transform, *window, boxes)) continue;
       EmitContext ctx = base;
       ctx.pick_id = st.own_ids ? e->handle.value : 0;
       if (const auto* vp = doc::kind_as<doc::Viewport>(*e); vp && st.paper) {
@@ -209,6 +233,30 @@ std::expected<Scene, std::string> build(const doc::Drawing& drawing, std::option
   Scene s = build_space(st, l->entities, ctx, tol);
   s.paper = sheet;
   return s;
+}
+
+geom::Extents transformed_box(const geom::Affine2& m, const geom::Extents& box) {
+  geom::Extents out;
+  if (box.is_empty()) return out;
+  for (const geom::Vec2 p : {box.min, geom::Vec2{box.max.x, box.min.y}, box.max, geom::Vec2{box.min.x, box.max.y}})
+    out.include_point(m.apply(p));
+  return out;
+}
+
+std::optional<geom::Extents> window_in_entity(const SceneBuilder& b, const EmitContext& ctx) {
+  if (!b.settings || !b.settings->view_window) return std::nullopt;
+  const auto& w = *b.settings->view_window;
+  const geom::Affine2& m = ctx.transform;
+  const double det = m.det();
+  if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return std::nullopt;
+  // The inverse of p -> L·p + t is q -> L⁻¹·(q - t).
+  const geom::Affine2 inv{m.d / det, -m.b / det, -m.c / det, m.a / det, 0.0, 0.0};
+  geom::Affine2 full = inv;
+  full.e = -(inv.a * m.e + inv.c * m.f);
+  full.f = -(inv.b * m.e + inv.d * m.f);
+  const geom::Extents out = transformed_box(full, geom::Extents{{w[0], w[1]}, {w[2], w[3]}});
+  if (out.is_empty()) return std::nullopt;
+  return out;
 }
 
 }  // namespace render::scene

@@ -234,10 +234,15 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::XLine& r) { b.push_xline(ctx, col, xy(r.base), xy(r.dir), false); },
           [&](const doc::Insert& ins) { emit_insert(b, ctx, e, st, ins); },
           [&](const doc::Dimension& d) {
-            // The dimension's block holds its lines, arrowheads and text as written.
+            // The dimension's block holds its lines, arrowheads and text as written; one without
+            // a block (or whose block is gone or empty) is drawn from its own graphics.
             if (d.block) {
-              if (const auto block = ctx.drawing->block(*d.block)) emit_block(b, ctx, e, st, *block, geom::Affine2{});
+              if (const auto block = ctx.drawing->block(*d.block); block && !block->entities.empty()) {
+                emit_block(b, ctx, e, st, *block, geom::Affine2{});
+                return;
+              }
             }
+            emit_dimension(b, ctx, st, d, lt, lt_scale);
           },
           [&](const doc::Leader& l) {
             pts.clear();
@@ -250,7 +255,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
               draw(pts);
             }
-            if (ml.text) emit_text(b, ctx, e, nullptr, col);
+            if (ml.text) emit_mtext(b, ctx, *ml.text, col, w);
           },
           [&](const doc::Solid& s) {
             if (b.settings && !b.settings->show_fills) return;
@@ -303,9 +308,9 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             b.push_polyline(ctx, col, w, frame);
           },
           [&](const doc::Text&) { emit_text(b, ctx, e, nullptr, col); },
-          [&](const doc::MText&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::MText& m) { emit_mtext(b, ctx, m, col, w); },
           [&](const doc::Attrib&) { emit_text(b, ctx, e, nullptr, col); },
-          [&](const doc::Table&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Table& t) { emit_table(b, ctx, t, col, w); },
           [&](const doc::Tolerance&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const auto&) {},
       },

@@ -10,6 +10,7 @@ namespace render::scene {
 namespace {
 
 constexpr double kMaxLinesPerFamily = 20'000;
+constexpr double kMaxLinesInWindow = 100'000;
 
 geom::Vec2 sub(geom::Vec2 a, geom::Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 double cross(geom::Vec2 a, geom::Vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -49,6 +50,14 @@ void emit_pattern(SceneBuilder& b, const EmitContext& ctx, PrimColor c, const do
   for (const auto& r : rings)
     for (const geom::Vec2& p : r) box.include_point(p);
   if (box.is_empty()) return;
+  // Only the part of the hatch in view is scanned, which lets denser patterns through.
+  const std::optional<geom::Extents> window = window_in_entity(b, ctx);
+  if (window) {
+    box = {{std::max(box.min.x, window->min.x), std::max(box.min.y, window->min.y)},
+           {std::min(box.max.x, window->max.x), std::min(box.max.y, window->max.y)}};
+    if (box.is_empty()) return;
+  }
+  const double max_lines = window ? kMaxLinesInWindow : kMaxLinesPerFamily;
   const geom::Vec2 corners[4] = {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
   std::vector<double> hits;
   for (const doc::PatternLine& pl : h.pattern_lines) {
@@ -63,7 +72,7 @@ void emit_pattern(SceneBuilder& b, const EmitContext& ctx, PrimColor c, const do
       lo = std::min(lo, k);
       hi = std::max(hi, k);
     }
-    if (!(hi - lo < kMaxLinesPerFamily)) continue;  // far too dense to draw: leave the family out
+    if (!(hi - lo < max_lines)) continue;  // far too dense to draw: leave the family out
     double period = 0.0;
     for (const double d : pl.dashes) period += std::abs(d);
     for (double k = std::ceil(lo); k <= hi; k += 1.0) {

@@ -51,6 +51,18 @@ void push_dashed(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float wid
                  double scale, std::span<const geom::Vec2> pts);
 // A point's marker under PDMODE and PDSIZE.
 void emit_point(SceneBuilder& b, const EmitContext& ctx, PrimColor c, float width, const doc::Point& p);
+// The box holding a box's four corners after the transform.
+geom::Extents transformed_box(const geom::Affine2& m, const geom::Extents& box);
+// The view window of the settings in the context's entity coordinates; none without a window or
+// when the transform cannot be inverted.
+std::optional<geom::Extents> window_in_entity(const SceneBuilder& b, const EmitContext& ctx);
+// Multiline text with its inline formatting; spans without their own colour take `color`.
+void emit_mtext(SceneBuilder& b, const EmitContext& ctx, const doc::MText& m, PrimColor color, float width);
+// A table's fills, borders and cell texts.
+void emit_table(SceneBuilder& b, const EmitContext& ctx, const doc::Table& t, PrimColor entity_color, float entity_width);
+// A dimension drawn from its own graphics, in the linetype of its pen.
+void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const EntityStyle& st,
+                    const doc::Dimension& d, const doc::Linetype* lt, double lt_scale);
 // Solid, gradient and pattern hatches.
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h);
 }  // namespace render::scene

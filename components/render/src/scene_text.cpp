@@ -10,6 +10,7 @@
 #include "fonts/font_face.hpp"
 #include "fonts/glyph.hpp"
 #include "fonts/text_layout.hpp"
+#include "fonts/mtext_layout.hpp"
 #include "fonts/text_placement.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
@@ -133,12 +134,17 @@ void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, co
   if (b.settings && !b.settings->show_text) return;
   const doc::Text* text = nullptr;
   if (attrib) {
-    if (attrib->multiline) return;  // multiline attributes draw as multiline text
+    if (attrib->multiline) return emit_mtext(b, ctx, attrib->multiline->mtext, color, 0.0f);
     text = &attrib->text;
   } else if (const auto* t = std::get_if<doc::Text>(&e.kind)) {
     text = t;
   } else if (const auto* a = std::get_if<doc::Attrib>(&e.kind)) {
-    if (a->multiline) return;
+    if (a->multiline) {
+      // A definition shows its tag, placed as its multiline text.
+      doc::MText tag = a->multiline->mtext;
+      tag.contents = a->tag;
+      return emit_mtext(b, ctx, tag, color, 0.0f);
+    }
     text = &a->text;
   }
   if (!text || !ctx.drawing) return;
@@ -163,6 +169,38 @@ void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, co
   p.halign = static_cast<fonts::text_placement::HAlign>(text->halign);
   const fonts::text_placement::PlacedText placed = fonts::text_placement::layout_text_entity(face, value, p);
   b.push_text(ctx, color, 0.0f, placed.layout);
+}
+
+void emit_mtext(SceneBuilder& b, const EmitContext& ctx, const doc::MText& m, PrimColor color, float width) {
+  if (b.settings && !b.settings->show_text) return;
+  if (!ctx.drawing || m.contents.empty()) return;
+  const doc::TextStyle* style = ctx.drawing->text_style(m.style);
+  if (!style) style = ctx.drawing->text_style("Standard");
+  fonts::TextOutlineRequest r;
+  r.face = style_face(style);
+  r.insertion = xy(m.insert);
+  r.height = m.height > 0.0 ? m.height : (style && style->height > 0.0 ? style->height : 1.0);
+  r.width = m.width;
+  r.rotation = m.rotation;
+  r.line_spacing = m.line_spacing;
+  r.width_factor = style ? style->width_factor : 1.0;
+  r.oblique = style ? style->oblique : 0.0;
+  r.exact_spacing = m.line_spacing_exact;
+  r.attachment = m.attach;
+  const fonts::TextOutlines out = fonts::text_outlines(m.contents, r);
+  for (const fonts::OutlinePiece& piece : out.pieces) {
+    PrimColor c = color;
+    using K = fonts::mtext::SpanColor::Kind;
+    if (piece.color.kind == K::Aci) {
+      c = prim_color(doc::Color::from_index(static_cast<std::uint8_t>(piece.color.value)), nullptr, ctx);
+    } else if (piece.color.kind == K::TrueColor) {
+      const std::uint32_t v = piece.color.value;
+      c = prim_color(doc::Color::from_rgb({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v)}),
+                     nullptr, ctx);
+    }
+    b.push_text(ctx, c, width, piece.layout);
+  }
 }
 
 }  // namespace render::scene

@@ -310,3 +310,36 @@ TEST(ScenePoints, MarkersFollowPdmodeAndPdsize) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneWindow, OnlyWhatLiesInTheViewWindowIsBuilt) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.add_entity(std::nullopt, testing::on_layer("0"), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  d.add_entity(std::nullopt, testing::on_layer("0"), doc::Line{{1000, 1000, 0}, {1010, 1000, 0}});
+  d.add_entity(std::nullopt, testing::on_layer("0"), doc::Line{{-50, 5, 0}, {50, 5, 0}});  // crosses the window
+  SceneSettings s;
+  s.view_window = std::array<double, 4>{-1, -1, 11, 11};
+  const Scene scene = build_ok(d, std::nullopt, s);
+  EXPECT_EQ(scene.prims.size(), 2u);
+  EXPECT_LT(scene.bounds.max.y, 100.0);
+  s.view_window.reset();
+  EXPECT_EQ(build_ok(d, std::nullopt, s).prims.size(), 3u);
+}
+
+TEST(SceneWindow, PatternsTooDenseForTheWholeHatchDrawInAWindow) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Hatch h;
+  h.loops = {testing::square_loop(0, 0, 1000)};
+  h.pattern_lines = {doc::PatternLine{0.0, {0, 0}, {0, 0.02}, {}}};  // 50,000 lines over the whole hatch
+  d.add_entity(std::nullopt, testing::on_layer("0"), h);
+  SceneSettings s;
+  EXPECT_EQ(build_ok(d, std::nullopt, s).prims.size(), 0u);
+  s.view_window = std::array<double, 4>{0, 0, 10, 10};
+  const Scene windowed = build_ok(d, std::nullopt, s);
+  EXPECT_NEAR(static_cast<double>(windowed.prims.size()), 500.0, 2.0);
+}
+
+}  // namespace
+}  // namespace render::scene

@@ -206,5 +206,22 @@ TEST(SceneText, ViewportsKeepTheRunsOfWholeGlyphsOnly) {
   }
 }
 
+TEST(SceneText, MultilineTextDrawsItsLinesAndColouredSpans) {
+  doc::Drawing d = text_drawing("DejaVuSans.ttf", "");  // an empty single-line text draws nothing
+  doc::MText m;
+  m.insert = {0, 20, 0};
+  m.height = 2.0;
+  m.style = "Sans";
+  m.contents = "Top{\\C1;Red}\\PBottom";
+  d.add_entity(std::nullopt, {}, m);
+  const Scene s = build_ok(d, true);
+  EXPECT_EQ(spelled(s), U"TopRedBottom");
+  // Top-left attachment: the frame hangs below the insertion point, two lines deep.
+  EXPECT_NEAR(s.bounds.max.y, 20.0, 0.3);
+  EXPECT_NEAR(s.bounds.min.y, 20.0 - 2.0 - 10.0 / 3.0, 0.8);
+  const bool red = std::ranges::any_of(s.prims, [](const ScenePrim& p) { return p.rgb[0] == 255 && p.rgb[1] == 0 && p.foreground == 0; });
+  EXPECT_TRUE(red);
+}
+
 }  // namespace
 }  // namespace render::scene
