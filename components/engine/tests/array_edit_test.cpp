@@ -36,7 +36,7 @@ const doc::ArrayParams& params_of(const Session& s, doc::Handle h) {
   return *test::drawing(s).block(ins.block)->array;
 }
 
-CmdResult<Json> edit(Session& s, doc::Handle h, Json args) {
+CmdResult<Json> run_arrayedit(Session& s, doc::Handle h, Json args) {
   args["handle"] = h.to_hex();
   return s.run_command("arrayedit", args);
 }
@@ -47,9 +47,9 @@ TEST(ArrayEdit, ParameterKeysRegenerateTheArray) {
   Session s = test::session_with_drawing();
   const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
   // Nothing changed: no new block, no undo step.
-  ASSERT_TRUE(edit(s, h, Json::object()));
+  ASSERT_TRUE(run_arrayedit(s, h, Json::object()));
   EXPECT_TRUE(s.current()->undo.empty());
-  auto r = edit(s, h, Json{{"cols", 5}, {"colSpacing", 2}});
+  auto r = run_arrayedit(s, h, Json{{"cols", 5}, {"colSpacing", 2}});
   ASSERT_TRUE(r) << r.error().fmt();
   EXPECT_EQ((*r)["handle"], h.to_hex());
   const auto& rect = std::get<doc::RectArray>(params_of(s, h).kind);
@@ -68,12 +68,12 @@ TEST(ArrayEdit, ParameterKeysRegenerateTheArray) {
            {Json{{"cols", 1000}, {"rows", 1000}},
             "The array would create 1000000 objects; the limit is 100000 (MAXARRAY). Use fewer items or select fewer "
             "objects."}}) {
-    auto e = edit(s, h, args);
+    auto e = run_arrayedit(s, h, args);
     ASSERT_FALSE(e) << args.dump();
     EXPECT_EQ(e.error().fmt(), error) << args.dump();
   }
   const auto line = test::add(s, doc::Line{{0, 0, 0}, {1, 1, 0}});
-  EXPECT_EQ(edit(s, line, Json::object()).error().fmt(), "The object is not an associative array.");
+  EXPECT_EQ(run_arrayedit(s, line, Json::object()).error().fmt(), "The object is not an associative array.");
 }
 
 TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
@@ -96,7 +96,7 @@ TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
       {Json{{"angle", -360}}, -360},
   };
   for (const Case& c : cases) {
-    auto r = edit(s, h, c.args);
+    auto r = run_arrayedit(s, h, c.args);
     if (c.error) {
       ASSERT_FALSE(r) << c.args.dump();
       EXPECT_EQ(r.error().fmt(), c.error);
@@ -108,20 +108,20 @@ TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
 
   // Item [1, 0, 0] shows a circle instead; reset brings the source back.
   const auto circle = test::add(s, doc::Circle{{50, 50, 0}, 1});
-  auto r = edit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{1}}}}}});
+  auto r = run_arrayedit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{1}}}}}});
   ASSERT_TRUE(r) << r.error().fmt();
   ASSERT_EQ(params_of(s, h).replaced.size(), 1u);
   EXPECT_EQ(params_of(s, h).replaced[0].i, 1u);
-  EXPECT_EQ(edit(s, h, Json{{"replace", {{"handles", {h.to_hex()}}, {"items", {{1}}}}}}).error().fmt(),
+  EXPECT_EQ(run_arrayedit(s, h, Json{{"replace", {{"handles", {h.to_hex()}}, {"items", {{1}}}}}}).error().fmt(),
             "Select objects other than the array.");
-  EXPECT_EQ(edit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{"a"}}}}}}).error().fmt(),
+  EXPECT_EQ(run_arrayedit(s, h, Json{{"replace", {{"handles", {circle.to_hex()}}, {"items", {{"a"}}}}}}).error().fmt(),
             "invalid parameters for `arrayedit`: `replace.items` holds [i, j, level] item numbers");
-  ASSERT_TRUE(edit(s, h, Json{{"reset", true}}));
+  ASSERT_TRUE(run_arrayedit(s, h, Json{{"reset", true}}));
   EXPECT_TRUE(params_of(s, h).replaced.empty());
 
   // A new base point moves the reference, not the items.
   const auto before = params_of(s, h);
-  ASSERT_TRUE(edit(s, h, Json{{"base", {101, 0}}}));
+  ASSERT_TRUE(run_arrayedit(s, h, Json{{"base", {101, 0}}}));
   EXPECT_EQ(std::get<doc::Insert>(test::drawing(s).entity(h)->kind).insert, (geom::Vec3{101, 0, 0}));
   const auto& moved = std::get<doc::PolarArray>(params_of(s, h).kind);
   EXPECT_EQ(moved.center, (geom::Vec2{-1, 0}));
@@ -132,14 +132,14 @@ TEST(ArrayEdit, PolarFillsReplacedItemsResetAndBase) {
 TEST(ArrayEdit, SourceObjectsEditedInPlaceThenSavedOrDiscarded) {
   Session s = test::session_with_drawing();
   const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
-  auto r = edit(s, h, Json{{"source", true}});
+  auto r = run_arrayedit(s, h, Json{{"source", true}});
   ASSERT_TRUE(r) << r.error().fmt();
   ASSERT_EQ((*r)["source"].size(), 1u);
   const auto placed = *doc::Handle::parse_hex((*r)["source"][0].get<std::string>());
   const auto& line = std::get<doc::Line>(test::drawing(s).entity(placed)->kind);
   EXPECT_EQ(line.a, (geom::Vec3{100, 0, 0}));
   EXPECT_EQ(line.b, (geom::Vec3{101, 0, 0}));
-  EXPECT_EQ(edit(s, h, Json{{"cols", 4}}).error().fmt(),
+  EXPECT_EQ(run_arrayedit(s, h, Json{{"cols", 4}}).error().fmt(),
             "An array's source objects are being edited; enter ARRAYCLOSE first.");
 
   // A line drawn during the edit joins the source; both go back into a new source block.
@@ -154,7 +154,7 @@ TEST(ArrayEdit, SourceObjectsEditedInPlaceThenSavedOrDiscarded) {
   EXPECT_EQ(s.run_command("arrayclose", Json::object()).error().fmt(), "No array is being edited.");
 
   // Discarding erases the copies; ARRAYCLOSE asks, and refuses an answer that is not yes or no.
-  ASSERT_TRUE(edit(s, h, Json{{"source", {{"item", {1, -1}}}}}));
+  ASSERT_TRUE(run_arrayedit(s, h, Json{{"source", {{"item", {1, -1}}}}}));
   EXPECT_EQ(test::drawing(s).model.size(), 3u);
   ASSERT_TRUE(s.run_script("arrayclose"));
   EXPECT_EQ(s.current_prompt()->message, "Save changes to array?");

@@ -39,7 +39,7 @@ std::vector<geom::Vec2> points(const Session& s, doc::Handle h) {
   return out;
 }
 
-CmdResult<Json> edit(Session& s, const std::string& args) { return s.run_command("mledit", Json::parse(args)); }
+CmdResult<Json> run_mledit(Session& s, const std::string& args) { return s.run_command("mledit", Json::parse(args)); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ TEST(MLEdit, VerticesCutsAndWelds) {
   Session s = test::session_with_drawing();
   const doc::Handle h = add_mline(s, {{0, 0}, {10, 0}});
   const std::string hx = h.to_hex();
-  const auto run = [&](const std::string& rest) { return edit(s, fmt::format(R"({{"handle": "{}", {}}})", hx, rest)); };
+  const auto run = [&](const std::string& rest) { return run_mledit(s, fmt::format(R"({{"handle": "{}", {}}})", hx, rest)); };
 
   ASSERT_TRUE(run(R"("tool": "ca", "p1": [2,0], "p2": [8,0])"));
   ASSERT_TRUE(run(R"("tool": "CA", "p1": [6,0], "p2": [8,0])"));
@@ -99,7 +99,7 @@ TEST(MLEdit, CrossingsTeesAndCorners) {
     Session s = test::session_with_drawing();
     const doc::Handle h1 = add_mline(s, whole);
     const doc::Handle h2 = add_mline(s, {{5, -5}, {5, 5}});
-    auto r = edit(s, fmt::format(R"({{"tool": "{}", "first": "{}", "p1": [1,0], "second": "{}", "p2": [5,4]}})", c.tool,
+    auto r = run_mledit(s, fmt::format(R"({{"tool": "{}", "first": "{}", "p1": [1,0], "second": "{}", "p2": [5,4]}})", c.tool,
                                  h1.to_hex(), h2.to_hex()));
     ASSERT_TRUE(r) << c.tool << ": " << r.error().fmt();
     EXPECT_EQ(cuts(s, h1), c.cuts1) << c.tool;
@@ -112,7 +112,7 @@ TEST(MLEdit, CrossingsTeesAndCorners) {
     Session s = test::session_with_drawing();
     const doc::Handle h1 = add_mline(s, whole);
     const doc::Handle h2 = add_mline(s, {{12, 2}, {12, 10}}, scale2);
-    auto r = edit(s, fmt::format(R"({{"tool": "cj", "first": "{}", "p1": [1,0], "second": "{}", "p2": [12,9]}})",
+    auto r = run_mledit(s, fmt::format(R"({{"tool": "cj", "first": "{}", "p1": [1,0], "second": "{}", "p2": [12,9]}})",
                                  h1.to_hex(), h2.to_hex()));
     ASSERT_TRUE(r) << r.error().fmt();
     if (scale2 == 1.0) {
@@ -140,7 +140,7 @@ TEST(MLEdit, CrossingsTeesAndCorners) {
       {R"({"tool": "mt", "first": "zz"})", "invalid parameters for `mledit`: `first` (multiline handle) is required"},
   };
   for (const auto& [args, error] : refusals) {
-    auto r = edit(s, args);
+    auto r = run_mledit(s, args);
     ASSERT_FALSE(r) << args;
     EXPECT_EQ(r.error().fmt(), error) << args;
   }
