@@ -38,6 +38,8 @@ double number_of(const Json& j) {
   if (!j.is_number()) throw Bad{};
   return j.get<double>();
 }
+// The writer writes null for a unit count that is not finite: that scale alone is dropped when applied.
+double units_of(const Json& j) { return j.is_null() ? std::nan("") : number_of(j); }
 const Json& array_of(const Json& j) {
   if (!j.is_array()) throw Bad{};
   return j;
@@ -59,8 +61,8 @@ AnnoPayload read_document(const Json& j) {
     for (const Json& o : array_of(j["objects"])) {
       AnnoObject obj{text_of(member(o, "handle")), {}};
       for (const Json& s : array_of(member(o, "scales")))
-        obj.scales.push_back({text_of(member(s, "name")), number_of(member(s, "paperUnits")),
-                              number_of(member(s, "drawingUnits"))});
+        obj.scales.push_back({text_of(member(s, "name")), units_of(member(s, "paperUnits")),
+                              units_of(member(s, "drawingUnits"))});
       p.objects.push_back(std::move(obj));
     }
   return p;
