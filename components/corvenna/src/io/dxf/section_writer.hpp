@@ -18,6 +18,10 @@ struct SectionWriter {
 using Result = std::expected<void, CadError>;
 
 Result write_header(SectionWriter& w, const DwgDocument& doc);
+// The summary-information variables (AC1018 and later), from the header's summary block.
+void write_summary_info(SectionWriter& w, const DwgHeader& h);
+// The lineweights (hundredths of a millimetre) a drawing may name.
+bool is_valid_lineweight(std::uint16_t value);
 Result write_classes(SectionWriter& w, const DwgDocument& doc);
 Result write_tables(SectionWriter& w, const DwgDocument& doc);
 Result write_blocks(SectionWriter& w, const DwgDocument& doc);
