@@ -3,6 +3,7 @@
 #include <span>
 
 #include "section_writer.hpp"
+#include "typed_groups.hpp"
 
 namespace corvenna::section_writer {
 
@@ -88,6 +89,14 @@ bool has_marker(const DxfTags& tags) {
   for (const auto& t : tags)
     if (t.code == 100) return true;
   return false;
+}
+
+// A kind with kept groups, its typed fields put back into them.
+template <class Kind>
+void write_typed(SectionWriter& w, std::string_view type, const Kind& k) {
+  thread_local DxfTags scratch;
+  const DxfTags& tags = typed_groups(k, scratch);
+  write_body(w, type, tags, has_marker(tags));
 }
 
 void write_extrusion(SectionWriter& w, const Vec3& v) {
@@ -273,12 +282,12 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
             }
             write_extrusion(w, p.extrusion);
           },
-          [&](const TextEntity& t) { write_body(w, name, t.tags, has_marker(t.tags)); },
-          [&](const InsertEntity& i) { write_body(w, name, i.tags, has_marker(i.tags)); },
-          [&](const PolylineEntity& p) { write_body(w, name, p.tags, has_marker(p.tags)); },
+          [&](const TextEntity& t) { write_typed(w, name, t); },
+          [&](const InsertEntity& i) { write_typed(w, name, i); },
+          [&](const PolylineEntity& p) { write_typed(w, name, p); },
           [&](const BlockEntity&) {},
           [&](const EndBlockEntity&) {},
-          [&](const DimensionEntity& d) { write_body(w, name, d.tags, has_marker(d.tags)); },
+          [&](const DimensionEntity& d) { write_typed(w, name, d); },
           [&](const ModelerEntity& m) { write_modeler(w, m, has_marker(m.tags)); },
           [&](const UnknownEntity& u) { write_body(w, name, u.tags, has_marker(u.tags)); },
       },
