@@ -7,6 +7,7 @@
 #include <quill_dxf/write.hpp>
 
 #include "corvenna/io/dxf/dxf_writer.hpp"
+#include "r12_writer.hpp"
 #include "section_writer.hpp"
 
 namespace corvenna::dxf_writer {
@@ -60,6 +61,20 @@ std::expected<void, CadError> write_sections(section_writer::SectionWriter& w, c
   return {};
 }
 
+// R12 output takes the document as it is: no handles, blocks and names of its own.
+std::expected<std::string, CadError> write_r12(const DwgDocument& doc) {
+  auto cp = quill_dxf::codepage::for_writing(doc.header.code_page());
+  quill_dxf::TextMode mode = cp ? quill_dxf::TextMode::code_page(*cp) : quill_dxf::TextMode::ascii();
+  try {
+    std::string out;
+    ValueStream stream(out, mode, false);
+    if (auto r = dxf_r12::write_document(stream, doc); !r) return std::unexpected(r.error());
+    return out;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(CadError::io("out of memory while writing the DXF file"));
+  }
+}
+
 }  // namespace
 
 Handle next_free_handle(const DwgDocument& document) {
@@ -70,9 +85,9 @@ Handle next_free_handle(const DwgDocument& document) {
 std::expected<std::string, CadError> write_document(const DwgDocument& document, const WriteOptions& options) {
   CadVersion v = options.version.value_or(document.version);
   if (options.version == CadVersion::AC1009) {
-    return std::unexpected(options.binary
-                               ? CadError::unsupported_version("binary DXF R12 (AC1009); write R12 as ASCII DXF")
-                               : CadError::not_implemented("R12 (AC1009) DXF output"));
+    if (options.binary)
+      return std::unexpected(CadError::unsupported_version("binary DXF R12 (AC1009); write R12 as ASCII DXF"));
+    return write_r12(document);
   }
   if (options.binary && v < CadVersion::AC1021) v = CadVersion::AC1024;
   CadVersion section_version = v <= CadVersion::AC1009 ? CadVersion::AC1012 : v;

@@ -198,13 +198,6 @@ constexpr auto kOpening = std::to_array<std::string_view>(
     {"$ACADVER", "$ACADMAINTVER", "$DWGCODEPAGE", "$HANDSEED", "$TITLE", "$SUBJECT", "$AUTHOR", "$KEYWORDS",
      "$COMMENTS", "$LASTSAVEDBY", "$REVISIONNUMBER", "$CUSTOMPROPERTYTAG", "$CUSTOMPROPERTY"});
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 bool named_here(std::string_view name) {
   static const std::unordered_set<std::string> kNamed = [] {
     std::unordered_set<std::string> names;
@@ -212,7 +205,7 @@ bool named_here(std::string_view name) {
     for (const Row& r : kRows) names.emplace(r.name);
     return names;
   }();
-  return kNamed.contains(upper(name));
+  return kNamed.contains(ascii_upper(name));
 }
 
 const DxfTag* group(const DwgHeader::Variable& v, int code) {
@@ -233,13 +226,6 @@ double coordinate(const DwgHeader::Variable& v, int code) {
 
 std::string own_text(const DwgHeader& h, std::string_view name) { return h.text(name).value_or(""); }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 void write_row(SectionWriter& w, const DwgHeader& h, const Row& row) {
   if (w.version < row.since) return;
   if (row.kind == Kind::Hyperlink) {
@@ -255,7 +241,7 @@ void write_row(SectionWriter& w, const DwgHeader& h, const Row& row) {
   if (!t && row.kind != Kind::Point3 && row.kind != Kind::Point2) return;
   std::string text = t ? t->value.to_text() : std::string();
   if (row.kind == Kind::NotEmpty && text.empty()) return;
-  if (row.kind == Kind::NotStandard && (text.empty() || lowered(text) == "standard")) return;
+  if (row.kind == Kind::NotStandard && (text.empty() || quill_dxf::iequals_ascii(text, "standard"))) return;
 
   w.out.text(9, row.name);
   switch (row.kind) {
