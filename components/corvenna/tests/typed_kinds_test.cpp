@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "corvenna/document/dwg_document.hpp"
@@ -137,4 +138,30 @@ TEST(TypedKinds, ChangedFieldsReachTheFileAndOtherGroupsStay) {
     EXPECT_NEAR(bd.text_rotation, 1.5707963267948966, 1e-12);
     EXPECT_EQ(bd.point14, (Vec3{10, 0, 0}));
   }
+}
+
+TEST(TypedKinds, MembersBuiltInCodeGetSpareHandlesBelowTheSeed) {
+  DwgDocument d;
+  DwgEntity poly;
+  PolylineEntity p;
+  p.flags = 8;
+  p.vertices = {vertex({0, 0, 0}), vertex({1, 1, 1})};
+  poly.kind = p;
+  Handle ph = d.add_entity(poly);
+  auto out = dxf_writer::write_document(d);
+  ASSERT_TRUE(out);
+  auto back = dxf_reader::read_document(*out);
+  ASSERT_TRUE(back) << back.error().display();
+  const auto& bp = std::get<PolylineEntity>(back->entity(ph)->kind);
+  ASSERT_EQ(bp.vertices.size(), 2u);
+  ASSERT_TRUE(bp.seqend);
+  std::set<Handle> handles = {ph, bp.vertices[0].common.handle, bp.vertices[1].common.handle,
+                              bp.seqend->common.handle};
+  EXPECT_EQ(handles.size(), 4u) << "every record has its own handle";
+  EXPECT_FALSE(handles.contains(0));
+  EXPECT_GT(back->header.handseed, *handles.rbegin());
+  // Once numbered, a second write gives the same file.
+  auto again = dxf_writer::write_document(*back);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *dxf_writer::write_document(*dxf_reader::read_document(*again)));
 }

@@ -77,10 +77,7 @@ std::expected<std::string, CadError> write_r12(const DwgDocument& doc) {
 
 }  // namespace
 
-Handle next_free_handle(const DwgDocument& document) {
-  DwgDocument copy = document;
-  return copy.update_handle_seed();
-}
+Handle next_free_handle(const DwgDocument& document) { return document.first_free_handle(); }
 
 std::expected<std::string, CadError> write_document(const DwgDocument& document, const WriteOptions& options) {
   CadVersion v = options.version.value_or(document.version);
@@ -125,7 +122,9 @@ std::expected<std::string, CadError> write_document(const DwgDocument& document,
     std::string out;
     out.reserve(32768 + 512 * body);
     ValueStream stream(out, mode, options.binary);
-    section_writer::SectionWriter w{stream, section_version};
+    Handle first_spare = doc.first_free_handle();
+    Handle limit = first_spare + section_writer::spare_handle_count(doc);
+    section_writer::SectionWriter w{stream, section_version, first_spare, limit};
     if (auto r = write_sections(w, doc); !r) return std::unexpected(r.error());
     if (options.binary) return quill_dxf::write_binary(stream.collected(), mode);
     // Code-page bytes that would read back as UTF-8 are written as ASCII with escapes instead.
@@ -133,7 +132,7 @@ std::expected<std::string, CadError> write_document(const DwgDocument& document,
         quill_dxf::utf8::valid(out)) {
       out.clear();
       ValueStream ascii(out, quill_dxf::TextMode::ascii(), false);
-      section_writer::SectionWriter wa{ascii, section_version};
+      section_writer::SectionWriter wa{ascii, section_version, first_spare, limit};
       if (auto r = write_sections(wa, doc); !r) return std::unexpected(r.error());
     }
     return out;

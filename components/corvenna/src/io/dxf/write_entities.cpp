@@ -119,7 +119,15 @@ void write_entity_head(SectionWriter& w, std::string_view type, const DwgEntityC
 }
 
 void write_sub(SectionWriter& w, const SubRecord& s, Handle parent, bool source_subclassed) {
-  write_entity_head(w, s.type_name, s.common, s.common.owner_handle ? s.common.owner_handle : parent);
+  Handle owner = s.common.owner_handle ? s.common.owner_handle : parent;
+  if (s.common.handle == 0) {
+    // A member built in code gets a spare handle rather than the invalid handle 0.
+    DwgEntityCommon numbered = s.common;
+    numbered.handle = w.take_handle();
+    write_entity_head(w, s.type_name, numbered, owner);
+  } else {
+    write_entity_head(w, s.type_name, s.common, owner);
+  }
   write_body(w, s.type_name, s.tags, source_subclassed);
   write_extended_data(w, s.common.extended_data);
 }
@@ -306,6 +314,19 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
     end.common.layer = c.layer;
     write_sub(w, i->seqend ? *i->seqend : end, c.handle, sub);
   }
+}
+
+Handle spare_handle_count(const DwgDocument& doc) {
+  Handle count = 0;
+  auto unnumbered = [&](const std::vector<SubRecord>& members, const std::optional<SubRecord>& seqend) {
+    for (const auto& m : members) count += m.common.handle == 0 ? 1 : 0;
+    count += !seqend || seqend->common.handle == 0 ? 1 : 0;
+  };
+  for (const auto& e : doc.entities()) {
+    if (const auto* p = std::get_if<PolylineEntity>(&e->kind)) unnumbered(p->vertices, p->seqend);
+    if (const auto* i = std::get_if<InsertEntity>(&e->kind); i && !i->attribs.empty()) unnumbered(i->attribs, i->seqend);
+  }
+  return count;
 }
 
 Result write_entities(SectionWriter& w, const DwgDocument& doc) {

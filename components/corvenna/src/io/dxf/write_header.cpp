@@ -333,7 +333,7 @@ Result write_header(SectionWriter& w, const DwgDocument& doc) {
   w.out.text(3, h.code_page());
   if (w.version >= CadVersion::AC1018) write_summary_info(w, h);
   w.out.text(9, "$HANDSEED");
-  w.out.handle(5, h.handseed);
+  w.out.handle(5, w.handle_limit);
   for (const Row& row : kRows) write_row(w, h, row);
   // Variables outside the fixed order are written as read rather than lost.
   for (const auto& v : h.variables()) {
