@@ -50,13 +50,20 @@ struct Context {
   double ray_length = 1e6;
   std::optional<CadError> error;
 
-  std::string layer_name(std::string_view name) const {
+  // Layers named by entities but missing from the table are written sanitized.
+  std::string unlisted_layer;
+  std::string_view layer_name(std::string_view name) {
     if (name.empty()) return "0";
-    return layers.lookup(name).value_or(sanitize_name(name));
+    if (const std::string* n = layers.find(name)) return *n;
+    unlisted_layer = sanitize_name(name);
+    return unlisted_layer;
   }
-  std::string style_name(std::string_view name) const { return styles.lookup(name).value_or("STANDARD"); }
-  std::string block_name(std::string_view name) const { return blocks.lookup(name).value_or(std::string(name)); }
-  std::string dimstyle_name(std::string_view name) const { return dimstyles.lookup(name).value_or("STANDARD"); }
+  std::string_view style_name(std::string_view name) const { return or_else(styles.find(name), "STANDARD"); }
+  std::string_view block_name(std::string_view name) const { return or_else(blocks.find(name), name); }
+  std::string_view dimstyle_name(std::string_view name) const { return or_else(dimstyles.find(name), "STANDARD"); }
+  static std::string_view or_else(const std::string* found, std::string_view fallback) {
+    return found ? std::string_view(*found) : fallback;
+  }
 };
 
 // ---- HEADER ----
@@ -371,11 +378,11 @@ void write_r12_groups(Context& c, std::string_view type, const DxfTags& tags) {
                 (code >= 66 && code <= 79) || code == 210 || code == 220 || code == 230;
     if (!keep) continue;
     if (code == 7)
-      c.out.text(7, c.style_name(g.value.to_text()));
+      c.out.text(7, c.style_name(g.value.str()));
     else if (code == 2 && (type == "INSERT" || dimension))
-      c.out.text(2, c.block_name(g.value.to_text()));
+      c.out.text(2, c.block_name(g.value.str()));
     else if (code == 3 && dimension)
-      c.out.text(3, c.dimstyle_name(g.value.to_text()));
+      c.out.text(3, c.dimstyle_name(g.value.str()));
     else
       c.out.tag(g);
   }
@@ -638,34 +645,45 @@ std::string sanitize_name(std::string_view name) {
   return out;
 }
 
+std::size_t R12NameMap::FoldedHash::operator()(std::string_view s) const {
+  std::size_t h = 1469598103934665603ull;
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool R12NameMap::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return quill_dxf::iequals_ascii(a, b);
+}
+
 std::string R12NameMap::register_name(std::string_view source) {
-  std::string key = ascii_upper(source);
-  if (auto it = by_key_.find(key); it != by_key_.end()) return it->second;
+  if (const std::string* known = find(source)) return *known;
   std::string base = sanitize_name(source);
   std::string name = base;
-  for (int n = 1; used_.contains(ascii_upper(name)); ++n) {
+  for (int n = 1; used_.contains(name); ++n) {
     std::string suffix = "_" + std::to_string(n);
     name = base.substr(0, 31 - suffix.size()) + suffix;
   }
-  used_.insert(ascii_upper(name));
-  by_key_.emplace(std::move(key), name);
+  used_.insert(name);
+  by_key_.emplace(std::string(source), name);
   return name;
 }
 
 void R12NameMap::register_anonymous(std::string_view source) {
   std::string name = "*" + sanitize_name(source.substr(1));
-  used_.insert(ascii_upper(name));
-  by_key_.emplace(ascii_upper(source), std::move(name));
+  used_.insert(name);
+  by_key_.emplace(std::string(source), std::move(name));
 }
 
-std::optional<std::string> R12NameMap::lookup(std::string_view source) const {
-  auto it = by_key_.find(ascii_upper(source));
-  if (it == by_key_.end()) return std::nullopt;
-  return it->second;
+const std::string* R12NameMap::find(std::string_view source) const {
+  auto it = by_key_.find(source);
+  return it == by_key_.end() ? nullptr : &it->second;
 }
 
 std::expected<void, CadError> write_document(ValueStream& out, const DwgDocument& doc) {
-  Context c{out, doc, {}, {}, {}, {}, {}, ray_length(doc.header), std::nullopt};
+  Context c{out, doc, {}, {}, {}, {}, {}, ray_length(doc.header), std::nullopt, {}};
   fill_name_maps(c);
   write_header(c);
   write_tables(c);

@@ -23,11 +23,25 @@ class R12NameMap {
   std::string register_name(std::string_view source);
   // A name starting with "*" keeps its star and is not made unique.
   void register_anonymous(std::string_view source);
-  std::optional<std::string> lookup(std::string_view source) const;
+  // Looked up for every entity written: no allocation.
+  const std::string* find(std::string_view source) const;
+  std::optional<std::string> lookup(std::string_view source) const {
+    const std::string* n = find(source);
+    return n ? std::optional<std::string>(*n) : std::nullopt;
+  }
 
  private:
-  std::unordered_map<std::string, std::string> by_key_;
-  std::unordered_set<std::string> used_;
+  // Names compared and hashed with ASCII letters folded, so lookups need no upper-cased copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, std::string, FoldedHash, FoldedEqual> by_key_;
+  std::unordered_set<std::string, FoldedHash, FoldedEqual> used_;
 };
 
 // The whole file into `out`. Kinds that have no R12 record and would need exploding into simpler
