@@ -52,4 +52,23 @@ void BM_CorvennaWriteDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_CorvennaWriteDxf)->Unit(benchmark::kMillisecond);
 
+// A large corpus drawing whose kinds all have R12 records.
+constexpr const char* kR12BenchFile = "example_r12.dxf";
+
+void BM_CorvennaWriteR12Dxf(benchmark::State& state) {
+  const std::string& bytes = corpus_file(kR12BenchFile);
+  if (bytes.empty()) return state.SkipWithError("corpus file missing");
+  auto doc = corvenna::dxf_reader::read_document(bytes);
+  if (!doc) return state.SkipWithError("corpus file does not read");
+  std::size_t written = 0;
+  for (auto _ : state) {
+    auto out = corvenna::dxf_writer::write_document(*doc, {corvenna::CadVersion::AC1009, false});
+    if (!out) return state.SkipWithError(out.error().display().c_str());
+    written = out->size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_CorvennaWriteR12Dxf)->Unit(benchmark::kMillisecond);
+
 }  // namespace

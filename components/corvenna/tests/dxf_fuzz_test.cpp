@@ -102,6 +102,14 @@ void read_and_write(const std::string& bytes, std::uint64_t limit) {
     // What the library writes it reads again.
     auto again = dxf_reader::read_document(*out);
     EXPECT_TRUE(again) << again.error().display();
+    // R12 output either reads again or names what it cannot write.
+    auto r12 = dxf_writer::write_document(*doc, {CadVersion::AC1009, false});
+    if (!r12) {
+      EXPECT_EQ(r12.error().kind, CadError::Kind::NotImplemented) << r12.error().display();
+      continue;
+    }
+    auto r12_again = dxf_reader::read_document(*r12);
+    EXPECT_TRUE(r12_again) << r12_again.error().display();
   }
 }
 

@@ -70,6 +70,12 @@ void DwgDocument::for_each_table_record(const std::function<void(const TableReco
 }
 
 Handle DwgDocument::update_handle_seed() {
+  next_handle = first_free_handle();
+  header.handseed = std::max(header.handseed, next_handle);
+  return header.handseed;
+}
+
+Handle DwgDocument::first_free_handle() const {
   Handle m = next_handle;
   auto raise = [&](Handle h) { m = std::max(m, plus_one(h)); };
   for (Handle t : {layers.handle, line_types.handle, text_styles.handle, dim_styles.handle, app_ids.handle,
@@ -94,9 +100,7 @@ Handle DwgDocument::update_handle_seed() {
     raise(h);
     raise(o.common.handle);
   }
-  next_handle = m;
-  header.handseed = std::max(header.handseed, m);
-  return header.handseed;
+  return std::max(header.handseed, m);
 }
 
 bool DwgDocument::has_unassigned_table_handles() const {

@@ -7,6 +7,13 @@
 
 namespace corvenna {
 
+std::string ascii_upper(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 std::string table_key(std::string_view name) {
   bool ascii = true;
   for (char c : name)
@@ -14,12 +21,7 @@ std::string table_key(std::string_view name) {
       ascii = false;
       break;
     }
-  if (ascii) {
-    std::string out(name);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
+  if (ascii) return ascii_upper(name);
   UErrorCode err = U_ZERO_ERROR;
   int32_t n16 = 0;
   u_strFromUTF8WithSub(nullptr, 0, &n16, name.data(), static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &err);

@@ -88,6 +88,8 @@ class DwgDocument {
   Handle take_handle();
   // Raises the seed to one past the largest handle in use (saturating); returns HANDSEED.
   Handle update_handle_seed();
+  // The seed update_handle_seed would set, without changing anything.
+  Handle first_free_handle() const;
   bool has_unassigned_table_handles() const;
   void assign_missing_table_handles();
   bool table_keys_stale() const;

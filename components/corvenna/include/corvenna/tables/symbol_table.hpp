@@ -14,6 +14,8 @@
 
 namespace corvenna {
 
+// The name with ASCII a-z upper-cased, every other byte unchanged.
+std::string ascii_upper(std::string_view name);
 // The key of a name: its Unicode full upper-case mapping (ß becomes SS), compared as exact bytes.
 std::string table_key(std::string_view name);
 // Whether a stored key still fits the record's name: equal to its key, or that key, a NUL and more.

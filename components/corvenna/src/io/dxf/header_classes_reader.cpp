@@ -23,6 +23,16 @@ void apply_variable(DwgDocument& doc, DwgHeader::Variable var) {
     doc.maintenance_version = static_cast<std::uint8_t>(var.values.empty() ? 0 : var.values.front().value.as_int());
   }
   auto& s = doc.header.summary;
+  // Custom properties repeat their pair of variables: each tag opens a property, its value follows.
+  if (quill_dxf::iequals_ascii(var.name, "$CUSTOMPROPERTYTAG")) {
+    s.custom_properties.emplace_back(first, "");
+    return;
+  }
+  if (quill_dxf::iequals_ascii(var.name, "$CUSTOMPROPERTY")) {
+    if (s.custom_properties.empty()) s.custom_properties.emplace_back("", "");
+    s.custom_properties.back().second = first;
+    return;
+  }
   struct Field {
     const char* name;
     std::string* target;

@@ -7,6 +7,7 @@
 #include <quill_dxf/write.hpp>
 
 #include "corvenna/io/dxf/dxf_writer.hpp"
+#include "r12_writer.hpp"
 #include "section_writer.hpp"
 
 namespace corvenna::dxf_writer {
@@ -60,19 +61,30 @@ std::expected<void, CadError> write_sections(section_writer::SectionWriter& w, c
   return {};
 }
 
+// R12 output takes the document as it is: no handles, blocks and names of its own.
+std::expected<std::string, CadError> write_r12(const DwgDocument& doc) {
+  auto cp = quill_dxf::codepage::for_writing(doc.header.code_page());
+  quill_dxf::TextMode mode = cp ? quill_dxf::TextMode::code_page(*cp) : quill_dxf::TextMode::ascii();
+  try {
+    std::string out;
+    ValueStream stream(out, mode, false);
+    if (auto r = dxf_r12::write_document(stream, doc); !r) return std::unexpected(r.error());
+    return out;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(CadError::io("out of memory while writing the DXF file"));
+  }
+}
+
 }  // namespace
 
-Handle next_free_handle(const DwgDocument& document) {
-  DwgDocument copy = document;
-  return copy.update_handle_seed();
-}
+Handle next_free_handle(const DwgDocument& document) { return document.first_free_handle(); }
 
 std::expected<std::string, CadError> write_document(const DwgDocument& document, const WriteOptions& options) {
   CadVersion v = options.version.value_or(document.version);
   if (options.version == CadVersion::AC1009) {
-    return std::unexpected(options.binary
-                               ? CadError::unsupported_version("binary DXF R12 (AC1009); write R12 as ASCII DXF")
-                               : CadError::not_implemented("R12 (AC1009) DXF output"));
+    if (options.binary)
+      return std::unexpected(CadError::unsupported_version("binary DXF R12 (AC1009); write R12 as ASCII DXF"));
+    return write_r12(document);
   }
   if (options.binary && v < CadVersion::AC1021) v = CadVersion::AC1024;
   CadVersion section_version = v <= CadVersion::AC1009 ? CadVersion::AC1012 : v;
@@ -110,7 +122,9 @@ std::expected<std::string, CadError> write_document(const DwgDocument& document,
     std::string out;
     out.reserve(32768 + 512 * body);
     ValueStream stream(out, mode, options.binary);
-    section_writer::SectionWriter w{stream, section_version};
+    Handle first_spare = doc.first_free_handle();
+    Handle limit = first_spare + section_writer::spare_handle_count(doc);
+    section_writer::SectionWriter w{stream, section_version, first_spare, limit};
     if (auto r = write_sections(w, doc); !r) return std::unexpected(r.error());
     if (options.binary) return quill_dxf::write_binary(stream.collected(), mode);
     // Code-page bytes that would read back as UTF-8 are written as ASCII with escapes instead.
@@ -118,7 +132,7 @@ std::expected<std::string, CadError> write_document(const DwgDocument& document,
         quill_dxf::utf8::valid(out)) {
       out.clear();
       ValueStream ascii(out, quill_dxf::TextMode::ascii(), false);
-      section_writer::SectionWriter wa{ascii, section_version};
+      section_writer::SectionWriter wa{ascii, section_version, first_spare, limit};
       if (auto r = write_sections(wa, doc); !r) return std::unexpected(r.error());
     }
     return out;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "section_writer.hpp"
+#include "typed_groups.hpp"
 
 namespace corvenna::section_writer {
 
@@ -90,6 +91,14 @@ bool has_marker(const DxfTags& tags) {
   return false;
 }
 
+// A kind with kept groups, its typed fields put back into them.
+template <class Kind>
+void write_typed(SectionWriter& w, std::string_view type, const Kind& k) {
+  thread_local DxfTags scratch;
+  const DxfTags& tags = typed_groups(k, scratch);
+  write_body(w, type, tags, has_marker(tags));
+}
+
 void write_extrusion(SectionWriter& w, const Vec3& v) {
   if (v[0] == 0 && v[1] == 0 && v[2] == 1) return;
   w.out.point(210, v);
@@ -110,7 +119,15 @@ void write_entity_head(SectionWriter& w, std::string_view type, const DwgEntityC
 }
 
 void write_sub(SectionWriter& w, const SubRecord& s, Handle parent, bool source_subclassed) {
-  write_entity_head(w, s.type_name, s.common, s.common.owner_handle ? s.common.owner_handle : parent);
+  Handle owner = s.common.owner_handle ? s.common.owner_handle : parent;
+  if (s.common.handle == 0) {
+    // A member built in code gets a spare handle rather than the invalid handle 0.
+    DwgEntityCommon numbered = s.common;
+    numbered.handle = w.take_handle();
+    write_entity_head(w, s.type_name, numbered, owner);
+  } else {
+    write_entity_head(w, s.type_name, s.common, owner);
+  }
   write_body(w, s.type_name, s.tags, source_subclassed);
   write_extended_data(w, s.common.extended_data);
 }
@@ -273,12 +290,12 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
             }
             write_extrusion(w, p.extrusion);
           },
-          [&](const TextEntity& t) { write_body(w, name, t.tags, has_marker(t.tags)); },
-          [&](const InsertEntity& i) { write_body(w, name, i.tags, has_marker(i.tags)); },
-          [&](const PolylineEntity& p) { write_body(w, name, p.tags, has_marker(p.tags)); },
+          [&](const TextEntity& t) { write_typed(w, name, t); },
+          [&](const InsertEntity& i) { write_typed(w, name, i); },
+          [&](const PolylineEntity& p) { write_typed(w, name, p); },
           [&](const BlockEntity&) {},
           [&](const EndBlockEntity&) {},
-          [&](const DimensionEntity& d) { write_body(w, name, d.tags, has_marker(d.tags)); },
+          [&](const DimensionEntity& d) { write_typed(w, name, d); },
           [&](const ModelerEntity& m) { write_modeler(w, m, has_marker(m.tags)); },
           [&](const UnknownEntity& u) { write_body(w, name, u.tags, has_marker(u.tags)); },
       },
@@ -297,6 +314,19 @@ void write_entity(SectionWriter& w, const DwgDocument& doc, const DwgEntity& e) 
     end.common.layer = c.layer;
     write_sub(w, i->seqend ? *i->seqend : end, c.handle, sub);
   }
+}
+
+Handle spare_handle_count(const DwgDocument& doc) {
+  Handle count = 0;
+  auto unnumbered = [&](const std::vector<SubRecord>& members, const std::optional<SubRecord>& seqend) {
+    for (const auto& m : members) count += m.common.handle == 0 ? 1 : 0;
+    count += !seqend || seqend->common.handle == 0 ? 1 : 0;
+  };
+  for (const auto& e : doc.entities()) {
+    if (const auto* p = std::get_if<PolylineEntity>(&e->kind)) unnumbered(p->vertices, p->seqend);
+    if (const auto* i = std::get_if<InsertEntity>(&e->kind); i && !i->attribs.empty()) unnumbered(i->attribs, i->seqend);
+  }
+  return count;
 }
 
 Result write_entities(SectionWriter& w, const DwgDocument& doc) {

@@ -76,21 +76,6 @@ void write_marker_head(SectionWriter& w, const char* type, const DwgEntityCommon
 
 }  // namespace
 
-Result write_header(SectionWriter& w, const DwgDocument& doc) {
-  begin_section(w, "HEADER");
-  w.out.text(9, "$ACADVER");
-  w.out.text(1, version_name(w.version));
-  for (const auto& v : doc.header.variables()) {
-    if (quill_dxf::iequals_ascii(v.name, "$ACADVER") || quill_dxf::iequals_ascii(v.name, "$HANDSEED")) continue;
-    w.out.text(9, v.name);
-    w.out.tags(v.values);
-  }
-  w.out.text(9, "$HANDSEED");
-  w.out.handle(5, doc.header.handseed);
-  w.out.text(0, "ENDSEC");
-  return {};
-}
-
 Result write_classes(SectionWriter& w, const DwgDocument& doc) {
   if (!w.subclassed()) return {};
   begin_section(w, "CLASSES");
