@@ -166,3 +166,55 @@ TEST(ArrayEdit, SourceObjectsEditedInPlaceThenSavedOrDiscarded) {
   EXPECT_EQ(test::drawing(s).model.size(), 1u);
   EXPECT_FALSE(params_of(s, h).edit);
 }
+
+TEST(ArrayEditCommand, MenuCountsSpacingsAndAngles) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{5, 1, 10, 0, 0, 0});
+  const auto line = test::add(s, doc::Line{{0, 0, 0}, {1, 1, 0}});
+  ASSERT_TRUE(s.run_script("arrayedit"));
+  EXPECT_EQ(s.current_prompt()->message, "Select array");
+  ASSERT_TRUE(s.input_line(input::Handles{{line}}));
+  EXPECT_EQ(s.history.back(), "The object is not an associative array.");
+  ASSERT_TRUE(s.input_line(input::Handles{{line, h}}));
+  EXPECT_EQ(s.current_prompt()->message, "Enter an option");
+  // Columns: 0 is refused, 4 taken; the total 100 over 4 columns spaces them 33.3333 apart.
+  ASSERT_TRUE(s.input_line(input::Keyword{"Columns"}));
+  ASSERT_TRUE(s.input_line(input::Text{"0"}));
+  EXPECT_EQ(s.history.back(), "Requires an integer between 1 and 100000 (MAXARRAY limits the size of the array).");
+  ASSERT_TRUE(s.input_line(input::Text{"4"}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify the distance between columns");
+  ASSERT_TRUE(s.input_line(input::Keyword{"Total"}));
+  ASSERT_TRUE(s.input_line(input::Text{"0"}));
+  EXPECT_EQ(s.history.back(), "Requires a nonzero distance.");
+  ASSERT_TRUE(s.input_line(input::Text{"90"}));
+  const auto& rect = std::get<doc::RectArray>(params_of(s, h).kind);
+  EXPECT_EQ(rect.cols, 4u);
+  EXPECT_DOUBLE_EQ(rect.col_spacing, 30.0);
+  EXPECT_EQ(s.current_prompt()->message, "Enter an option");
+  ASSERT_TRUE(s.input_line(input::Keyword{"RESet"}));
+  EXPECT_EQ(s.history.back(), "Replaced items were restored.");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+  ASSERT_EQ(s.current()->undo.size(), 1u);
+  EXPECT_EQ(s.current()->undo.back().label, "Edit Array");
+
+  // A polar array picked first goes straight to the menu; its angle between items and rotation.
+  Session p = test::session_with_drawing();
+  doc::PolarArray polar;
+  polar.items = 6;
+  const auto ph = add_array(p, polar);
+  p.set_selection({ph});
+  ASSERT_TRUE(p.run_script("arrayedit"));
+  EXPECT_EQ(p.current_prompt()->message, "Enter an option");
+  ASSERT_TRUE(p.input_line(input::Keyword{"Angle between"}));
+  EXPECT_EQ(p.current_prompt()->default_value, std::optional<std::string>("60.0000"));
+  ASSERT_TRUE(p.input_line(input::Text{"30"}));
+  EXPECT_DOUBLE_EQ(std::get<doc::PolarArray>(params_of(p, ph).kind).fill, 150.0);
+  ASSERT_TRUE(p.input_line(input::Keyword{"ROTate items"}));
+  ASSERT_TRUE(p.input_line(input::Text{"maybe"}));
+  EXPECT_EQ(p.history.back(), "Requires Yes or No.");
+  ASSERT_TRUE(p.input_line(input::Text{"no"}));
+  EXPECT_FALSE(std::get<doc::PolarArray>(params_of(p, ph).kind).rotate);
+  ASSERT_TRUE(p.input_line(input::Keyword{"eXit"}));
+  EXPECT_FALSE(p.active_command);
+}

@@ -70,5 +70,7 @@ CmdResult<nlohmann::ordered_json> arrayedit_op(Session& session, const nlohmann:
 // {save?: bool (default true)}
 CmdResult<nlohmann::ordered_json> arrayclose_op(Session& session, const nlohmann::ordered_json& args);
 std::unique_ptr<Command> make_arrayclose_command();
+// ARRAYEDIT: counts, spacings, elevation, angles, rotation, reset and base point through a menu.
+std::unique_ptr<Command> make_arrayedit_command();
 
 }  // namespace engine::cmd
