@@ -218,3 +218,43 @@ TEST(ArrayEditCommand, MenuCountsSpacingsAndAngles) {
   ASSERT_TRUE(p.input_line(input::Keyword{"eXit"}));
   EXPECT_FALSE(p.active_command);
 }
+
+TEST(ArrayEdit, ItemsUnderAPointKeyPointsAndTheCommandsReplaceAndSource) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});  // lines (100..101, 0), (110..111, 0), (120..121, 0)
+  const auto item = array_edit::item_at_point(test::drawing(s), h, {110.5, 0}, 1e-6);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->i, 1u);
+  EXPECT_FALSE(array_edit::item_at_point(test::drawing(s), h, {105, 0}, 1e-6));
+  EXPECT_EQ(edit(s, h, Json{{"keyPoint", {105, 3}}}).error().fmt(),
+            "No array item there; specify a point on an item of the array.");
+  // The key point nearest (110.9, 0) on item 1 is the line's end (111, 0): the array is now placed by it.
+  ASSERT_TRUE(edit(s, h, Json{{"keyPoint", {110.9, 0}}}));
+  EXPECT_EQ(std::get<doc::Insert>(test::drawing(s).entity(h)->kind).insert, (geom::Vec3{111, 0, 0}));
+  EXPECT_EQ(edit(s, h, Json{{"keyPoint", "x"}}).error().fmt(),
+            "invalid parameters for `arrayedit`: `keyPoint` must be a point [x, y]");
+
+  // ARRAYEDIT: replace item 2 by a circle, then place the source on item 0 for editing.
+  const auto circle = test::add(s, doc::Circle{{50, 50, 0}, 0.5});
+  ASSERT_TRUE(s.run_script("arrayedit"));
+  ASSERT_TRUE(s.input_line(input::Handles{{h}}));
+  ASSERT_TRUE(s.input_line(input::Keyword{"REPlace"}));
+  ASSERT_TRUE(s.input_line(input::Handles{{circle}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Select base point of replacement objects");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current_prompt()->message, "Select an item in array to replace");
+  ASSERT_TRUE(s.input_line(input::Point{{500, 500}}));
+  EXPECT_EQ(s.history.back(), "No array item there; select an item of the array.");
+  ASSERT_TRUE(s.input_line(input::Point{{120.5, 0}}));
+  ASSERT_EQ(params_of(s, h).replaced.size(), 1u);
+  EXPECT_EQ(params_of(s, h).replaced[0].i, 2u);
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(s.input_line(input::Keyword{"Source"}));
+  ASSERT_TRUE(s.input_line(input::Point{{100.5, 0}}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_TRUE(params_of(s, h).edit);
+  ASSERT_TRUE(s.run_script("arrayedit"));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.history.back(), "An array's source objects are being edited; enter ARRAYCLOSE first.");
+}

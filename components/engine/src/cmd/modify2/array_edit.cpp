@@ -111,6 +111,15 @@ std::optional<geom::Affine2> inverse(const geom::Affine2& m) {
   return r;
 }
 
+geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>& objects) {
+  geom::Extents box;
+  for (const auto o : objects)
+    if (const doc::EntityPtr e = find_entity(d, o)) box = geom::Extents::united(box, doc::extents::entity_extents(d, *e));
+  if (box.is_empty()) return {};
+  const Vec2 mid = box.min * 0.5 + box.max * 0.5;
+  return mid.is_finite() ? mid : Vec2{};
+}
+
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h) {
   const doc::EntityPtr e = find_entity(d, h);
   if (!e) return std::unexpected(msg("No such object."));
@@ -324,6 +333,21 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   if (!h) return std::unexpected(CommandError::invalid_params("arrayedit", "`handle` (the array) is required"));
   if (auto r = ensure_no_edit_session(s); !r) return std::unexpected(r.error());
   if (auto loaded = load_array(*s.current()->drawing, *h); !loaded) return std::unexpected(loaded.error());
+  auto key_point = [&](const Json& obj) -> CmdResult<std::optional<geom::Vec2>> {
+    auto it = obj.find("keyPoint");
+    if (it == obj.end() || it->is_null()) return std::optional<geom::Vec2>{};
+    auto p = ops::json_point(*it);
+    if (!p) return std::unexpected(CommandError::invalid_params("arrayedit", "`keyPoint` must be a point [x, y]"));
+    return p;
+  };
+  std::optional<geom::Vec2> replace_key;
+  if (auto rep = a.find("replace"); rep != a.end() && rep->is_object()) {
+    auto k = key_point(*rep);
+    if (!k) return std::unexpected(k.error());
+    replace_key = *k;
+  }
+  auto base_key = key_point(a);
+  if (!base_key) return std::unexpected(base_key.error());
   if (ops::arg_bool(a, "reset", false)) {
     auto arr = load_array(*s.current()->drawing, *h);
     arr->params.replaced.clear();
@@ -334,15 +358,18 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
     auto objects = ops::target_handles(s, "arrayedit", r);
     if (!objects) return std::unexpected(objects.error());
     geom::Vec2 base;
-    if (auto b = ops::arg_point(r, "base")) {
+    if (replace_key) {
+      std::vector<doc::EntityPtr> found;
+      for (const auto o : *objects)
+        if (const doc::EntityPtr e = find_entity(*s.current()->drawing, o)) found.push_back(e);
+      auto k = nearest_key_point(found, geom::Affine2{}, *replace_key);
+      if (!k) return std::unexpected(k.error());
+      if (!*k) return std::unexpected(CommandError::message("The objects have no key point; specify a point."));
+      base = **k;
+    } else if (auto b = ops::arg_point(r, "base")) {
       base = *b;
     } else {
-      geom::Extents box;
-      for (const auto o : *objects)
-        if (const doc::EntityPtr e = find_entity(*s.current()->drawing, o))
-          box = geom::Extents::united(box, doc::extents::entity_extents(*s.current()->drawing, *e));
-      if (!box.is_empty()) base = box.min * 0.5 + box.max * 0.5;
-      if (!base.is_finite()) base = {};
+      base = objects_centre(*s.current()->drawing, *objects);
     }
     auto block = make_replacement_block(s, *h, *objects, base);
     if (!block) return std::unexpected(block.error());
@@ -368,6 +395,11 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   }
   if (auto b = ops::arg_point(a, "base"))
     if (auto r = move_array_base(s, *h, *b); !r) return std::unexpected(r.error());
+  if (*base_key) {
+    auto k = key_point_base(*s.current()->drawing, *h, **base_key, 1e-6);
+    if (!k) return std::unexpected(k.error());
+    if (auto r = move_array_base(s, *h, *k); !r) return std::unexpected(r.error());
+  }
   auto arr = load_array(*s.current()->drawing, *h);
   if (!arr) return std::unexpected(arr.error());
   auto inv = inverse(doc::Insert::matrix(arr->insert, arr->block_base.xy()));

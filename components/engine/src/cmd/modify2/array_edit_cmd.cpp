@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/extents.hpp"
 #include "doc/text_util.hpp"
+#include "engine/cmd/machines.hpp"
 #include "engine/cmd/modify2/array_edit.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/session.hpp"
@@ -20,7 +22,8 @@ using array_edit::load_array;
 
 enum class Stage : std::uint8_t {
   SelectArray, Menu, BasePoint, Columns, ColumnSpacing, ColumnTotal, Rows, RowSpacing, RowTotal, RowElevation,
-  Levels, LevelSpacing, LevelTotal, Items, AngleBetween, FillAngle, Rotate
+  Levels, LevelSpacing, LevelTotal, Items, AngleBetween, FillAngle, Rotate, SourceKeyPoint, ReplaceSelect,
+  ReplaceBase, ReplaceKeyPoint, ReplaceItem, SourceItem
 };
 
 CommandError msg(std::string text) { return CommandError::message(std::move(text)); }
@@ -32,7 +35,11 @@ class ArrayEditCommand : public Command {
   std::string_view name() const override { return "ARRAYEDIT"; }
 
   StepResult start(Session& s) override {
-    if (auto r = array_edit::ensure_no_edit_session(s); !r) return std::unexpected(r.error());
+    // A refused start ends the command before any prompt.
+    if (auto r = array_edit::ensure_no_edit_session(s); !r) {
+      s.print_owned(r.error().fmt());
+      return Step::Done;
+    }
     const auto& sel = s.current()->selection;
     if (sel.size() == 1 && load_array(*s.current()->drawing, sel.front())) {
       array_ = sel.front();
@@ -64,7 +71,24 @@ class ArrayEditCommand : public Command {
         pr.default_value = std::string("eXit");
         return pr;
       }
-      case Stage::BasePoint: return Prompt::make("Specify base point", {}, true, false, false);
+      case Stage::BasePoint: {
+        Prompt pr = Prompt::make("Specify base point", {"Key point"}, true, false, false);
+        pr.default_value = std::string("centroid");
+        return pr;
+      }
+      case Stage::SourceKeyPoint:
+        return Prompt::make("Specify key point on source objects to use as base point", {}, true, false, false);
+      case Stage::ReplaceSelect: return Prompt::make("Select replacement objects", {}, true, false, false, true);
+      case Stage::ReplaceBase: {
+        Prompt pr = Prompt::make("Select base point of replacement objects", {"Key point"}, true, false, false);
+        pr.default_value = std::string("centroid");
+        return pr;
+      }
+      case Stage::ReplaceKeyPoint:
+        return Prompt::make("Specify key point on replacement objects to use as base point", {}, true, false, false);
+      case Stage::ReplaceItem:
+        return Prompt::make("Select an item in array to replace", {"Source objects"}, true, false, false);
+      case Stage::SourceItem: return Prompt::make("Select item in array", {}, true, false, false);
       case Stage::Columns: return number("Enter the number of columns", std::to_string(rect ? rect->cols : 1), false);
       case Stage::ColumnSpacing: {
         Prompt pr = number("Specify the distance between columns", four(rect ? rect->col_spacing : 0), true);
@@ -118,6 +142,7 @@ class ArrayEditCommand : public Command {
     const auto* text = std::get_if<input::Text>(&in);
     const auto* point = std::get_if<input::Point>(&in);
     if (stage_ == Stage::SelectArray) return select_input(s, in);
+    if (stage_ == Stage::ReplaceSelect) return replace_select_input(s, in);
     if (!array_) return std::unexpected(msg("No array selected."));
     switch (stage_) {
       case Stage::Menu: {
@@ -142,17 +167,90 @@ class ArrayEditCommand : public Command {
           s.print("Replaced items were restored.");
           return Step::Continue;
         }
-        // Replacing items and editing the source objects are offered by the arrayedit operation.
+        if (kw->text == "Source") {
+          stage_ = Stage::SourceItem;
+          return Step::Continue;
+        }
+        if (kw->text == "REPlace") {
+          machine_.emplace(s);
+          stage_ = Stage::ReplaceSelect;
+          return Step::Continue;
+        }
         return std::unexpected(msg("Invalid option keyword."));
       }
-      case Stage::BasePoint:
-        if (point) {
-          if (auto r = array_edit::move_array_base(s, *array_, point->p); !r) return std::unexpected(r.error());
-          stage_ = Stage::Menu;
-        } else if (enter) {
-          stage_ = Stage::Menu;
+      case Stage::BasePoint: {
+        if (kw && kw->text == "Key point") {
+          stage_ = Stage::SourceKeyPoint;
+          return Step::Continue;
         }
+        std::optional<geom::Vec2> to;
+        if (point) {
+          to = point->p;
+        } else if (enter) {
+          auto c = source_centroid(s);
+          if (!c) return std::unexpected(c.error());
+          to = *c;
+        } else {
+          return Step::Continue;
+        }
+        if (to->is_finite())
+          if (auto r = array_edit::move_array_base(s, *array_, *to); !r) return std::unexpected(r.error());
+        stage_ = Stage::Menu;
         return Step::Continue;
+      }
+      case Stage::SourceKeyPoint: {
+        if (enter) {
+          stage_ = Stage::BasePoint;
+          return Step::Continue;
+        }
+        if (!point) return Step::Continue;
+        auto k = array_edit::key_point_base(*s.current()->drawing, *array_, point->p, pick_tolerance(s));
+        if (!k) return std::unexpected(k.error());
+        if (auto r = array_edit::move_array_base(s, *array_, *k); !r) return std::unexpected(r.error());
+        stage_ = Stage::Menu;
+        return Step::Continue;
+      }
+      case Stage::ReplaceBase:
+      case Stage::ReplaceKeyPoint: return replace_base_input(s, in);
+      case Stage::ReplaceItem: {
+        if (enter) {
+          stage_ = Stage::Menu;
+          return Step::Continue;
+        }
+        if (kw && kw->text == "Source objects") {
+          if (!block_) return std::unexpected(msg("No replacement objects."));
+          auto r = change(s, [&](doc::ArrayParams& q) -> CmdResult<void> {
+            q.source = *block_;
+            return {};
+          });
+          if (!r) return std::unexpected(r.error());
+          stage_ = Stage::Menu;
+          return Step::Continue;
+        }
+        if (!point) return Step::Continue;
+        auto item = array_edit::item_at_point(*s.current()->drawing, *array_, point->p, pick_tolerance(s));
+        if (!item) return std::unexpected(msg("No array item there; select an item of the array."));
+        if (!block_) return std::unexpected(msg("No replacement objects."));
+        item->block = *block_;
+        auto r = change(s, [&](doc::ArrayParams& q) -> CmdResult<void> {
+          q.replaced.push_back(*item);
+          return {};
+        });
+        if (!r) return std::unexpected(r.error());
+        return Step::Continue;
+      }
+      case Stage::SourceItem: {
+        if (enter) {
+          stage_ = Stage::Menu;
+          return Step::Continue;
+        }
+        if (!point) return Step::Continue;
+        auto item = array_edit::item_at_point(*s.current()->drawing, *array_, point->p, pick_tolerance(s));
+        if (!item) return std::unexpected(msg("No array item there; select an item of the array."));
+        auto placed = array_edit::open_source_edit(s, *array_, item->i, item->j, item->level);
+        if (!placed) return std::unexpected(placed.error());
+        return Step::Done;
+      }
       case Stage::Columns:
       case Stage::Rows:
       case Stage::Levels:
@@ -366,7 +464,74 @@ class ArrayEditCommand : public Command {
     return Step::Continue;
   }
 
+  double pick_tolerance(const Session& s) const { return s.units_per_pixel() * s.settings.pickbox; }
+
+  // The centre of the source objects where the array reference shows the source block.
+  CmdResult<geom::Vec2> source_centroid(const Session& s) const {
+    auto a = load_array(*s.current()->drawing, *array_);
+    if (!a) return std::unexpected(a.error());
+    const auto source = s.current()->drawing->block(a->params.source);
+    if (!source) return std::unexpected(msg("The array's source block is missing."));
+    geom::Extents box;
+    for (const auto& e : source->entities)
+      box = geom::Extents::united(box, doc::extents::entity_extents(*s.current()->drawing, *e));
+    const geom::Vec2 mid = box.min * 0.5 + box.max * 0.5 - source->base.xy();
+    return doc::Insert::matrix(a->insert, a->block_base.xy()).apply(mid);
+  }
+
+  StepResult replace_select_input(Session& s, const PromptInput& in) {
+    if (!machine_) machine_.emplace(s);
+    switch (machine_->feed(s, in)) {
+      case SelectionMachine::Outcome::KeepGoing: return Step::Continue;
+      case SelectionMachine::Outcome::FinishedEmpty: stage_ = Stage::Menu; return Step::Continue;
+      case SelectionMachine::Outcome::Finished:
+        replacements_ = machine_->selected();
+        s.set_selection({});
+        stage_ = Stage::ReplaceBase;
+        return Step::Continue;
+    }
+    return Step::Continue;
+  }
+
+  StepResult replace_base_input(Session& s, const PromptInput& in) {
+    const auto* kw = std::get_if<input::Keyword>(&in);
+    const auto* point = std::get_if<input::Point>(&in);
+    const bool enter = std::holds_alternative<input::Enter>(in);
+    std::optional<geom::Vec2> base;
+    if (stage_ == Stage::ReplaceKeyPoint) {
+      if (enter) {
+        stage_ = Stage::ReplaceBase;
+        return Step::Continue;
+      }
+      if (!point) return Step::Continue;
+      std::vector<doc::EntityPtr> objects;
+      for (const auto h : replacements_)
+        if (const doc::EntityPtr e = find_entity(*s.current()->drawing, h)) objects.push_back(e);
+      auto k = array_edit::nearest_key_point(objects, geom::Affine2{}, point->p);
+      if (!k) return std::unexpected(k.error());
+      if (!*k) return std::unexpected(msg("The objects have no key point; specify a point."));
+      base = **k;
+    } else if (kw && kw->text == "Key point") {
+      stage_ = Stage::ReplaceKeyPoint;
+      return Step::Continue;
+    } else if (point) {
+      base = point->p;
+    } else if (enter) {
+      base = array_edit::objects_centre(*s.current()->drawing, replacements_);
+    } else {
+      return Step::Continue;
+    }
+    auto block = array_edit::make_replacement_block(s, *array_, replacements_, *base);
+    if (!block) return std::unexpected(block.error());
+    block_ = *block;
+    stage_ = Stage::ReplaceItem;
+    return Step::Continue;
+  }
+
   std::optional<doc::Handle> array_;
+  std::optional<SelectionMachine> machine_;
+  std::vector<doc::Handle> replacements_;
+  std::optional<std::string> block_;
   Stage stage_ = Stage::SelectArray;
 };
 

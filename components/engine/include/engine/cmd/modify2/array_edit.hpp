@@ -30,6 +30,8 @@ struct EditableArray {
 
 // The inverse map; none when the determinant is not finite or vanishes.
 std::optional<geom::Affine2> inverse(const geom::Affine2& m);
+// The middle of the objects' extents; (0, 0) when there is nothing to measure.
+geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>& objects);
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h);
 // Builds the new array block and points the reference at it (moved to the point when one is given).
 CmdResult<void> regenerate_array(Session& s, doc::Handle h, const doc::ArrayParams& params,
@@ -49,6 +51,13 @@ CmdResult<void> move_array_base(Session& s, doc::Handle array, geom::Vec2 point)
 
 // Whether the object reaches one of the blocks through block references (17 levels at most).
 bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names);
+// The item whose box (grown by the tolerance) holds the point, the nearest box centre winning.
+std::optional<doc::ReplacedItem> item_at_point(const doc::Drawing& d, doc::Handle array, geom::Vec2 p, double tolerance);
+// The grip point of the objects, placed by the matrix, nearest the point; at most 10,000 objects are searched.
+CmdResult<std::optional<geom::Vec2>> nearest_key_point(const std::vector<doc::EntityPtr>& objects, const geom::Affine2& m,
+                                                       geom::Vec2 p);
+// The key point of the source objects, on the item under the point, nearest the point.
+CmdResult<geom::Vec2> key_point_base(const doc::Drawing& d, doc::Handle array, geom::Vec2 p, double tolerance);
 // Refuses while the source objects of an array of the current drawing are being edited.
 CmdResult<void> ensure_no_edit_session(const Session& s);
 // The first block (by name) holding an open edit session: its name and the session.
