@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/deferred_line.hpp"
+#include "engine/session.hpp"
 #include "geom/angle.hpp"
 
 using namespace engine;
@@ -50,4 +51,34 @@ TEST(DeferredLine, TangentAndPerpendicularEnds) {
   ASSERT_TRUE(t);
   EXPECT_NEAR(t->y, 1, 1e-12);
   EXPECT_FALSE(tangent_point_at_angle(perp_line({0, 0}, {1, 0}, {0, 0}), 0));
+}
+
+TEST(DeferredLine, LineCommandResolvesTangentAndPerpendicularPicks) {
+  Session s;
+  s.add_document("Drawing1", doc::Drawing::new_());
+  const auto circle = *s.add_entity_in_space(std::nullopt, {}, doc::Circle{{0, 0, 0}, 1});
+  const auto base = *s.add_entity_in_space(std::nullopt, {}, doc::Line{{-5, -3, 0}, {5, -3, 0}});
+  const auto lines = [&] {
+    std::vector<doc::Line> out;
+    for (const auto& e : s.current()->drawing->model)
+      if (const auto* l = doc::kind_as<doc::Line>(*e); l && e->handle != base) out.push_back(*l);
+    return out;
+  };
+  ASSERT_TRUE(s.run_script("line"));
+  ASSERT_TRUE(s.input_line(input::SnappedPoint{SnapRecord{{0, 1}, SnapKind::Tangent, circle}}));
+  EXPECT_EQ(s.current_prompt()->message, "Specify next point");
+  EXPECT_TRUE(lines().empty());
+  // Inside the circle no tangent exists: the message, and the pending pick stays.
+  ASSERT_TRUE(s.input_line(input::Point{{0.5, 0}}));
+  EXPECT_EQ(s.history.back(), "No tangent line through that point; pick another point.");
+  ASSERT_TRUE(s.input_line(input::Point{{2, 0}}));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_NEAR(lines()[0].a.x, 0.5, 1e-9);
+  EXPECT_NEAR(lines()[0].a.y, std::sqrt(3.0) / 2, 1e-9);
+  // A perpendicular pick on the base line from the last point drops straight down to it.
+  ASSERT_TRUE(s.input_line(input::SnappedPoint{SnapRecord{{9, -3}, SnapKind::Perpendicular, base}}));
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[1].b, (geom::Vec3{2, -3, 0}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.current()->undo.size(), 1u);
 }
