@@ -258,3 +258,17 @@ TEST(ArrayEdit, ItemsUnderAPointKeyPointsAndTheCommandsReplaceAndSource) {
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(s.history.back(), "An array's source objects are being edited; enter ARRAYCLOSE first.");
 }
+
+TEST(ArrayEdit, SavingASourceOverTheLimitLosesNothing) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
+  s.settings.maxarray = 4;
+  ASSERT_TRUE(edit(s, h, Json{{"source", true}}));
+  test::add(s, doc::Line{{100, 5, 0}, {101, 5, 0}});
+  auto r = s.run_command("arrayclose", Json::object());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().fmt(),
+            "The array would create 6 objects; the limit is 4 (MAXARRAY). Use fewer items or select fewer objects.");
+  EXPECT_EQ(test::drawing(s).model.size(), 3u);
+  EXPECT_TRUE(params_of(s, h).edit);
+}

@@ -120,6 +120,15 @@ geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>&
   return mid.is_finite() ? mid : Vec2{};
 }
 
+CmdResult<void> check_array_limit(const Session& s, const doc::ArrayParams& params, std::uint64_t source_objects) {
+  const std::uint64_t total = sat_mul(item_count(params), std::max<std::uint64_t>(source_objects, 1));
+  if (total > s.settings.maxarray)
+    return std::unexpected(msg(fmt::format("The array would create {} objects; the limit is {} (MAXARRAY). Use fewer "
+                                           "items or select fewer objects.",
+                                           total, s.settings.maxarray)));
+  return {};
+}
+
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h) {
   const doc::EntityPtr e = find_entity(d, h);
   if (!e) return std::unexpected(msg("No such object."));
@@ -145,12 +154,7 @@ CmdResult<void> regenerate_array(Session& s, doc::Handle h, const doc::ArrayPara
   const auto source = s.current()->drawing->blocks.find(params.source);
   if (source == s.current()->drawing->blocks.end() || !source->second)
     return std::unexpected(msg("The array's source block is missing."));
-  const std::uint64_t objects = std::max<std::uint64_t>(source->second->entities.size(), 1);
-  const std::uint64_t total = sat_mul(item_count(params), objects);
-  if (total > s.settings.maxarray)
-    return std::unexpected(msg(fmt::format("The array would create {} objects; the limit is {} (MAXARRAY). Use fewer "
-                                           "items or select fewer objects.",
-                                           total, s.settings.maxarray)));
+  if (auto r = check_array_limit(s, params, source->second->entities.size()); !r) return r;
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;

@@ -229,6 +229,8 @@ CmdResult<Json> close_source_edit(Session& s, bool save) {
     if (!t) return std::unexpected(t.error());
     back = inverse(compose(doc::Insert::matrix(a->insert, a->block_base.xy()), *t));
     if (!back) return std::unexpected(msg("The array's scale is zero."));
+    // The new source must fit the limit before the edited objects are taken out of the drawing.
+    if (auto r = check_array_limit(s, a->params, members.size()); !r) return std::unexpected(r.error());
     for (const auto h : members) copies.push_back(*find_entity(now, h));
   }
   auto dr = s.active_document_mut();

@@ -33,6 +33,8 @@ std::optional<geom::Affine2> inverse(const geom::Affine2& m);
 // The middle of the objects' extents; (0, 0) when there is nothing to measure.
 geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>& objects);
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h);
+// Refuses an array whose items times source objects exceed MAXARRAY.
+CmdResult<void> check_array_limit(const Session& s, const doc::ArrayParams& params, std::uint64_t source_objects);
 // Builds the new array block and points the reference at it (moved to the point when one is given).
 CmdResult<void> regenerate_array(Session& s, doc::Handle h, const doc::ArrayParams& params,
                                  std::optional<geom::Vec2> insert_at);
