@@ -1,6 +1,7 @@
 // Editing associative arrays: parameter keys, reset, replaced items, base moves and their refusals.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/array_contents.hpp"
@@ -271,4 +272,27 @@ TEST(ArrayEdit, SavingASourceOverTheLimitLosesNothing) {
             "The array would create 6 objects; the limit is 4 (MAXARRAY). Use fewer items or select fewer objects.");
   EXPECT_EQ(test::drawing(s).model.size(), 3u);
   EXPECT_TRUE(params_of(s, h).edit);
+}
+
+TEST(ArrayEdit, ReplacementsNestingTooDeeplyAreRefused) {
+  Session s = test::session_with_drawing();
+  const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
+  // N0 holds a reference to N1, ... N15 holds a line: a reference to N0 nests 16 levels, to N2 fourteen.
+  {
+    doc::Drawing& d = **s.active_document_mut();
+    for (int i = 15; i >= 0; --i) {
+      doc::Block b = doc::Block::new_(fmt::format("N{}", i));
+      if (i == 15) b.entities.insert(doc::Entity{d.next_handle(), {}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+      else b.entities.insert(doc::Entity{d.next_handle(), {}, doc::Insert{fmt::format("N{}", i + 1), {}}});
+      d.handle_seed = d.next_handle().value + 1;
+      d.blocks[fmt::format("N{}", i)] = std::make_shared<const doc::Block>(std::move(b));
+    }
+  }
+  const auto deep = test::add(s, doc::Insert{"N0", {50, 50, 0}});
+  const auto shallow = test::add(s, doc::Insert{"N2", {60, 50, 0}});
+  EXPECT_EQ(array_edit::nesting_depth(test::drawing(s), {*test::drawing(s).entity(deep)}), 16u);
+  auto r = edit(s, h, Json{{"replace", {{"handles", {deep.to_hex()}}, {"items", {{1}}}}}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().fmt(), "The objects nest block references too deeply (more than 16 levels).");
+  EXPECT_TRUE(edit(s, h, Json{{"replace", {{"handles", {shallow.to_hex()}}, {"items", {{1}}}}}}));
 }

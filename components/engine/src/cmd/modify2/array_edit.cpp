@@ -254,6 +254,7 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
   for (const auto& c : copies)
     if (references_blocks(*s.current()->drawing, c, {a->insert.block, a->params.source}))
       return std::unexpected(msg("An array's items can't contain the array itself."));
+  if (nesting_depth(*s.current()->drawing, copies) >= 15) return std::unexpected(too_deep());
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <functional>
 #include <map>
 
 #include <fmt/format.h>
@@ -41,6 +42,26 @@ geom::Affine2 source_placement(const EditableArray& a, const geom::Affine2& item
 }
 
 }  // namespace
+
+std::uint32_t nesting_depth(const doc::Drawing& d, const std::vector<doc::Entity>& objects) {
+  std::map<std::string, std::uint32_t> known;  // lower-case block name to depth
+  std::function<std::uint32_t(const doc::Entity&, std::uint32_t)> depth_of = [&](const doc::Entity& e,
+                                                                                std::uint32_t level) -> std::uint32_t {
+    const auto* ins = doc::kind_as<doc::Insert>(e);
+    if (!ins || level >= 17) return 0;
+    const std::string key = doc::ascii_lower(ins->block);
+    if (auto it = known.find(key); it != known.end()) return std::min<std::uint32_t>(1 + it->second, 17);
+    std::uint32_t inner = 0;
+    known[key] = 0;  // a block that contains itself stops here
+    if (const auto b = d.block(ins->block))
+      for (const auto& x : b->entities) inner = std::max(inner, depth_of(*x, level + 1));
+    known[key] = inner;
+    return std::min<std::uint32_t>(1 + inner, 17);
+  };
+  std::uint32_t deepest = 0;
+  for (const auto& e : objects) deepest = std::max(deepest, depth_of(e, 0));
+  return deepest;
+}
 
 bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names) {
   const auto* ins = doc::kind_as<doc::Insert>(e);
@@ -232,6 +253,7 @@ CmdResult<Json> close_source_edit(Session& s, bool save) {
     // The new source must fit the limit before the edited objects are taken out of the drawing.
     if (auto r = check_array_limit(s, a->params, members.size()); !r) return std::unexpected(r.error());
     for (const auto h : members) copies.push_back(*find_entity(now, h));
+    if (nesting_depth(now, copies) >= 15) return std::unexpected(too_deep());
   }
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());

@@ -51,6 +51,12 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
 // Moves the point the array is placed by; the items stay where they are.
 CmdResult<void> move_array_base(Session& s, doc::Handle array, geom::Vec2 point);
 
+// The deepest nesting of block references among the objects (a reference counts 1 plus its block's depth), at most 17.
+std::uint32_t nesting_depth(const doc::Drawing& d, const std::vector<doc::Entity>& objects);
+// "The objects nest block references too deeply (more than 16 levels)."
+inline CommandError too_deep() {
+  return CommandError::message("The objects nest block references too deeply (more than 16 levels).");
+}
 // Whether the object reaches one of the blocks through block references (17 levels at most).
 bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names);
 // The item whose box (grown by the tolerance) holds the point, the nearest box centre winning.
