@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/array_contents.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/session.hpp"
 #include "test_support.hpp"
@@ -175,4 +176,46 @@ TEST(Explode, TypedCommandAndAliasExplodeTheSelection) {
   EXPECT_FALSE(s.active_command);
   EXPECT_FALSE(test::drawing(s).entity(b));
   EXPECT_EQ(s.current()->undo.size(), steps + 1);  // one undo step for the whole command
+}
+
+TEST(Explode, ArraysRegionsAndHelixes) {
+  Session s = test::session_with_drawing();
+  {
+    doc::Drawing& d = **s.active_document_mut();
+    doc::Block src = doc::Block::new_("S");
+    doc::Common byblock;
+    byblock.color = doc::Color::by_block();
+    src.entities.insert(doc::Entity{d.next_handle(), byblock, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    d.handle_seed = d.next_handle().value + 1;
+    d.blocks["S"] = std::make_shared<const doc::Block>(std::move(src));
+    doc::ArrayParams p;
+    p.source = "S";
+    p.kind = doc::RectArray{3, 1, 10, 0, 0, 0};
+    doc::Block arr = doc::Block::new_("*U1");
+    auto items = doc::item_entities(p, d);
+    for (auto& e : *items) arr.entities.insert(std::move(e));
+    arr.array = p;
+    d.blocks["*U1"] = std::make_shared<const doc::Block>(std::move(arr));
+  }
+  doc::Common red;
+  red.color = doc::Color::from_index(1);
+  const auto array = *s.add_entity_in_space(std::nullopt, red, doc::Insert{"*U1", {100, 0, 0}});
+  const auto region = test::add(s, doc::Region{{doc::HatchLoop{{{{0, 0}, 0, 0, 0}, {{1, 0}, 0, 0, 0}, {{1, 1}, 0, 0, 0}, {{0, 1}, 0, 0, 0}}, true, {}}}});
+  const auto helix = test::add(s, doc::Helix{});
+  auto r = s.run_command("explode", Json{{"handles", {array.to_hex(), region.to_hex(), helix.to_hex()}}});
+  ASSERT_TRUE(r) << r.error().fmt();
+  ASSERT_EQ((*r)["handles"].size(), 3u + 4u + 1u);
+  std::vector<double> starts;
+  std::size_t lines = 0, splines = 0;
+  for (const auto& e : test::drawing(s).model) {
+    if (const auto* l = doc::kind_as<doc::Line>(*e)) {
+      ++lines;
+      if (e->common.color == red.color) starts.push_back(l->a.x);
+    }
+    splines += doc::kind_as<doc::Spline>(*e) != nullptr;
+  }
+  EXPECT_EQ(lines, 7u);
+  EXPECT_EQ(splines, 1u);
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<double>{100, 110, 120}));
 }

@@ -50,8 +50,12 @@ CmdResult<nlohmann::ordered_json> line_op(Session& session, const nlohmann::orde
 
 Prompt LineCommand::prompt(const Session&) const {
   Prompt p;
-  if (points_.empty()) {
+  if (points_.empty() && !pending_) {
     p = Prompt::make("Specify first point", {}, true, false, false);
+    p.wants_snap_details = 1;
+  } else if (points_.empty()) {
+    p = Prompt::make("Specify next point", {"Undo"}, true, false, false);
+    p.wants_snap_details = 1;
   } else {
     p = Prompt::make("Specify next point", points_.size() >= 3 ? std::vector<std::string>{"Close", "Undo"}
                                                                : std::vector<std::string>{"Undo"},
@@ -69,23 +73,90 @@ StepResult LineCommand::add_segment(Session& session, geom::Vec2 a, geom::Vec2 b
   return Step::Continue;
 }
 
-StepResult LineCommand::input(Session& session, const PromptInput& in) {
-  std::optional<geom::Vec2> point;
-  if (auto* p = std::get_if<input::Point>(&in)) point = p->p;
-  // Deferred tangent and perpendicular picks resolve with the object-snap subsystem; until then a
-  // snapped pick counts as its snapped point.
-  if (auto* sp = std::get_if<input::SnappedPoint>(&in)) point = sp->snap.point;
-  if (point) {
-    if (points_.empty()) {
-      points_.push_back(*point);
-      return Step::Continue;
-    }
-    if ((*point - points_.back()).length() <= 1e-12) return Step::Continue;
-    auto r = add_segment(session, points_.back(), *point);
-    if (!r) return r;
-    points_.push_back(*point);
+namespace {
+
+// A tangent or perpendicular snap on a line, circle or arc, as a deferred pick; none for other snaps.
+std::optional<PickedDeferred> deferred_of(const Session& session, const SnapRecord& snap) {
+  if ((snap.mode != SnapKind::Tangent && snap.mode != SnapKind::Perpendicular) || !snap.entity) return std::nullopt;
+  auto e = session.entity_snapshot(*snap.entity);
+  if (!e) return std::nullopt;
+  DeferredCurve curve;
+  if (const auto* l = doc::kind_as<doc::Line>(*e)) curve = DeferredLine{l->a.xy(), l->b.xy()};
+  else if (const auto* c = doc::kind_as<doc::Circle>(*e)) curve = DeferredCircle{c->radius, c->center.xy()};
+  else if (const auto* a = doc::kind_as<doc::Arc>(*e)) curve = DeferredArc{a->radius, a->start, a->end, a->center.xy()};
+  else return std::nullopt;
+  return PickedDeferred{DeferredSnap{curve, snap.mode}, snap.point};
+}
+
+}  // namespace
+
+StepResult LineCommand::take_point(Session& session, geom::Vec2 p) {
+  if (points_.empty()) {
+    points_.push_back(p);
     return Step::Continue;
   }
+  if ((p - points_.back()).length() <= 1e-12) return Step::Continue;
+  auto r = add_segment(session, points_.back(), p);
+  if (!r) return r;
+  points_.push_back(p);
+  return Step::Continue;
+}
+
+StepResult LineCommand::finish_deferred_first(Session& session, const PointOrDeferred& second) {
+  const PickedDeferred first = *pending_;
+  auto line = resolve_deferred_line(first, second);
+  if (!line && first.snap.kind == SnapKind::Perpendicular) {
+    const geom::Vec2 b = std::holds_alternative<geom::Vec2>(second) ? std::get<geom::Vec2>(second)
+                                                                     : std::get<PickedDeferred>(second).pick;
+    if ((b - first.pick).length() > 1e-9) line = LineEnds{first.pick, b};
+    else return std::unexpected(CommandError::message("No perpendicular line through that point; pick another point."));
+  }
+  if (!line) return std::unexpected(CommandError::message("No tangent line through that point; pick another point."));
+  auto r = add_segment(session, line->first, line->second);
+  if (!r) return r;
+  points_ = {line->first, line->second};
+  pending_.reset();
+  session.last_point = line->second;
+  return Step::Continue;
+}
+
+StepResult LineCommand::input(Session& session, const PromptInput& in) {
+  std::optional<geom::Vec2> point;
+  std::optional<PickedDeferred> deferred;
+  if (auto* p = std::get_if<input::Point>(&in)) point = p->p;
+  if (auto* sp = std::get_if<input::SnappedPoint>(&in)) {
+    deferred = deferred_of(session, sp->snap);
+    if (!deferred) point = sp->snap.point;
+  }
+  if (pending_ && points_.empty()) {
+    if (deferred) return finish_deferred_first(session, *deferred);
+    if (point) {
+      // A relative polar entry gives the line's length and direction from the tangent point.
+      if (auto polar = session.last_relative_polar) {
+        session.last_relative_polar.reset();
+        if (auto t = tangent_point_at_angle(*pending_, polar->second)) {
+          const geom::Vec2 e = *t + geom::Vec2{std::cos(polar->second), std::sin(polar->second)} * polar->first;
+          auto r = add_segment(session, *t, e);
+          if (!r) return r;
+          points_ = {*t, e};
+          pending_.reset();
+          session.last_point = e;
+          return Step::Continue;
+        }
+      }
+      return finish_deferred_first(session, *point);
+    }
+  }
+  if (deferred) {
+    if (points_.empty()) {
+      pending_ = deferred;
+      return Step::Continue;
+    }
+    auto line = resolve_deferred_line(points_.back(), *deferred);
+    if (!line) return std::unexpected(CommandError::message("No tangent or perpendicular from the last point."));
+    return take_point(session, line->second);
+  }
+  if (point) return take_point(session, *point);
   if (auto* k = std::get_if<input::Keyword>(&in)) {
     if (k->text == "Close") {
       if (!points_.empty()) {
@@ -95,6 +166,10 @@ StepResult LineCommand::input(Session& session, const PromptInput& in) {
       return Step::Done;
     }
     if (k->text == "Undo") {
+      if (pending_) {
+        pending_.reset();
+        return Step::Continue;
+      }
       if (!handles_.empty()) {
         auto d = session.active_document_mut();
         if (!d) return std::unexpected(d.error());
@@ -110,6 +185,11 @@ StepResult LineCommand::input(Session& session, const PromptInput& in) {
 }
 
 std::vector<doc::EntityKind> LineCommand::preview(const Session&, double x, double y) const {
+  if (pending_ && points_.empty()) {
+    auto line = resolve_deferred_line(*pending_, geom::Vec2{x, y});
+    if (!line) return {};
+    return {line_between(line->first, line->second)};
+  }
   if (points_.empty()) return {};
   return {line_between(points_.back(), {x, y})};
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/entity.hpp"
+#include "engine/cmd/deferred_line.hpp"
 #include "engine/command.hpp"
 
 namespace engine::cmd {
@@ -27,7 +28,11 @@ class LineCommand : public Command {
 
  private:
   StepResult add_segment(Session& session, geom::Vec2 a, geom::Vec2 b);
+  // Ends the line whose first point was a deferred pick, at a point or another deferred pick.
+  StepResult finish_deferred_first(Session& session, const PointOrDeferred& second);
+  StepResult take_point(Session& session, geom::Vec2 p);
 
+  std::optional<PickedDeferred> pending_;  // a deferred first point, not resolved yet
   std::vector<geom::Vec2> points_;
   std::vector<doc::Handle> handles_;
 };

@@ -64,6 +64,9 @@ std::vector<RowBinding> modify_bindings() {
                      "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the "
                      "objects' centre), items: [[i, j, level]...] | \"source\"}}",
                      arrayedit_op, nullptr));
+  rows.back().make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> {
+    return make_arrayedit_command();
+  };
   {
     RowBinding b = row("arrayclose", "{save?: bool (default true)}", arrayclose_op, nullptr);
     b.make_command = [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return make_arrayclose_command(); };

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/entity/helix.hpp"
 #include "doc/text_util.hpp"
 #include "doc/transform.hpp"
 #include "engine/cmd/mledit.hpp"
@@ -115,6 +116,24 @@ std::optional<Pieces> non_similar_pieces(const doc::Entity& e, const geom::Affin
   return std::nullopt;
 }
 
+doc::Entity placed_copy(const doc::Entity& src, const geom::Affine2& m) {
+  doc::Entity copy = src;
+  copy.handle = doc::Handle{};
+  doc::transform(copy.kind, m);
+  return copy;
+}
+
+// Pieces on layer 0 or ByBlock take the reference's values (linetype and lineweight too for arrays).
+void take_reference_values(Pieces& out, const doc::Entity& ref, bool all) {
+  for (auto& p : out) {
+    if (p.common.layer == "0") p.common.layer = ref.common.layer;
+    if (p.common.color.kind == doc::Color::Kind::ByBlock) p.common.color = ref.common.color;
+    if (!all) continue;
+    if (doc::iequals(p.common.linetype, "ByBlock")) p.common.linetype = ref.common.linetype;
+    if (p.common.lineweight.kind == doc::Lineweight::Kind::ByBlock) p.common.lineweight = ref.common.lineweight;
+  }
+}
+
 std::optional<Pieces> insert_pieces(const doc::Drawing& d, const doc::Entity& e, const doc::Insert& ins) {
   if (ins.cols > 1 || ins.rows > 1) return std::nullopt;
   const auto block = d.block(ins.block);
@@ -129,14 +148,47 @@ std::optional<Pieces> insert_pieces(const doc::Drawing& d, const doc::Entity& e,
       for (auto& p : *converted) out.push_back(std::move(p));
       continue;
     }
-    doc::Entity copy = *src;
-    copy.handle = doc::Handle{};
-    doc::transform(copy.kind, m);
-    out.push_back(std::move(copy));
+    out.push_back(placed_copy(*src, m));
   }
-  for (auto& p : out) {
-    if (p.common.layer == "0") p.common.layer = e.common.layer;
-    if (p.common.color.kind == doc::Color::Kind::ByBlock) p.common.color = e.common.color;
+  take_reference_values(out, e, false);
+  return out;
+}
+
+// An associative array: each object of its block placed by the reference, and the items that show the source
+// block replaced by the source's objects; none beyond a million pieces (the reference then explodes as a block).
+std::optional<Pieces> array_pieces(const doc::Drawing& d, const doc::Entity& e, const doc::Insert& ins) {
+  const auto block = d.block(ins.block);
+  if (!block || !block->array) return std::nullopt;
+  const auto source = d.block(block->array->source);
+  auto shows_source = [&](const doc::Entity& x) {
+    const auto* item = doc::kind_as<doc::Insert>(x);
+    return source && item && doc::iequals(item->block, block->array->source);
+  };
+  std::uint64_t count = 0;
+  for (const auto& x : block->entities) count += shows_source(*x) ? source->entities.size() : 1;
+  if (count > 1000000) return std::nullopt;
+  const geom::Affine2 m = doc::Insert::matrix(ins, block->base.xy());
+  Pieces out;
+  for (const auto& x : block->entities) {
+    doc::Entity copy = placed_copy(*x, m);
+    if (!shows_source(*x)) {
+      out.push_back(std::move(copy));
+      continue;
+    }
+    const geom::Affine2 placed = doc::Insert::matrix(std::get<doc::Insert>(copy.kind), source->base.xy());
+    for (const auto& y : source->entities) out.push_back(placed_copy(*y, placed));
+  }
+  take_reference_values(out, e, true);
+  return out;
+}
+
+Pieces region_pieces(const doc::Entity& e, const doc::Region& r) {
+  Pieces out;
+  for (const auto& loop : r.loops) {
+    doc::LwPolyline pl;
+    pl.vertices = loop.vertices;
+    pl.closed = true;
+    for (auto& p : lwpolyline_pieces(e, pl)) out.push_back(std::move(p));
   }
   return out;
 }
@@ -216,7 +268,12 @@ std::optional<Pieces> explode_entity(const doc::Drawing& d, const doc::Entity& e
   if (const auto* pl = std::get_if<doc::LwPolyline>(&e.kind)) return lwpolyline_pieces(e, *pl);
   if (const auto* p3 = std::get_if<doc::Polyline3d>(&e.kind)) return polyline3d_pieces(e, *p3);
   if (const auto* m = std::get_if<doc::MText>(&e.kind)) return mtext_pieces(e, *m);
-  if (const auto* ins = std::get_if<doc::Insert>(&e.kind)) return insert_pieces(d, e, *ins);
+  if (const auto* ins = std::get_if<doc::Insert>(&e.kind)) {
+    if (auto arr = array_pieces(d, e, *ins)) return arr;
+    return insert_pieces(d, e, *ins);
+  }
+  if (const auto* hx = std::get_if<doc::Helix>(&e.kind)) return Pieces{piece(e, doc::helix_spline(*hx))};
+  if (const auto* rg = std::get_if<doc::Region>(&e.kind)) return region_pieces(e, *rg);
   if (const auto* mesh = std::get_if<doc::PolyfaceMesh>(&e.kind)) return polyface_pieces(e, *mesh);
   if (const auto* ml = std::get_if<doc::MLine>(&e.kind)) return cmd::mledit::explode_mline(e, *ml);
   return std::nullopt;

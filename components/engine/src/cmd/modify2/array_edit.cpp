@@ -111,6 +111,24 @@ std::optional<geom::Affine2> inverse(const geom::Affine2& m) {
   return r;
 }
 
+geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>& objects) {
+  geom::Extents box;
+  for (const auto o : objects)
+    if (const doc::EntityPtr e = find_entity(d, o)) box = geom::Extents::united(box, doc::extents::entity_extents(d, *e));
+  if (box.is_empty()) return {};
+  const Vec2 mid = box.min * 0.5 + box.max * 0.5;
+  return mid.is_finite() ? mid : Vec2{};
+}
+
+CmdResult<void> check_array_limit(const Session& s, const doc::ArrayParams& params, std::uint64_t source_objects) {
+  const std::uint64_t total = sat_mul(item_count(params), std::max<std::uint64_t>(source_objects, 1));
+  if (total > s.settings.maxarray)
+    return std::unexpected(msg(fmt::format("The array would create {} objects; the limit is {} (MAXARRAY). Use fewer "
+                                           "items or select fewer objects.",
+                                           total, s.settings.maxarray)));
+  return {};
+}
+
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h) {
   const doc::EntityPtr e = find_entity(d, h);
   if (!e) return std::unexpected(msg("No such object."));
@@ -136,12 +154,7 @@ CmdResult<void> regenerate_array(Session& s, doc::Handle h, const doc::ArrayPara
   const auto source = s.current()->drawing->blocks.find(params.source);
   if (source == s.current()->drawing->blocks.end() || !source->second)
     return std::unexpected(msg("The array's source block is missing."));
-  const std::uint64_t objects = std::max<std::uint64_t>(source->second->entities.size(), 1);
-  const std::uint64_t total = sat_mul(item_count(params), objects);
-  if (total > s.settings.maxarray)
-    return std::unexpected(msg(fmt::format("The array would create {} objects; the limit is {} (MAXARRAY). Use fewer "
-                                           "items or select fewer objects.",
-                                           total, s.settings.maxarray)));
+  if (auto r = check_array_limit(s, params, source->second->entities.size()); !r) return r;
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;
@@ -241,6 +254,7 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
   for (const auto& c : copies)
     if (references_blocks(*s.current()->drawing, c, {a->insert.block, a->params.source}))
       return std::unexpected(msg("An array's items can't contain the array itself."));
+  if (nesting_depth(*s.current()->drawing, copies) >= 15) return std::unexpected(too_deep());
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;
@@ -324,6 +338,21 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   if (!h) return std::unexpected(CommandError::invalid_params("arrayedit", "`handle` (the array) is required"));
   if (auto r = ensure_no_edit_session(s); !r) return std::unexpected(r.error());
   if (auto loaded = load_array(*s.current()->drawing, *h); !loaded) return std::unexpected(loaded.error());
+  auto key_point = [&](const Json& obj) -> CmdResult<std::optional<geom::Vec2>> {
+    auto it = obj.find("keyPoint");
+    if (it == obj.end() || it->is_null()) return std::optional<geom::Vec2>{};
+    auto p = ops::json_point(*it);
+    if (!p) return std::unexpected(CommandError::invalid_params("arrayedit", "`keyPoint` must be a point [x, y]"));
+    return p;
+  };
+  std::optional<geom::Vec2> replace_key;
+  if (auto rep = a.find("replace"); rep != a.end() && rep->is_object()) {
+    auto k = key_point(*rep);
+    if (!k) return std::unexpected(k.error());
+    replace_key = *k;
+  }
+  auto base_key = key_point(a);
+  if (!base_key) return std::unexpected(base_key.error());
   if (ops::arg_bool(a, "reset", false)) {
     auto arr = load_array(*s.current()->drawing, *h);
     arr->params.replaced.clear();
@@ -334,15 +363,18 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
     auto objects = ops::target_handles(s, "arrayedit", r);
     if (!objects) return std::unexpected(objects.error());
     geom::Vec2 base;
-    if (auto b = ops::arg_point(r, "base")) {
+    if (replace_key) {
+      std::vector<doc::EntityPtr> found;
+      for (const auto o : *objects)
+        if (const doc::EntityPtr e = find_entity(*s.current()->drawing, o)) found.push_back(e);
+      auto k = nearest_key_point(found, geom::Affine2{}, *replace_key);
+      if (!k) return std::unexpected(k.error());
+      if (!*k) return std::unexpected(CommandError::message("The objects have no key point; specify a point."));
+      base = **k;
+    } else if (auto b = ops::arg_point(r, "base")) {
       base = *b;
     } else {
-      geom::Extents box;
-      for (const auto o : *objects)
-        if (const doc::EntityPtr e = find_entity(*s.current()->drawing, o))
-          box = geom::Extents::united(box, doc::extents::entity_extents(*s.current()->drawing, *e));
-      if (!box.is_empty()) base = box.min * 0.5 + box.max * 0.5;
-      if (!base.is_finite()) base = {};
+      base = objects_centre(*s.current()->drawing, *objects);
     }
     auto block = make_replacement_block(s, *h, *objects, base);
     if (!block) return std::unexpected(block.error());
@@ -368,6 +400,11 @@ CmdResult<Json> arrayedit_op(Session& s, const Json& args) {
   }
   if (auto b = ops::arg_point(a, "base"))
     if (auto r = move_array_base(s, *h, *b); !r) return std::unexpected(r.error());
+  if (*base_key) {
+    auto k = key_point_base(*s.current()->drawing, *h, **base_key, 1e-6);
+    if (!k) return std::unexpected(k.error());
+    if (auto r = move_array_base(s, *h, *k); !r) return std::unexpected(r.error());
+  }
   auto arr = load_array(*s.current()->drawing, *h);
   if (!arr) return std::unexpected(arr.error());
   auto inv = inverse(doc::Insert::matrix(arr->insert, arr->block_base.xy()));

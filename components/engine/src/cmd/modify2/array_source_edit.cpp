@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include <functional>
+#include <map>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/array_contents.hpp"
 #include "doc/array_items.hpp"
+#include "doc/extents.hpp"
+#include "doc/grips.hpp"
 #include "doc/text_util.hpp"
 #include "doc/transform.hpp"
 #include "engine/cmd/modify/work_space.hpp"
 #include "engine/cmd/modify2/array_edit.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/session.hpp"
+#include "geom/angle.hpp"
 
 namespace engine::array_edit {
 
@@ -27,7 +35,33 @@ geom::Affine2 compose(const geom::Affine2& a, const geom::Affine2& b) {
           a.a * b.e + a.c * b.f + a.e, a.b * b.e + a.d * b.f + a.f};
 }
 
+// Where the item shows a point of the source block, in world coordinates.
+geom::Affine2 source_placement(const EditableArray& a, const geom::Affine2& item, const doc::Block& source) {
+  return compose(compose(doc::Insert::matrix(a.insert, a.block_base.xy()), item),
+                 geom::Affine2{1, 0, 0, 1, -source.base.x, -source.base.y});
+}
+
 }  // namespace
+
+std::uint32_t nesting_depth(const doc::Drawing& d, const std::vector<doc::Entity>& objects) {
+  std::map<std::string, std::uint32_t> known;  // lower-case block name to depth
+  std::function<std::uint32_t(const doc::Entity&, std::uint32_t)> depth_of = [&](const doc::Entity& e,
+                                                                                std::uint32_t level) -> std::uint32_t {
+    const auto* ins = doc::kind_as<doc::Insert>(e);
+    if (!ins || level >= 17) return 0;
+    const std::string key = doc::ascii_lower(ins->block);
+    if (auto it = known.find(key); it != known.end()) return std::min<std::uint32_t>(1 + it->second, 17);
+    std::uint32_t inner = 0;
+    known[key] = 0;  // a block that contains itself stops here
+    if (const auto b = d.block(ins->block))
+      for (const auto& x : b->entities) inner = std::max(inner, depth_of(*x, level + 1));
+    known[key] = inner;
+    return std::min<std::uint32_t>(1 + inner, 17);
+  };
+  std::uint32_t deepest = 0;
+  for (const auto& e : objects) deepest = std::max(deepest, depth_of(e, 0));
+  return deepest;
+}
 
 bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names) {
   const auto* ins = doc::kind_as<doc::Insert>(e);
@@ -47,6 +81,80 @@ bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::v
         if (const auto* inner = doc::kind_as<doc::Insert>(*x)) stack.emplace_back(inner->block, depth + 1);
   }
   return false;
+}
+
+std::optional<doc::ReplacedItem> item_at_point(const doc::Drawing& d, doc::Handle array, Vec2 p, double tol) {
+  auto a = load_array(d, array);
+  if (!a) return std::nullopt;
+  const auto items = doc::item_transforms(a->params);
+  if (!items) return std::nullopt;
+  const auto replaced = doc::replaced_blocks(a->params);
+  const geom::Affine2 m = doc::Insert::matrix(a->insert, a->block_base.xy());
+  std::map<std::string, std::pair<geom::Extents, Vec2>> boxes;  // per block: extents and base point
+  std::optional<doc::ReplacedItem> best;
+  double best_d = 0;
+  for (const auto& it : *items) {
+    auto r = replaced.find({it.i, it.j, it.level});
+    const std::string& name = r != replaced.end() ? r->second : a->params.source;
+    if (!boxes.contains(name)) {
+      const auto b = d.block(name);
+      if (!b) return std::nullopt;
+      geom::Extents box;
+      for (const auto& e : b->entities) box = geom::Extents::united(box, doc::extents::entity_extents(d, *e));
+      boxes[name] = {box, b->base.xy()};
+    }
+    const auto& [box, base] = boxes[name];
+    if (box.is_empty()) continue;
+    const double c = std::cos(it.rotation), sn = std::sin(it.rotation);
+    const geom::Affine2 w = compose(m, geom::Affine2{c, sn, -sn, c, it.position.x, it.position.y});
+    geom::Extents placed;
+    for (Vec2 q : {box.min, Vec2{box.max.x, box.min.y}, box.max, Vec2{box.min.x, box.max.y}})
+      placed.include_point(w.apply(q - base));
+    if (placed.is_empty()) continue;
+    if (p.x < placed.min.x - tol || p.x > placed.max.x + tol || p.y < placed.min.y - tol || p.y > placed.max.y + tol)
+      continue;
+    const double dist = ((placed.min + placed.max) * 0.5 - p).length();
+    if (!best || dist < best_d - 1e-12) best = doc::ReplacedItem{it.i, it.j, it.level, {}}, best_d = dist;
+  }
+  return best;
+}
+
+CmdResult<std::optional<Vec2>> nearest_key_point(const std::vector<doc::EntityPtr>& objects, const geom::Affine2& m,
+                                                 Vec2 p) {
+  if (!p.is_finite()) return std::optional<Vec2>{};
+  const double c1 = std::hypot(m.a, m.b), c2 = std::hypot(m.c, m.d), big = std::max(c1, c2);
+  const bool conformal = std::fabs(c1 - c2) <= 1e-9 * big && std::fabs(m.a * m.c + m.b * m.d) <= big * (1e-9 * big) && c1 > 0;
+  std::optional<Vec2> best;
+  std::size_t seen = 0;
+  for (const auto& e : objects) {
+    if (++seen > 10000)
+      return std::unexpected(CommandError::message(
+          fmt::format("Too many objects to search for a key point (at most {}); specify a point.", 10000)));
+    doc::EntityKind kind = e->kind;
+    if (const auto* c = std::get_if<doc::Circle>(&kind); c && !conformal)
+      kind = doc::Ellipse{c->center, {std::fabs(c->radius), 0, 0}, 1.0, 0.0, geom::kTwoPi};
+    doc::transform(kind, m);
+    for (const Vec2 q : doc::grip_points(kind))
+      if (q.is_finite() && (!best || (q - p).length() < (*best - p).length())) best = q;
+  }
+  return best;
+}
+
+CmdResult<Vec2> key_point_base(const doc::Drawing& d, doc::Handle array, Vec2 p, double tol) {
+  auto item = item_at_point(d, array, p, tol);
+  if (!item) return std::unexpected(msg("No array item there; specify a point on an item of the array."));
+  auto a = load_array(d, array);
+  if (!a) return std::unexpected(a.error());
+  const auto source = d.block(a->params.source);
+  if (!source) return std::unexpected(msg("The array's source block is missing."));
+  auto t = item_matrix(a->params, item->i, item->j, item->level);
+  if (!t) return std::unexpected(t.error());
+  const geom::Affine2 w = source_placement(*a, *t, *source);
+  std::vector<doc::EntityPtr> objects(source->entities.begin(), source->entities.end());
+  auto k = nearest_key_point(objects, w, p);
+  if (!k) return std::unexpected(k.error());
+  if (!*k) return std::unexpected(msg("The source objects have no key point; specify a point."));
+  return **k;
 }
 
 std::optional<std::pair<std::string, doc::ArrayEditSession>> find_edit_session(const doc::Drawing& d) {
@@ -83,8 +191,7 @@ CmdResult<std::vector<doc::Handle>> open_source_edit(Session& s, doc::Handle arr
   auto t = item_matrix(a->params, i, j, level);
   if (!t) return std::unexpected(t.error());
   const auto space = s.current()->drawing->space_of(array);
-  const geom::Affine2 w = compose(compose(doc::Insert::matrix(a->insert, a->block_base.xy()), *t),
-                                  geom::Affine2{1, 0, 0, 1, -source->base.x, -source->base.y});
+  const geom::Affine2 w = source_placement(*a, *t, *source);
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
   doc::Drawing& d = **dr;
@@ -143,7 +250,10 @@ CmdResult<Json> close_source_edit(Session& s, bool save) {
     if (!t) return std::unexpected(t.error());
     back = inverse(compose(doc::Insert::matrix(a->insert, a->block_base.xy()), *t));
     if (!back) return std::unexpected(msg("The array's scale is zero."));
+    // The new source must fit the limit before the edited objects are taken out of the drawing.
+    if (auto r = check_array_limit(s, a->params, members.size()); !r) return std::unexpected(r.error());
     for (const auto h : members) copies.push_back(*find_entity(now, h));
+    if (nesting_depth(now, copies) >= 15) return std::unexpected(too_deep());
   }
   auto dr = s.active_document_mut();
   if (!dr) return std::unexpected(dr.error());
@@ -191,10 +301,16 @@ class ArrayCloseCommand : public Command {
  public:
   std::string_view name() const override { return "ARRAYCLOSE"; }
 
+  // A refused start ends the command before any prompt.
   StepResult start(Session& s) override {
-    if (!s.current()) return std::unexpected(CommandError::no_document());
-    if (!array_edit::find_edit_session(*s.current()->drawing))
-      return std::unexpected(CommandError::message("No array is being edited."));
+    if (!s.current()) {
+      s.print_owned(CommandError::no_document().fmt());
+      return Step::Done;
+    }
+    if (!array_edit::find_edit_session(*s.current()->drawing)) {
+      s.print("No array is being edited.");
+      return Step::Done;
+    }
     return Step::Continue;
   }
 

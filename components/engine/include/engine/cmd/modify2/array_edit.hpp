@@ -30,7 +30,11 @@ struct EditableArray {
 
 // The inverse map; none when the determinant is not finite or vanishes.
 std::optional<geom::Affine2> inverse(const geom::Affine2& m);
+// The middle of the objects' extents; (0, 0) when there is nothing to measure.
+geom::Vec2 objects_centre(const doc::Drawing& d, const std::vector<doc::Handle>& objects);
 CmdResult<EditableArray> load_array(const doc::Drawing& d, doc::Handle h);
+// Refuses an array whose items times source objects exceed MAXARRAY.
+CmdResult<void> check_array_limit(const Session& s, const doc::ArrayParams& params, std::uint64_t source_objects);
 // Builds the new array block and points the reference at it (moved to the point when one is given).
 CmdResult<void> regenerate_array(Session& s, doc::Handle h, const doc::ArrayParams& params,
                                  std::optional<geom::Vec2> insert_at);
@@ -47,8 +51,21 @@ CmdResult<std::string> make_replacement_block(Session& s, doc::Handle array, con
 // Moves the point the array is placed by; the items stay where they are.
 CmdResult<void> move_array_base(Session& s, doc::Handle array, geom::Vec2 point);
 
+// The deepest nesting of block references among the objects (a reference counts 1 plus its block's depth), at most 17.
+std::uint32_t nesting_depth(const doc::Drawing& d, const std::vector<doc::Entity>& objects);
+// "The objects nest block references too deeply (more than 16 levels)."
+inline CommandError too_deep() {
+  return CommandError::message("The objects nest block references too deeply (more than 16 levels).");
+}
 // Whether the object reaches one of the blocks through block references (17 levels at most).
 bool references_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names);
+// The item whose box (grown by the tolerance) holds the point, the nearest box centre winning.
+std::optional<doc::ReplacedItem> item_at_point(const doc::Drawing& d, doc::Handle array, geom::Vec2 p, double tolerance);
+// The grip point of the objects, placed by the matrix, nearest the point; at most 10,000 objects are searched.
+CmdResult<std::optional<geom::Vec2>> nearest_key_point(const std::vector<doc::EntityPtr>& objects, const geom::Affine2& m,
+                                                       geom::Vec2 p);
+// The key point of the source objects, on the item under the point, nearest the point.
+CmdResult<geom::Vec2> key_point_base(const doc::Drawing& d, doc::Handle array, geom::Vec2 p, double tolerance);
 // Refuses while the source objects of an array of the current drawing are being edited.
 CmdResult<void> ensure_no_edit_session(const Session& s);
 // The first block (by name) holding an open edit session: its name and the session.
@@ -70,5 +87,7 @@ CmdResult<nlohmann::ordered_json> arrayedit_op(Session& session, const nlohmann:
 // {save?: bool (default true)}
 CmdResult<nlohmann::ordered_json> arrayclose_op(Session& session, const nlohmann::ordered_json& args);
 std::unique_ptr<Command> make_arrayclose_command();
+// ARRAYEDIT: counts, spacings, elevation, angles, rotation, reset and base point through a menu.
+std::unique_ptr<Command> make_arrayedit_command();
 
 }  // namespace engine::cmd
