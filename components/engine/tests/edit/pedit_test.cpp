@@ -138,3 +138,30 @@ TEST(PeditOperation, VertexActionsAndRefusals) {
     EXPECT_EQ(error_of(s, "pedit", c.args.dump().c_str()), c.error);
   }
 }
+
+TEST(PeditCommand, ConvertOptionsAndItsOwnUndo) {
+  Session s = test::session_with_drawing();
+  const doc::Handle line = test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const doc::Handle other = test::add(s, doc::Line{{10, 0, 0}, {10, 5, 0}});
+  ASSERT_TRUE(s.submit_line("pedit"));
+  EXPECT_EQ(s.prompt_text(), "PEDIT Select polyline or [Multiple]:");
+  ASSERT_TRUE(s.input_line(input::Point{{5, 0}}));
+  EXPECT_EQ(s.prompt_text(), "PEDIT Object selected is not a polyline. Do you want to turn it into one? [Yes/No] <Y>:");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  ASSERT_TRUE(std::holds_alternative<doc::LwPolyline>(test::drawing(s).entity(line)->kind));
+  ASSERT_TRUE(s.submit_typed_line("w"));
+  ASSERT_TRUE(s.submit_typed_line("2"));
+  EXPECT_EQ(pl_of(s, line).const_width, 2);
+  ASSERT_TRUE(s.submit_typed_line("u"));
+  EXPECT_EQ(pl_of(s, line).const_width, 0);
+  ASSERT_TRUE(s.submit_typed_line("j"));
+  ASSERT_TRUE(s.input_line(input::Handles{{other}}));
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_EQ(s.history.back(), "1 segments added to polyline");
+  EXPECT_EQ(pl_of(s, line).vertices.size(), 3u);
+  ASSERT_TRUE(s.submit_typed_line("e"));
+  EXPECT_EQ(s.history.back(), "PEDIT Edit vertex is not available yet.");
+  ASSERT_TRUE(s.input_line(input::Enter{}));
+  EXPECT_FALSE(s.active_command);
+  EXPECT_EQ(s.current()->undo.back().label, "Polyline");
+}

@@ -9,7 +9,8 @@ std::vector<RowBinding> pedit_bindings() {
   out.push_back(op_row("pedit", pedit::pedit_op,
                        "{handle|handles, option: close|open|join|width|fit|spline|decurve|reverse|ltypegen|vertex, "
                        "convert?: bool, handles2?, fuzz?, width?, tangents?, on?, index?, action?: "
-                       "move|insert|straighten|break|width|regen, index2?, to?, startWidth?, endWidth?}"));
+                       "move|insert|straighten|break|width|regen, index2?, to?, startWidth?, endWidth?}",
+                       [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return pedit::make_command(); }));
   return out;
 }
 

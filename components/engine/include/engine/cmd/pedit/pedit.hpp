@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/entity_kinds.hpp"
+#include "engine/command.hpp"
 #include "engine/command_error.hpp"
 #include "engine/entity_segments.hpp"
 #include "geom/types.hpp"
@@ -44,6 +45,9 @@ std::vector<geom::PolyVertex> segments_to_polyline(const EntityPath& path);
 // The pieces of a break between vertices lo and hi; an error message text when it cannot be done.
 std::expected<std::vector<doc::LwPolyline>, std::string> break_pieces(const doc::LwPolyline& pl, std::size_t lo,
                                                                       std::size_t hi);
+// Interactive PEDIT on one object (Edit vertex and Multiple mode answer that they are not built).
+std::unique_ptr<Command> make_command();
+
 // Handles out of a JSON array: hexadecimal texts and non-negative integers; other elements skipped.
 std::vector<doc::Handle> json_handles(const Json& array);
 
