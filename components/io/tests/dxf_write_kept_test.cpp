@@ -364,3 +364,30 @@ TEST(DxfWriteKept, AttributesAndVerticesKeepTheirHandlesAndWhatHangsOnThem) {
   EXPECT_TRUE(has("71", 1, "field"));
   EXPECT_TRUE(has("80", 331, "62"));
 }
+
+TEST(DxfWriteKept, UnknownEntitiesKeepTheOrderOfTheirGroups) {
+  std::string text = io_test::dxf_file(
+      {{"HEADER", {{9, "$ACADVER"}, {1, "AC1032"}}},
+       {"ENTITIES",
+        {{0, "ARC_DIMENSION"}, {5, "50"}, {102, "{ACAD_XDICTIONARY"}, {360, "70"}, {102, "}"},
+         {102, "{ACAD_REACTORS"}, {330, "80"}, {102, "}"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
+         {100, "AcDbDimension"}, {10, "1"}, {20, "2"}, {30, "0"}}},
+       {"OBJECTS",
+        {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "MYAPP_ASSOC"}, {350, "80"},
+         {0, "DICTIONARY"}, {5, "70"}, {330, "50"}, {100, "AcDbDictionary"}, {280, "1"},
+         {0, "XRECORD"}, {5, "80"}, {330, "C"}, {100, "AcDbXrecord"}, {1, "association"}}}});
+  auto first = io::dxf_read::read_document(text);
+  ASSERT_TRUE(first);
+  std::string saved = io::dxf_bytes(*first, DwgVersion::AC1032, false);
+  auto tags = quill_dxf::read_tags(saved, quill_dxf::tag_limit());
+  ASSERT_TRUE(tags);
+  std::vector<std::string> groups;
+  for (const auto& s : quill_dxf::sections(*tags))
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "ARC_DIMENSION") continue;
+      for (const auto& t : r.tags)
+        if (t.code == 102 || t.code == 360 || (t.code == 330 && !groups.empty() && groups.back() == "{ACAD_REACTORS"))
+          groups.push_back(t.value.to_text());
+    }
+  EXPECT_EQ(groups, (std::vector<std::string>{"{ACAD_XDICTIONARY", "70", "}", "{ACAD_REACTORS", "80", "}"}));
+}
