@@ -119,6 +119,17 @@ doc::KeptExtras extras_of(std::string_view type, TagSpan tags, const RecordInfo&
   for (const std::string& r : info.reactors)
     if (kept.contains(r))
       if (auto h = doc::Handle::parse_hex(r)) x.reactors.push_back(*h);
+  if (x.has_xdictionary && !x.reactors.empty())
+    for (const DxfTag& t : tags) {
+      if (t.code > 999) break;
+      if (t.code != 102) continue;
+      std::string_view group = doc::trim(t.value.str());
+      if (group == "{ACAD_REACTORS") break;
+      if (group == "{ACAD_XDICTIONARY") {
+        x.xdictionary_first = true;
+        break;
+      }
+    }
   x.xdata = kept_xdata(type, tags);
   if (suppress) return x;
   std::size_t begin = 0, end = 0;

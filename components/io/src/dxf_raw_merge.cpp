@@ -155,13 +155,20 @@ void merge_record_extras(const RemapContext& ctx, const OutputRecord& record, Ta
       out.push_back(t);
     }
     if (t.code == 330) first_330_done = true;
+    bool xdict_here =
+        extras && xdict_pos && k == *xdict_pos && may_add_xdict && !info.xdictionary && extras->has_xdictionary;
+    auto put_xdict = [&] { emit_handle_group(ctx, out, "ACAD_XDICTIONARY", {extras->xdictionary.to_hex()}, 360); };
     if (h && k == *h && !info.has_reactors_group && !reactors.empty()) {
+      // Both groups go in after the handle, in the order the input had them.
+      if (xdict_here && extras->xdictionary_first) {
+        put_xdict();
+        xdict_here = false;
+      }
       out.push_back(DxfTag::text(102, "{ACAD_REACTORS"));
       for (const std::string& r : reactors) out.push_back(DxfTag::text(330, r));
       out.push_back(DxfTag::text(102, "}"));
     }
-    if (extras && xdict_pos && k == *xdict_pos && may_add_xdict && !info.xdictionary && extras->has_xdictionary)
-      emit_handle_group(ctx, out, "ACAD_XDICTIONARY", {extras->xdictionary.to_hex()}, 360);
+    if (xdict_here) put_xdict();
   }
   // 5. Positions at the end.
   if (extras && p == n) at_p();

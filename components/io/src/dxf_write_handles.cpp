@@ -28,28 +28,43 @@ std::unordered_map<std::uint64_t, std::uint64_t> reuse_input_handles(DxfTags& ta
   if (d.raw->directory.empty()) return rename;
   std::map<doc::RecordIdentity, std::uint64_t> input;
   for (const auto& [h, id] : d.raw->directory) input.emplace(id, h.value);
-  // Handles the output holds whatever happens: the drawing's entities (kept unknown ones are put back
-  // later) and every record handle written.
+  // Handles the output holds whatever happens: every record handle written outside the entities, and
+  // the drawing's entities (kept unknown ones are put back later), asked of the stores when needed.
   std::unordered_set<std::uint64_t> taken;
-  for (const doc::EntityStore* s : dxf_raw::all_entity_stores(d))
-    for (const doc::EntityPtr& e : *s) taken.insert(e->handle.value);
-  std::vector<dxf_raw::OutputRecord> index = dxf_raw::section_index(tags);
+  dxf_raw::StoreWalk stores = dxf_raw::all_entity_stores(d);
+  auto entity_holds = [&](std::uint64_t h) {
+    for (const doc::EntityStore* s : stores)
+      if (s->contains(doc::Handle(h))) return true;
+    return false;
+  };
+  // One walk over the tags that looks only at the records of TABLES and OBJECTS and at BLOCK/ENDBLK:
+  // the entity records, nearly all of the file, are passed over without making anything of them.
   std::vector<quill_dxf::DxfRecord> lists[3];
-  const char* names[3] = {"TABLES", "BLOCKS", "OBJECTS"};
-  for (const dxf_raw::OutputRecord& r : index) {
-    // Entities are in `taken` already; the records the writer makes for them have handles of its own.
-    if (r.section == "ENTITIES" || r.type_text == "SECTION" || r.type_text == "ENDSEC") continue;
-    quill_dxf::TagSpan t = dxf_raw::record_tags(r, tags);
-    for (int k = 0; k < 3; ++k)
-      if (r.section == names[k]) lists[k].push_back({r.type_text, t});
-    if (auto h = dxf_raw::record_info(t).handle)
-      if (auto v = doc::Handle::parse_hex(*h)) taken.insert(v->value);
+  int section = -1;
+  for (std::size_t i = 0; i < tags.size();) {
+    std::size_t end = i + 1;
+    while (end < tags.size() && tags[end].code != 0) ++end;
+    std::string_view type = tags[i].code == 0 && tags[i].value.is_text() ? tags[i].value.str() : std::string_view();
+    if (type == "SECTION") {
+      std::string_view name = end > i + 1 && tags[i + 1].value.is_text() ? tags[i + 1].value.str() : "";
+      section = name == "TABLES" ? 0 : name == "BLOCKS" ? 1 : name == "OBJECTS" ? 2 : -1;
+    } else if (type == "ENDSEC") {
+      section = -1;
+    } else if (section >= 0 && (section != 1 || type == "BLOCK" || type == "ENDBLK")) {
+      quill_dxf::TagSpan t(tags.data() + i + 1, end - i - 1);
+      lists[section].push_back({std::string(type), t});
+      if (auto h = dxf_raw::record_info(t).handle)
+        if (auto v = doc::Handle::parse_hex(*h)) taken.insert(v->value);
+    }
+    i = end;
   }
   // The writer's own handles start above every input handle, so a written handle and the input handle
   // it takes never meet.
   auto take = [&](std::string_view written, std::uint64_t input_handle) {
     auto from = doc::Handle::parse_hex(written);
-    if (!from || from->value == input_handle || input_handle == 0 || taken.contains(input_handle)) return;
+    if (!from || from->value == input_handle || input_handle == 0 || taken.contains(input_handle) ||
+        entity_holds(input_handle))
+      return;
     if (rename.emplace(from->value, input_handle).second) taken.insert(input_handle);
   };
   dxf_raw::RecordDirectory written_dir = dxf_raw::record_directory(lists[0], lists[1], lists[2]);

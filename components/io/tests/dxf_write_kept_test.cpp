@@ -24,6 +24,17 @@ doc::Entity unknown(std::uint64_t h, std::string type, std::vector<doc::RawTag> 
 
 doc::Entity line(std::uint64_t h) { return doc::Entity{doc::Handle(h), {}, doc::Line{{0, 0, 0}, {1, 1, 0}}}; }
 
+// The tags of the file that opening the DXF text and saving it at the version gives; none when it
+// does not open.
+std::optional<quill_dxf::DxfTags> opened_and_saved(std::string_view text, DwgVersion version) {
+  auto opened = io::dxf_read::read_document(text);
+  if (!opened) return std::nullopt;
+  std::string saved = io::dxf_bytes(*opened, version, false);
+  auto tags = quill_dxf::read_tags(saved, quill_dxf::tag_limit());
+  if (!tags) return std::nullopt;
+  return std::move(*tags);
+}
+
 // Types and handles of the records of a section, "TYPE:HANDLE" each.
 std::vector<std::string> records_of(const quill_dxf::DxfTags& tags, std::string_view section) {
   std::vector<std::string> out;
@@ -333,10 +344,7 @@ TEST(DxfWriteKept, AttributesAndVerticesKeepTheirHandlesAndWhatHangsOnThem) {
          {360, "71"}, {0, "XRECORD"}, {5, "71"}, {330, "70"}, {100, "AcDbXrecord"}, {1, "field"},
          // A record that points at the second vertex.
          {0, "XRECORD"}, {5, "80"}, {330, "C"}, {100, "AcDbXrecord"}, {331, "62"}}}});
-  auto first = io::dxf_read::read_document(text);
-  ASSERT_TRUE(first);
-  std::string saved = io::dxf_bytes(*first, DwgVersion::AC1018, false);
-  auto tags = quill_dxf::read_tags(saved, quill_dxf::tag_limit());
+  auto tags = opened_and_saved(text, DwgVersion::AC1018);
   ASSERT_TRUE(tags);
   std::vector<std::string> members;
   for (const std::string& r : records_of(*tags, "ENTITIES"))
@@ -363,4 +371,28 @@ TEST(DxfWriteKept, AttributesAndVerticesKeepTheirHandlesAndWhatHangsOnThem) {
   EXPECT_TRUE(has("70", 330, "51"));
   EXPECT_TRUE(has("71", 1, "field"));
   EXPECT_TRUE(has("80", 331, "62"));
+}
+
+TEST(DxfWriteKept, UnknownEntitiesKeepTheOrderOfTheirGroups) {
+  std::string text = io_test::dxf_file(
+      {{"HEADER", {{9, "$ACADVER"}, {1, "AC1032"}}},
+       {"ENTITIES",
+        {{0, "ARC_DIMENSION"}, {5, "50"}, {102, "{ACAD_XDICTIONARY"}, {360, "70"}, {102, "}"},
+         {102, "{ACAD_REACTORS"}, {330, "80"}, {102, "}"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
+         {100, "AcDbDimension"}, {10, "1"}, {20, "2"}, {30, "0"}}},
+       {"OBJECTS",
+        {{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "MYAPP_ASSOC"}, {350, "80"},
+         {0, "DICTIONARY"}, {5, "70"}, {330, "50"}, {100, "AcDbDictionary"}, {280, "1"},
+         {0, "XRECORD"}, {5, "80"}, {330, "C"}, {100, "AcDbXrecord"}, {1, "association"}}}});
+  auto tags = opened_and_saved(text, DwgVersion::AC1032);
+  ASSERT_TRUE(tags);
+  std::vector<std::string> groups;
+  for (const auto& s : quill_dxf::sections(*tags))
+    for (const auto& r : quill_dxf::records(s.tags)) {
+      if (r.kind != "ARC_DIMENSION") continue;
+      for (const auto& t : r.tags)
+        if (t.code == 102 || t.code == 360 || (t.code == 330 && !groups.empty() && groups.back() == "{ACAD_REACTORS"))
+          groups.push_back(t.value.to_text());
+    }
+  EXPECT_EQ(groups, (std::vector<std::string>{"{ACAD_XDICTIONARY", "70", "}", "{ACAD_REACTORS", "80", "}"}));
 }

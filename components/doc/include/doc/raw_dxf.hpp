@@ -32,6 +32,8 @@ struct KeptExtras {
   std::vector<RawTag> xdata;
   std::vector<RawTag> tags;  // shadow-mode and material tags
   std::optional<std::pair<std::string, std::string>> color_book;
+  // The input wrote the extension dictionary group before the reactors group.
+  bool xdictionary_first = false;
 
   std::optional<Handle> extension_dictionary() const {
     return has_xdictionary ? std::optional<Handle>{xdictionary} : std::nullopt;
