@@ -311,7 +311,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::MText& m) { emit_mtext(b, ctx, m, col, w); },
           [&](const doc::Attrib&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const doc::Table& t) { emit_table(b, ctx, t, col, w); },
-          [&](const doc::Tolerance&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Tolerance& t) { emit_tolerance(b, ctx, t, col, w); },
           [&](const auto&) {},
       },
       e.kind);

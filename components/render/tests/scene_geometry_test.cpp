@@ -314,3 +314,27 @@ TEST(ClipPolygon, ViewportClippedByACircleShowsOnlyWhatIsInside) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneTolerance, FramesOneBoxPerCellAndRow) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Tolerance t;
+  t.insert = {0, 0, 0};
+  t.text = "{\\Fgdt;j}%%v0.05%%vA^J{\\Fgdt;f}%%v0.1%%v";
+  d.add_entity(std::nullopt, testing::on_layer("0"), t);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  std::size_t frames = 0;
+  for (const ScenePrim& p : s->prims) frames += p.kind == PrimKind::Stroke && p.count == 5 &&
+                                                s->points[p.first] == s->points[p.first + 4];
+  EXPECT_GE(frames, 5u);  // three cells in the first row, two in the second
+  const double h = doc::DimStyle::standard().text_height;
+  EXPECT_NEAR(s->bounds.max.y, h, 1e-9);  // the first row's middle on the insertion point
+  EXPECT_NEAR(s->bounds.min.y, -3 * h, 1e-9);
+  EXPECT_NEAR(s->bounds.min.x, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace render::scene
