@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "doc/entity/helix.hpp"
 #include "doc/entity/mline.hpp"
@@ -80,6 +81,10 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
   const auto block = ctx.drawing->block(ins.block);
   if (block) {
     const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    // Clipping boundaries that show the outside are not applied: the whole reference is drawn.
+    std::optional<std::vector<geom::Vec2>> clip;
+    if (ins.clip && !ins.clip->inverted && doc::ClipBoundary::is_active(*ins.clip))
+      clip = doc::ClipBoundary::polygon(*ins.clip);
     const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 1000);
     const std::uint32_t rows = std::clamp<std::uint32_t>(ins.rows, 1, 1000);
     for (std::uint32_t r = 0; r < rows; ++r)
@@ -91,7 +96,20 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
         const geom::Vec2 t{-sx * block->base.x + ox, -sy * block->base.y + oy};
         m.e = c * t.x - s * t.y + ins.insert.x;
         m.f = s * t.x + c * t.y + ins.insert.y;
+        if (!clip) {
+          emit_block(b, ctx, e, st, *block, m);
+          continue;
+        }
+        // A clipped reference is drawn on its own, then only its part inside the boundary is kept.
+        Scene whole = std::exchange(b.scene, Scene{});
         emit_block(b, ctx, e, st, *block, m);
+        Scene part = std::exchange(b.scene, std::move(whole));
+        const geom::Affine2 to_output = compose(ctx.transform, m);
+        std::vector<geom::Vec2> outline;
+        outline.reserve(clip->size());
+        for (const geom::Vec2 q : *clip) outline.push_back(to_output.apply(q));
+        if (const auto poly = ClipPolygon::make(std::move(outline))) append_clipped(b.scene, part, *poly);
+        else b.scene.append(part);
       }
   }
   for (const doc::Attrib& a : ins.attribs) {
