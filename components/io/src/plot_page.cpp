@@ -91,7 +91,7 @@ std::expected<std::vector<std::uint8_t>, std::string> plot(const doc::Drawing& d
   auto page = prepare_page(drawing, options);
   if (!page) return std::unexpected(page.error());
   switch (options.format.value_or(PlotFormat::Pdf)) {
-    case PlotFormat::Svg: return write_svg(*page);
+    case PlotFormat::Svg: return write_svg(*page, &drawing);
     case PlotFormat::Png: return write_png(*page, options);
     case PlotFormat::Pdf: break;
   }

@@ -163,6 +163,28 @@ TEST(Plot, SvgParsesAndItsPathsCoverTheExtents) {
   EXPECT_NEAR(covered.max.y, 100.0, 1e-3);
 }
 
+TEST(Plot, SvgGroupsPrimitivesByLayer) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.layers.push_back(doc::Layer::new_("Walls & <doors>"));
+  doc::Common walls;
+  walls.layer = "Walls & <doors>";
+  d.add_entity(std::nullopt, {}, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  d.add_entity(std::nullopt, walls, doc::Line{{0, 5, 0}, {10, 5, 0}});
+  d.add_entity(std::nullopt, walls, doc::Line{{0, 9, 0}, {10, 9, 0}});
+  PlotOptions o;
+  o.format = PlotFormat::Svg;
+  const auto svg = plot(d, o);
+  ASSERT_TRUE(svg.has_value()) << svg.error();
+  pugi::xml_document doc;
+  const std::string text = text_of(*svg);
+  ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+  const auto groups = doc.select_nodes("//g[@data-layer]");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_STREQ(groups[0].node().attribute("data-layer").value(), "0");
+  EXPECT_STREQ(groups[1].node().attribute("data-layer").value(), "Walls & <doors>");
+  EXPECT_EQ(groups[1].node().select_nodes("polyline").size(), 2u);
+}
+
 std::string run(const std::string& cmd) {
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -41,7 +41,8 @@ std::optional<PlotFormat> format_from_path(const std::filesystem::path& path);
 // Builds the scene of the space and places it on the paper.
 std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, const PlotOptions& options);
 
-std::vector<std::uint8_t> write_svg(const PlotPage& page);
+// With the drawing, primitives are grouped by layer (a data-layer attribute naming it).
+std::vector<std::uint8_t> write_svg(const PlotPage& page, const doc::Drawing* drawing = nullptr);
 // Layers of the drawing (when given) become the PDF's optional content groups.
 std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page, const doc::Drawing* drawing);
 std::expected<std::vector<std::uint8_t>, std::string> write_png(const PlotPage& page, const PlotOptions& options);
