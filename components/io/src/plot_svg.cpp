@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "io/plot.hpp"
+#include "svg/write.hpp"
 
 namespace io::plot {
 namespace {
@@ -17,22 +18,6 @@ using render::scene::ScenePrim;
 std::string colour(const ScenePrim& p) {
   if (p.foreground) return "rgb(0,0,0)";  // paper is light
   return fmt::format("rgb({},{},{})", p.rgb[0], p.rgb[1], p.rgb[2]);
-}
-
-std::string xml_escaped(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (const char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -64,7 +49,9 @@ std::vector<std::uint8_t> write_svg(const PlotPage& page, const doc::Drawing* dr
       open_layer = sc.prim_layers[k];
       group_open = true;
       const std::string name = open_layer < drawing->layers.size() ? drawing->layers[open_layer].name : std::string();
-      fmt::format_to(it, "<g data-layer=\"{}\">\n", xml_escaped(name));
+      out += "<g data-layer=\"";
+      svg::write::escape_attribute_value(out, name);
+      out += "\">\n";
     }
     const std::string col = colour(p);
     const double opacity = 1.0 - std::min<int>(p.transparency, 90) / 100.0;
