@@ -1,8 +1,11 @@
 // Hatches: solid and gradient fills of the boundary, or pattern line families clipped to it (even-odd).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include "doc/text_util.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
 
@@ -96,6 +99,99 @@ void emit_pattern(SceneBuilder& b, const EmitContext& ctx, PrimColor c, const do
   }
 }
 
+constexpr int kBands = 64;
+constexpr std::size_t kMaxGradientTriangles = 200'000;
+
+std::uint8_t channel(double a, double b, double t) {
+  return static_cast<std::uint8_t>(std::clamp(std::round(a + (b - a) * t), 0.0, 255.0));
+}
+
+// A colour between the two gradient colours; the palette index of the nearer one.
+PrimColor blend(const PrimColor& c1, const PrimColor& c2, double t) {
+  PrimColor c;
+  c.foreground = c1.foreground && c2.foreground;
+  c.red = channel(c1.red, c2.red, t);
+  c.green = channel(c1.green, c2.green, t);
+  c.blue = channel(c1.blue, c2.blue, t);
+  c.aci = t < 0.5 ? c1.aci : c2.aci;
+  return c;
+}
+
+// A gradient: a base fill in the middle colour, then the triangles, split finer where they are
+// large, in 64 colour bands by the gradient kind.
+void emit_gradient(SceneBuilder& b, const EmitContext& ctx, const doc::Gradient& g, std::vector<geom::Vec2> tris) {
+  const PrimColor c1 = prim_color(g.color1, nullptr, ctx), c2 = prim_color(g.color2, nullptr, ctx);
+  PrimColor mid = blend(c1, c2, 0.5);
+  mid.aci = c2.aci;
+  b.push_fill(ctx.pick_id, mid, tris, ctx.transform);
+
+  std::string name(doc::trim(g.name));
+  for (char& ch : name)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  bool inverted = false;
+  if (name.size() > 2 && name.starts_with("INV")) inverted = true, name.erase(0, 3);
+  enum class Kind { Linear, Cylinder, Curved, Spherical, Hemispherical };
+  const Kind kind = name == "CURVED"          ? Kind::Curved
+                    : name == "CYLINDER"      ? Kind::Cylinder
+                    : name == "SPHERICAL"     ? Kind::Spherical
+                    : name == "HEMISPHERICAL" ? Kind::Hemispherical
+                                              : Kind::Linear;
+  const double a = std::isfinite(g.angle) ? g.angle : 0.0, ca = std::cos(a), sa = std::sin(a);
+  double umin = INFINITY, umax = -INFINITY, vmin = INFINITY, vmax = -INFINITY;
+  for (const geom::Vec2& p : tris) {
+    const double u = p.x * ca + p.y * sa, v = p.y * ca - p.x * sa;
+    if (!std::isfinite(u) || !std::isfinite(v)) continue;
+    umin = std::min(umin, u), umax = std::max(umax, u), vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+  }
+  const double e = std::max(umax - umin, vmax - vmin);
+  if (!(umin <= umax) || !std::isfinite(e) || !(e > 1e-12)) return;
+  const double uc = umin + (umax - umin) * (g.centered ? 0.5 : 0.3);
+  const double vc = kind == Kind::Hemispherical ? vmin : vmin + (vmax - vmin) * (g.centered ? 0.5 : 0.7);
+  const double lo = std::max(uc - umin, 1e-12), hi = std::max(umax - uc, 1e-12);
+  const double r = std::max({umax - uc, uc - umin, vc - vmin, vmax - vc, 1e-12});
+
+  std::array<std::vector<geom::Vec2>, kBands> bands;
+  std::vector<std::array<geom::Vec2, 3>> work;
+  for (std::size_t i = 0; i + 3 <= tris.size(); i += 3) work.push_back({tris[i], tris[i + 1], tris[i + 2]});
+  std::size_t finished = 0;
+  const double limit = (e / 64) * (e / 64);
+  while (!work.empty()) {
+    const std::array<geom::Vec2, 3> t = work.back();
+    work.pop_back();
+    int longest = 0;
+    double len = -1.0;
+    for (int k = 0; k < 3; ++k) {
+      const double l = (t[(k + 1) % 3] - t[k]).length_sq();
+      if (l > len) len = l, longest = k;
+    }
+    if (len > limit && finished + work.size() + 2 < kMaxGradientTriangles + 1) {
+      const geom::Vec2 p = t[longest], q = t[(longest + 1) % 3], o = t[(longest + 2) % 3];
+      const geom::Vec2 m = geom::Vec2::midpoint(p, q);
+      work.push_back({p, m, o});
+      work.push_back({m, q, o});
+      continue;
+    }
+    ++finished;
+    const geom::Vec2 cpt = (t[0] + t[1] + t[2]) / 3.0;
+    const double u = cpt.x * ca + cpt.y * sa, v = cpt.y * ca - cpt.x * sa;
+    const double tt = u < uc ? (u - umin) * 0.5 / lo : (u - uc) * 0.5 / hi + 0.5;
+    double val = tt;
+    switch (kind) {
+      case Kind::Linear: break;
+      case Kind::Cylinder: val = 1 - 2 * std::fabs(tt - 0.5); break;
+      case Kind::Curved: val = 1 - std::pow(1 - std::clamp(tt, 0.0, 1.0), 2); break;
+      case Kind::Spherical:
+      case Kind::Hemispherical: val = 1 - std::hypot(u - uc, v - vc) / r; break;
+    }
+    val = std::isfinite(val) ? std::clamp(val, 0.0, 1.0) : 0.0;
+    if (inverted) val = 1 - val;
+    const int band = std::clamp(static_cast<int>(std::round(63 * val)), 0, kBands - 1);
+    bands[band].insert(bands[band].end(), t.begin(), t.end());
+  }
+  for (int k = 0; k < kBands; ++k)
+    if (!bands[k].empty()) b.push_fill(ctx.pick_id, blend(c1, c2, k / 63.0), bands[k], ctx.transform);
+}
+
 }  // namespace
 
 void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const doc::Hatch& h) {
@@ -116,11 +212,13 @@ void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const 
   }
   if (h.solid || h.gradient) {
     if (!fills) return;
-    PrimColor c = color;
-    if (h.gradient) c = prim_color(h.gradient->color1, nullptr, ctx);
     b.scratch.clear();
     triangulate(rings, b.scratch);
-    b.push_fill(ctx.pick_id, c, b.scratch, ctx.transform);
+    if (h.gradient) {
+      emit_gradient(b, ctx, *h.gradient, b.scratch);
+      return;
+    }
+    b.push_fill(ctx.pick_id, color, b.scratch, ctx.transform);
     return;
   }
   emit_pattern(b, ctx, color, h, rings);

@@ -338,3 +338,44 @@ TEST(SceneTolerance, FramesOneBoxPerCellAndRow) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+// The colour (red minus blue) of the band fill lying furthest left.
+int leftmost_band_tint(const Scene& s) {
+  double best = INFINITY;
+  int tint = 0;
+  for (std::size_t k = 1; k < s.prims.size(); ++k) {  // the first fill is the base in the middle colour
+    const ScenePrim& p = s.prims[k];
+    double x = 0;
+    for (std::uint32_t i = 0; i < p.count; ++i) x += s.fill_points[p.first + i].x;
+    x /= p.count;
+    if (x < best) best = x, tint = int{p.rgb[0]} - int{p.rgb[2]};
+  }
+  return tint;
+}
+
+TEST(SceneHatch, GradientsBlendTheirColoursInBands) {
+  for (const char* name : {"LINEAR", "invlinear", "SPHERICAL", "CYLINDER"}) {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::Hatch h;
+    h.solid = true;
+    h.loops = {testing::square_loop(0, 0, 10)};
+    h.gradient = doc::Gradient{name, doc::Color::from_index(1), doc::Color::from_index(5), 0.0, true};
+    d.add_entity(std::nullopt, testing::on_layer("0"), h);
+    const auto s = build(d, std::nullopt, {}, false);
+    ASSERT_TRUE(s);
+    ASSERT_GT(s->prims.size(), 10u) << name;
+    const ScenePrim& base = s->prims[0];
+    EXPECT_EQ(base.rgb[0], 128) << name;  // halfway between red and blue
+    EXPECT_EQ(base.rgb[2], 128) << name;
+    const int tint = leftmost_band_tint(*s);
+    if (std::string_view(name) == "invlinear") EXPECT_LT(tint, -200) << name;
+    else if (std::string_view(name) == "LINEAR") EXPECT_GT(tint, 200) << name;
+    else EXPECT_GT(tint, 0) << name;  // the edges of a sphere and of a cylinder lean to the first colour
+  }
+}
+
+}  // namespace
+}  // namespace render::scene
