@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "doc/text_util.hpp"
@@ -97,6 +98,93 @@ void emit_pattern(SceneBuilder& b, const EmitContext& ctx, PrimColor c, const do
         dash_span(b, ctx, c, base, u, pl.dashes, period, hits[i], hits[i + 1]);
     }
   }
+}
+
+constexpr std::uint64_t kCompareBudget = 50'000'000;
+constexpr std::uint64_t kIslandProductLimit = 20'000'000;
+
+// Whether two rings of equal length match point for point within 1e-4, from any start, either way.
+bool same_ring(const std::vector<geom::Vec2>& a, const std::vector<geom::Vec2>& b) {
+  const std::size_t n = a.size();
+  auto near = [](geom::Vec2 p, geom::Vec2 q) { return (p - q).length_sq() <= 1e-8; };
+  for (std::size_t start = 0; start < n; ++start) {
+    for (const int step : {1, -1}) {
+      bool all = true;
+      for (std::size_t i = 0; i < n && all; ++i) {
+        const std::size_t j = (start + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n) + step * static_cast<std::ptrdiff_t>(i))) % n;
+        all = near(a[i], b[j]);
+      }
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
+// Rings of three points or more, each kept once: a loop listed twice would cancel itself under the
+// even-odd rule and leave a hole where the user drew a boundary.
+void drop_repeated(std::vector<std::vector<geom::Vec2>>& rings) {
+  std::vector<std::vector<geom::Vec2>> kept;
+  std::uint64_t budget = kCompareBudget;
+  for (auto& r : rings) {
+    if (r.size() <= 2) continue;
+    bool repeated = false;
+    for (const auto& k : kept) {
+      if (k.size() != r.size()) continue;
+      const std::uint64_t cost = 2 * static_cast<std::uint64_t>(r.size()) * r.size();
+      if (cost > budget) {
+        budget = 0;
+        break;
+      }
+      budget -= cost;
+      if (same_ring(k, r)) {
+        repeated = true;
+        break;
+      }
+    }
+    if (!repeated) kept.push_back(std::move(r));
+  }
+  rings = std::move(kept);
+}
+
+// Even-odd crossing test of a point against a ring.
+bool ring_contains(const std::vector<geom::Vec2>& ring, geom::Vec2 p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const geom::Vec2 a = ring[i], b = ring[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+// Island style: 1 "outer" keeps rings nested at most one deep, 2 "ignore" only the outermost ones.
+void apply_island_style(std::vector<std::vector<geom::Vec2>>& rings, std::uint8_t style) {
+  if (style != 1 && style != 2) return;
+  std::uint64_t points = 0;
+  for (const auto& r : rings) points += r.size();
+  if (points > kIslandProductLimit / std::max<std::size_t>(rings.size(), 1)) return;
+  const std::size_t max_depth = style == 1 ? 1 : 0;
+  std::vector<bool> keep(rings.size(), true);
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    const auto& r = rings[i];
+    std::optional<geom::Vec2> test;
+    for (std::size_t k = 0; k < r.size() && !test; ++k) {
+      const geom::Vec2 a = r[k], b = r[(k + 1) % r.size()];
+      const geom::Vec2 m = geom::Vec2::midpoint(a, b);
+      if ((b - a).length() > 1e-12 && m.is_finite()) test = m;
+    }
+    if (!test) continue;
+    std::size_t depth = 0;
+    for (std::size_t j = 0; j < rings.size(); ++j)
+      if (j != i && rings[j].size() > 2 && ring_contains(rings[j], *test)) ++depth;
+    keep[i] = depth <= max_depth;
+  }
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    if (!keep[i]) continue;
+    if (w != i) rings[w] = std::move(rings[i]);
+    ++w;
+  }
+  rings.resize(w);
 }
 
 constexpr int kBands = 64;
@@ -202,6 +290,8 @@ void emit_hatch(SceneBuilder& b, const EmitContext& ctx, PrimColor color, const 
       bulge_points(loop.vertices, true, b.chord_tolerance, rings.back());
       if (rings.back().size() > 1) rings.back().pop_back();  // the ring closes by itself
     }
+  drop_repeated(rings);
+  apply_island_style(rings, h.style);
   if (rings.empty()) return;
   const bool fills = !b.settings || b.settings->show_fills;
   if (h.background && fills) {

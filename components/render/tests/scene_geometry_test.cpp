@@ -379,3 +379,50 @@ TEST(SceneHatch, GradientsBlendTheirColoursInBands) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+// The area the fills of a scene cover, triangle by triangle.
+double filled_area(const Scene& s) {
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < s.fill_points.size(); i += 3) {
+    const geom::Vec2 a = s.fill_points[i], b = s.fill_points[i + 1], c = s.fill_points[i + 2];
+    area += std::fabs((b - a).cross(c - a)) / 2;
+  }
+  return area;
+}
+
+TEST(SceneHatch, IslandStylesAndRepeatedLoops) {
+  struct Case {
+    std::uint8_t style;
+    double area;
+  };
+  // Squares of side 30, 20 and 10 nested in one another.
+  for (const Case c : {Case{0, 900 - 400 + 100}, Case{1, 900 - 400}, Case{2, 900}}) {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::Hatch h;
+    h.solid = true;
+    h.style = c.style;
+    h.loops = {testing::square_loop(0, 0, 30), testing::square_loop(5, 5, 20), testing::square_loop(10, 10, 10)};
+    d.add_entity(std::nullopt, testing::on_layer("0"), h);
+    const auto s = build(d, std::nullopt, {}, false);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(filled_area(*s), c.area, 1e-6) << int{c.style};
+  }
+  // The same square listed twice, the second time clockwise from another corner, still fills.
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Hatch h;
+  h.solid = true;
+  doc::HatchLoop again = testing::square_loop(0, 0, 10);
+  std::reverse(again.vertices.begin(), again.vertices.end());
+  std::rotate(again.vertices.begin(), again.vertices.begin() + 1, again.vertices.end());
+  h.loops = {testing::square_loop(0, 0, 10), again};
+  d.add_entity(std::nullopt, testing::on_layer("0"), h);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(filled_area(*s), 100.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace render::scene
