@@ -7,6 +7,7 @@
 #include "doc/entity/helix.hpp"
 #include "doc/entity/mline.hpp"
 #include "geom/polyline.hpp"
+#include "render/dim_graphics.hpp"
 #include "render/plot_style.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
@@ -266,14 +267,41 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             pts.clear();
             for (const geom::Vec3& p : l.vertices) pts.push_back(xy(p));
             draw(pts);
+            if (l.vertices.size() < 2 || !l.arrow) return;
+            const doc::DimStyle* ds = ctx.drawing->dim_style(l.style);
+            const double size = (ds ? ds->arrow_size : 0.18) * dim::effective_scale(*ctx.drawing, ds);
+            const dim::ArrowKind kind = dim::arrow_kind(ds ? std::string_view(ds->leader_arrow_block) : std::string_view());
+            const geom::Vec2 a = xy(l.vertices[0]), d = a - xy(l.vertices[1]);
+            const geom::Vec2 dir = d.length() <= 1e-9 ? geom::Vec2{} : d / d.length();
+            const dim::ArrowGeometry geo = dim::arrow_geometry(kind, a, dir, size);
+            for (const auto& o : geo.outlines) b.push_polyline(ctx, col, w, o);
+            if (!geo.fill.empty()) b.push_fill(ctx.pick_id, col, geo.fill, ctx.transform);
           },
           [&](const doc::MLeader& ml) {
             for (const auto& leader : ml.leaders) {
               pts.clear();
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
-              draw(pts);
+              b.push_polyline(ctx, col, w, pts);  // leader lines never take a linetype
+              if (pts.size() < 2) continue;
+              const double s = ml.arrow_size;
+              const geom::Vec2 d = pts[0] - pts[1];
+              const geom::Vec2 u = d.length() <= 1e-9 ? geom::Vec2{} : d / d.length(), n{-u.y, u.x};
+              const geom::Vec2 tri[3] = {pts[0], pts[0] - u * s + n * (s / 6), pts[0] - u * s - n * (s / 6)};
+              b.push_fill(ctx.pick_id, col, tri, ctx.transform);
             }
-            if (ml.text) emit_mtext(b, ctx, *ml.text, col, w);
+            if (ml.text) {
+              const geom::Vec2 land = xy(ml.landing);
+              const double sign = land.x > ml.text->insert.x ? -1.0 : 1.0;
+              const geom::Vec2 landing[2] = {land, land + geom::Vec2{sign * ml.dogleg, 0.0}};
+              b.push_polyline(ctx, col, w, landing);
+              emit_mtext(b, ctx, *ml.text, col, w);
+            } else if (ml.block && ml.dogleg > 0 && !ml.leaders.empty()) {
+              const geom::Vec2 land = xy(ml.landing);
+              const double sign = land.x > ml.block->insert.x ? -1.0 : 1.0;
+              const geom::Vec2 landing[2] = {land, land + geom::Vec2{sign * ml.dogleg, 0.0}};
+              b.push_polyline(ctx, col, w, landing);
+            }
+            if (ml.block) emit_insert(b, ctx, e, st, *ml.block);
           },
           [&](const doc::Solid& s) {
             if (b.settings && !b.settings->show_fills) return;

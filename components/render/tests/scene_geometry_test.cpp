@@ -426,3 +426,34 @@ TEST(SceneHatch, IslandStylesAndRepeatedLoops) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneLeaders, ArrowheadsAtTheFirstVertex) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Leader l;
+  l.vertices = {{0, 0, 0}, {10, 0, 0}, {12, 2, 0}};
+  l.style = "Standard";
+  d.add_entity(std::nullopt, testing::on_layer("0"), l);
+  doc::MLeader ml;
+  ml.leaders = {{{20, 0, 0}, {30, 5, 0}}, {{20, 10, 0}, {30, 5, 0}}};
+  ml.arrow_size = 2.0;
+  ml.landing = {30, 5, 0};
+  ml.dogleg = 3.0;
+  d.add_entity(std::nullopt, testing::on_layer("0"), ml);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(testing::count_kind(*s, PrimKind::Fill), 3u);
+  // The leader's arrowhead lies behind its tip, along the first segment.
+  const ScenePrim* first_fill = nullptr;
+  for (const ScenePrim& p : s->prims)
+    if (p.kind == PrimKind::Fill && !first_fill) first_fill = &p;
+  ASSERT_TRUE(first_fill);
+  EXPECT_EQ(s->fill_points[first_fill->first], (geom::Vec2{0, 0}));
+  EXPECT_NEAR(s->fill_points[first_fill->first + 1].x, 0.18, 1e-12);
+  EXPECT_NEAR(s->bounds.max.x, 30.0, 1e-9);  // no content: no landing line
+}
+
+}  // namespace
+}  // namespace render::scene
