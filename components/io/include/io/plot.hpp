@@ -24,6 +24,10 @@ struct PlotOptions {
   double dpi = 100.0;
   bool lineweights = true;
   std::uint8_t background[3] = {255, 255, 255};
+  // Model space at a set scale (millimetres of paper per drawing unit) instead of fitted to the
+  // paper; placed at the printable area's lower-left corner, or centred with `center`.
+  std::optional<double> scale;
+  bool center = false;
 };
 
 // Where the plotted area lands on the paper.
