@@ -180,6 +180,11 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
   const PrimColor col = st.color;
   const float w = st.width;
   const doc::Linetype* lt = entity_linetype(ctx, e, st.layer);
+  // A plot style may draw the entity solid or in a linetype of its own.
+  if (b.plot_styles) {
+    if (const auto* over = plot_style::linetype(*b.plot_styles, col, {b.named_style_found, b.named_style}))
+      lt = over->solid ? nullptr : &over->linetype;
+  }
   const double lt_scale = ctx.ltscale * e.common.ltscale;
   auto draw = [&](std::span<const geom::Vec2> p) { push_dashed(b, ctx, col, w, lt, lt_scale, p); };
 
