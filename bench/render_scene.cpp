@@ -68,8 +68,8 @@ const doc::Drawing& text_drawing() {
   return d;
 }
 
-void BM_SceneBuildText(benchmark::State& state) {
-  const doc::Drawing& d = text_drawing();
+// Output-mode builds of the drawing, counted in entities per second.
+void build_output_scenes(benchmark::State& state, const doc::Drawing& d) {
   render::scene::SceneSettings settings;
   for (auto _ : state) {
     auto scene = render::scene::build(d, std::nullopt, settings, true);
@@ -78,6 +78,8 @@ void BM_SceneBuildText(benchmark::State& state) {
   state.counters["entities_per_s"] =
       benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_SceneBuildText(benchmark::State& state) { build_output_scenes(state, text_drawing()); }
 BENCHMARK(BM_SceneBuildText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Dimensions drawn from their own graphics and multiline texts, half of each in an outline font.
@@ -114,16 +116,7 @@ const doc::Drawing& annotation_drawing() {
   return d;
 }
 
-void BM_SceneBuildAnnotations(benchmark::State& state) {
-  const doc::Drawing& d = annotation_drawing();
-  render::scene::SceneSettings settings;
-  for (auto _ : state) {
-    auto scene = render::scene::build(d, std::nullopt, settings, true);
-    benchmark::DoNotOptimize(scene->prims.data());
-  }
-  state.counters["entities_per_s"] =
-      benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_SceneBuildAnnotations(benchmark::State& state) { build_output_scenes(state, annotation_drawing()); }
 BENCHMARK(BM_SceneBuildAnnotations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
