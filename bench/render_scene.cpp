@@ -68,8 +68,8 @@ const doc::Drawing& text_drawing() {
   return d;
 }
 
-void BM_SceneBuildText(benchmark::State& state) {
-  const doc::Drawing& d = text_drawing();
+// Output-mode builds of the drawing, counted in entities per second.
+void build_output_scenes(benchmark::State& state, const doc::Drawing& d) {
   render::scene::SceneSettings settings;
   for (auto _ : state) {
     auto scene = render::scene::build(d, std::nullopt, settings, true);
@@ -78,6 +78,45 @@ void BM_SceneBuildText(benchmark::State& state) {
   state.counters["entities_per_s"] =
       benchmark::Counter(static_cast<double>(d.model.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_SceneBuildText(benchmark::State& state) { build_output_scenes(state, text_drawing()); }
 BENCHMARK(BM_SceneBuildText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Dimensions drawn from their own graphics and multiline texts, half of each in an outline font.
+const doc::Drawing& annotation_drawing() {
+  static const doc::Drawing d = [] {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::TextStyle sans;
+    sans.name = "Sans";
+    sans.font = "DejaVuSans.ttf";
+    d.text_styles.push_back(sans);
+    doc::DimStyle dims = doc::DimStyle::standard();
+    dims.name = "Sans";
+    dims.text_style = "Sans";
+    d.dim_styles.push_back(dims);
+    constexpr int kCount = 5'000;
+    for (int i = 0; i < kCount; ++i) {
+      const double x = (i % 100) * 40.0, y = (i / 100) * 10.0;
+      doc::Dimension dim;
+      dim.style = i % 2 ? "Sans" : "Standard";
+      dim.p13 = {x, y, 0};
+      dim.p14 = {x + 20 + i % 7, y, 0};
+      dim.defpt = {x + 20 + i % 7, y + 3, 0};
+      d.add_entity(std::nullopt, {}, std::move(dim));
+      doc::MText m;
+      m.insert = {x, y + 8, 0};
+      m.height = 1.0;
+      m.width = 15.0;
+      m.style = i % 2 ? "Sans" : "Standard";
+      m.contents = "Room {\\C1;" + std::to_string(i) + "}\\Pwith a note that wraps";
+      d.add_entity(std::nullopt, {}, std::move(m));
+    }
+    return d;
+  }();
+  return d;
+}
+
+void BM_SceneBuildAnnotations(benchmark::State& state) { build_output_scenes(state, annotation_drawing()); }
+BENCHMARK(BM_SceneBuildAnnotations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -43,6 +43,8 @@ std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, c
     if (auto ok = io::check_window(ExportWindow{w[0], w[1], w[2], w[3]}); !ok)
       return std::unexpected(ok.error().to_string());
   }
+  if (options.scale && !(std::isfinite(*options.scale) && *options.scale > 0.0))
+    return std::unexpected("plot scale must be a positive number of millimetres per drawing unit");
   render::scene::SceneSettings settings;
   settings.show_lineweights = options.lineweights ? 1 : 0;
   auto scene = render::scene::build(drawing, options.layout, settings, true);
@@ -83,7 +85,18 @@ std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, c
   const bool wide = area.max.x - area.min.x > area.max.y - area.min.y;
   if (wide != (page.paper_w_mm > page.paper_h_mm))
     std::swap(page.paper_w_mm, page.paper_h_mm);
-  page.placed = fit_into(area, {{kMarginMm, kMarginMm}, {page.paper_w_mm - kMarginMm, page.paper_h_mm - kMarginMm}});
+  const geom::Extents room{{kMarginMm, kMarginMm}, {page.paper_w_mm - kMarginMm, page.paper_h_mm - kMarginMm}};
+  if (options.scale) {
+    // At a set scale the plot keeps its size: from the lower-left corner of the printable area, or
+    // centred on it; what does not fit the sheet is cut off by the sheet's edge.
+    const double k = *options.scale;
+    const double w = (area.max.x - area.min.x) * k, h = (area.max.y - area.min.y) * k;
+    const geom::Vec2 at = options.center ? geom::Vec2{(room.min.x + room.max.x - w) / 2, (room.min.y + room.max.y - h) / 2}
+                                         : room.min;
+    page.placed = {at, {at.x + w, at.y + h}};
+    return page;
+  }
+  page.placed = fit_into(area, room);
   return page;
 }
 
@@ -91,7 +104,7 @@ std::expected<std::vector<std::uint8_t>, std::string> plot(const doc::Drawing& d
   auto page = prepare_page(drawing, options);
   if (!page) return std::unexpected(page.error());
   switch (options.format.value_or(PlotFormat::Pdf)) {
-    case PlotFormat::Svg: return write_svg(*page);
+    case PlotFormat::Svg: return write_svg(*page, &drawing);
     case PlotFormat::Png: return write_png(*page, options);
     case PlotFormat::Pdf: break;
   }

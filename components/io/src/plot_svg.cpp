@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 
 #include "io/plot.hpp"
+#include "svg/write.hpp"
 
 namespace io::plot {
 namespace {
@@ -20,7 +22,7 @@ std::string colour(const ScenePrim& p) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_svg(const PlotPage& page) {
+std::vector<std::uint8_t> write_svg(const PlotPage& page, const doc::Drawing* drawing) {
   const auto& sc = page.scene;
   const double x0 = page.area.min.x, y0 = page.area.max.y;
   const double w = page.area.max.x - page.area.min.x, h = page.area.max.y - page.area.min.y;
@@ -36,7 +38,21 @@ std::vector<std::uint8_t> write_svg(const PlotPage& page) {
                  page.placed.max.x - page.placed.min.x, page.placed.max.y - page.placed.min.y, w, h);
   auto pt = [&](geom::Vec2 p) { fmt::format_to(it, "{:.6g},{:.6g}", p.x - x0, y0 - p.y); };
   const geom::Extents area = page.area;
-  for (const ScenePrim& p : sc.prims) {
+  // Runs of primitives of one layer go into a group named after it, so editors can pick layers apart.
+  const bool grouped = drawing && sc.prim_layers.size() == sc.prims.size();
+  std::uint32_t open_layer = render::scene::kNoLayer;
+  bool group_open = false;
+  for (std::size_t k = 0; k < sc.prims.size(); ++k) {
+    const ScenePrim& p = sc.prims[k];
+    if (grouped && (!group_open || sc.prim_layers[k] != open_layer)) {
+      if (group_open) out += "</g>\n";
+      open_layer = sc.prim_layers[k];
+      group_open = true;
+      const std::string name = open_layer < drawing->layers.size() ? drawing->layers[open_layer].name : std::string();
+      out += "<g data-layer=\"";
+      svg::write::escape_attribute_value(out, name);
+      out += "\">\n";
+    }
     const std::string col = colour(p);
     const double opacity = 1.0 - std::min<int>(p.transparency, 90) / 100.0;
     const std::string alpha = opacity < 1.0 ? fmt::format(" opacity=\"{:.2f}\"", opacity) : std::string();
@@ -88,6 +104,7 @@ std::vector<std::uint8_t> write_svg(const PlotPage& page) {
       case PrimKind::Image: break;
     }
   }
+  if (group_open) out += "</g>\n";
   out += "</g>\n</svg>\n";
   return {out.begin(), out.end()};
 }

@@ -163,7 +163,12 @@ doc::Drawing annotated_drawing() {
   table.col_widths = {30, 30};
   table.row_heights = {8, 8};
   table.text_height = 3.0;
-  table.cells = {{doc::TableCell{"Rooms"}, {}}, {doc::TableCell{"Hall"}, doc::TableCell{"Study"}}};
+  auto cell = [](std::string text) {
+    doc::TableCell c;
+    c.text = std::move(text);
+    return c;
+  };
+  table.cells = {{cell("Rooms"), {}}, {cell("Hall"), cell("Study")}};
   table.cells[0][0].merged = std::pair{1u, 2u};
   table.title = true;
   table.header = false;
@@ -188,7 +193,7 @@ doc::Drawing annotated_drawing() {
 
 TEST(PlotPdf, AnnotatedSheetPlotsToEveryFormatWithFindableTexts) {
   const doc::Drawing d = annotated_drawing();
-  for (const std::optional<std::string> layout : {std::optional<std::string>{}, std::optional<std::string>{"Sheet"}}) {
+  for (const std::optional<std::string>& layout : {std::optional<std::string>{}, std::optional<std::string>{"Sheet"}}) {
     PlotOptions o;
     o.layout = layout;
     o.format = PlotFormat::Pdf;

@@ -163,6 +163,55 @@ TEST(Plot, SvgParsesAndItsPathsCoverTheExtents) {
   EXPECT_NEAR(covered.max.y, 100.0, 1e-3);
 }
 
+TEST(Plot, SvgGroupsPrimitivesByLayer) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.layers.push_back(doc::Layer::new_("Walls & <doors>"));
+  doc::Common walls;
+  walls.layer = "Walls & <doors>";
+  d.add_entity(std::nullopt, {}, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  d.add_entity(std::nullopt, walls, doc::Line{{0, 5, 0}, {10, 5, 0}});
+  d.add_entity(std::nullopt, walls, doc::Line{{0, 9, 0}, {10, 9, 0}});
+  PlotOptions o;
+  o.format = PlotFormat::Svg;
+  const auto svg = plot(d, o);
+  ASSERT_TRUE(svg.has_value()) << svg.error();
+  pugi::xml_document doc;
+  const std::string text = text_of(*svg);
+  ASSERT_TRUE(doc.load_buffer(text.data(), text.size()));
+  const auto groups = doc.select_nodes("//g[@data-layer]");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_STREQ(groups[0].node().attribute("data-layer").value(), "0");
+  EXPECT_STREQ(groups[1].node().attribute("data-layer").value(), "Walls & <doors>");
+  EXPECT_EQ(groups[1].node().select_nodes("polyline").size(), 2u);
+}
+
+TEST(Plot, ModelSpaceAtASetScaleKeepsItsSize) {
+  doc::Drawing d = doc::Drawing::new_();
+  d.add_entity(std::nullopt, {}, doc::Line{{0, 0, 0}, {100, 50, 0}});
+  PlotOptions o;
+  o.scale = 0.5;  // half a millimetre per unit
+  auto page = prepare_page(d, o);
+  ASSERT_TRUE(page.has_value()) << page.error();
+  const double aw = page->area.max.x - page->area.min.x;
+  EXPECT_NEAR(page->placed.max.x - page->placed.min.x, aw * 0.5, 1e-9);
+  EXPECT_NEAR(page->mm_per_unit(), 0.5, 1e-12);
+  EXPECT_NEAR(page->placed.min.x, 6.35, 1e-9);  // from the printable area's lower-left corner
+  EXPECT_NEAR(page->placed.min.y, 6.35, 1e-9);
+  o.center = true;
+  page = prepare_page(d, o);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_NEAR((page->placed.min.x + page->placed.max.x) / 2, page->paper_w_mm / 2, 1e-9);
+  EXPECT_NEAR((page->placed.min.y + page->placed.max.y) / 2, page->paper_h_mm / 2, 1e-9);
+  o.format = PlotFormat::Pdf;
+  EXPECT_TRUE(plot(d, o).has_value());
+  for (const double bad : {0.0, -1.0, std::nan("")}) {
+    o.scale = bad;
+    const auto r = plot(d, o);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().find("plot scale"), std::string::npos);
+  }
+}
+
 std::string run(const std::string& cmd) {
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {

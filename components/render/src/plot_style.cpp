@@ -1,3 +1,4 @@
+#include "doc/linetype_catalog.hpp"
 #include "doc/text_util.hpp"
 #include "render/plot_style.hpp"
 
@@ -39,7 +40,38 @@ const doc::PlotStyle* style_of(const PlotStyleContext& ctx, scene::PrimColor c, 
 
 }  // namespace
 
-PlotStyleContext context_new(const doc::Drawing&, doc::PlotStyleTable table) { return {std::move(table)}; }
+PlotStyleContext context_new(const doc::Drawing& drawing, doc::PlotStyleTable table) {
+  PlotStyleContext ctx{std::move(table), {}};
+  std::optional<std::vector<doc::Linetype>> catalog;  // loaded on first need
+  for (const doc::PlotStyle& s : ctx.table.styles) {
+    std::optional<PlotStyleLinetype> entry;
+    if (s.linetype) {
+      const std::string_view name = doc::trim(*s.linetype);
+      if (doc::iequals(name, "Continuous")) {
+        entry = PlotStyleLinetype{true, {}};
+      } else if (const doc::Linetype* own = drawing.linetype(name)) {
+        entry = PlotStyleLinetype{false, *own};
+      } else {
+        if (!catalog) {
+          catalog = doc::linetypes::catalog();
+          if (doc::linetypes::is_metric(drawing.header)) catalog = doc::linetypes::to_metric(std::move(*catalog));
+        }
+        for (const doc::Linetype& lt : *catalog)
+          if (doc::iequals(lt.name, name)) entry = PlotStyleLinetype{false, lt};
+      }
+    }
+    ctx.linetypes.push_back(std::move(entry));
+  }
+  return ctx;
+}
+
+const PlotStyleLinetype* linetype(const PlotStyleContext& ctx, scene::PrimColor color, NamedStyle named) {
+  const doc::PlotStyle* s = style_of(ctx, color, named);
+  if (!s) return nullptr;
+  const auto index = static_cast<std::size_t>(s - ctx.table.styles.data());
+  if (index >= ctx.linetypes.size() || !ctx.linetypes[index]) return nullptr;
+  return &*ctx.linetypes[index];
+}
 
 NamedStyle named_style_index(const PlotStyleContext& ctx, const doc::Drawing& drawing, NamedStyle block_named_style,
                              std::string_view parent_layer, const doc::Common& props) {

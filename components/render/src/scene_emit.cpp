@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "doc/entity/helix.hpp"
 #include "doc/entity/mline.hpp"
 #include "geom/polyline.hpp"
+#include "render/dim_graphics.hpp"
 #include "render/plot_style.hpp"
 #include "render/scene.hpp"
 #include "scene_style.hpp"
@@ -80,6 +82,10 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
   const auto block = ctx.drawing->block(ins.block);
   if (block) {
     const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    // Clipping boundaries that show the outside are not applied: the whole reference is drawn.
+    std::optional<std::vector<geom::Vec2>> clip;
+    if (ins.clip && !ins.clip->inverted && doc::ClipBoundary::is_active(*ins.clip))
+      clip = doc::ClipBoundary::polygon(*ins.clip);
     const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 1000);
     const std::uint32_t rows = std::clamp<std::uint32_t>(ins.rows, 1, 1000);
     for (std::uint32_t r = 0; r < rows; ++r)
@@ -91,7 +97,20 @@ void emit_insert(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, 
         const geom::Vec2 t{-sx * block->base.x + ox, -sy * block->base.y + oy};
         m.e = c * t.x - s * t.y + ins.insert.x;
         m.f = s * t.x + c * t.y + ins.insert.y;
+        if (!clip) {
+          emit_block(b, ctx, e, st, *block, m);
+          continue;
+        }
+        // A clipped reference is drawn on its own, then only its part inside the boundary is kept.
+        Scene whole = std::exchange(b.scene, Scene{});
         emit_block(b, ctx, e, st, *block, m);
+        Scene part = std::exchange(b.scene, std::move(whole));
+        const geom::Affine2 to_output = compose(ctx.transform, m);
+        std::vector<geom::Vec2> outline;
+        outline.reserve(clip->size());
+        for (const geom::Vec2 q : *clip) outline.push_back(to_output.apply(q));
+        if (const auto poly = ClipPolygon::make(std::move(outline))) append_clipped(b.scene, part, *poly);
+        else b.scene.append(part);
       }
   }
   for (const doc::Attrib& a : ins.attribs) {
@@ -161,6 +180,11 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
   const PrimColor col = st.color;
   const float w = st.width;
   const doc::Linetype* lt = entity_linetype(ctx, e, st.layer);
+  // A plot style may draw the entity solid or in a linetype of its own.
+  if (b.plot_styles) {
+    if (const auto* over = plot_style::linetype(*b.plot_styles, col, {b.named_style_found, b.named_style}))
+      lt = over->solid ? nullptr : &over->linetype;
+  }
   const double lt_scale = ctx.ltscale * e.common.ltscale;
   auto draw = [&](std::span<const geom::Vec2> p) { push_dashed(b, ctx, col, w, lt, lt_scale, p); };
 
@@ -248,14 +272,41 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
             pts.clear();
             for (const geom::Vec3& p : l.vertices) pts.push_back(xy(p));
             draw(pts);
+            if (l.vertices.size() < 2 || !l.arrow) return;
+            const doc::DimStyle* ds = ctx.drawing->dim_style(l.style);
+            const double size = (ds ? ds->arrow_size : 0.18) * dim::effective_scale(*ctx.drawing, ds);
+            const dim::ArrowKind kind = dim::arrow_kind(ds ? std::string_view(ds->leader_arrow_block) : std::string_view());
+            const geom::Vec2 a = xy(l.vertices[0]), d = a - xy(l.vertices[1]);
+            const geom::Vec2 dir = d.length() <= 1e-9 ? geom::Vec2{} : d / d.length();
+            const dim::ArrowGeometry geo = dim::arrow_geometry(kind, a, dir, size);
+            for (const auto& o : geo.outlines) b.push_polyline(ctx, col, w, o);
+            if (!geo.fill.empty()) b.push_fill(ctx.pick_id, col, geo.fill, ctx.transform);
           },
           [&](const doc::MLeader& ml) {
             for (const auto& leader : ml.leaders) {
               pts.clear();
               for (const geom::Vec3& p : leader) pts.push_back(xy(p));
-              draw(pts);
+              b.push_polyline(ctx, col, w, pts);  // leader lines never take a linetype
+              if (pts.size() < 2) continue;
+              const double s = ml.arrow_size;
+              const geom::Vec2 d = pts[0] - pts[1];
+              const geom::Vec2 u = d.length() <= 1e-9 ? geom::Vec2{} : d / d.length(), n{-u.y, u.x};
+              const geom::Vec2 tri[3] = {pts[0], pts[0] - u * s + n * (s / 6), pts[0] - u * s - n * (s / 6)};
+              b.push_fill(ctx.pick_id, col, tri, ctx.transform);
             }
-            if (ml.text) emit_mtext(b, ctx, *ml.text, col, w);
+            if (ml.text) {
+              const geom::Vec2 land = xy(ml.landing);
+              const double sign = land.x > ml.text->insert.x ? -1.0 : 1.0;
+              const geom::Vec2 landing[2] = {land, land + geom::Vec2{sign * ml.dogleg, 0.0}};
+              b.push_polyline(ctx, col, w, landing);
+              emit_mtext(b, ctx, *ml.text, col, w);
+            } else if (ml.block && ml.dogleg > 0 && !ml.leaders.empty()) {
+              const geom::Vec2 land = xy(ml.landing);
+              const double sign = land.x > ml.block->insert.x ? -1.0 : 1.0;
+              const geom::Vec2 landing[2] = {land, land + geom::Vec2{sign * ml.dogleg, 0.0}};
+              b.push_polyline(ctx, col, w, landing);
+            }
+            if (ml.block) emit_insert(b, ctx, e, st, *ml.block);
           },
           [&](const doc::Solid& s) {
             if (b.settings && !b.settings->show_fills) return;
@@ -311,7 +362,7 @@ void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e) 
           [&](const doc::MText& m) { emit_mtext(b, ctx, m, col, w); },
           [&](const doc::Attrib&) { emit_text(b, ctx, e, nullptr, col); },
           [&](const doc::Table& t) { emit_table(b, ctx, t, col, w); },
-          [&](const doc::Tolerance&) { emit_text(b, ctx, e, nullptr, col); },
+          [&](const doc::Tolerance& t) { emit_tolerance(b, ctx, t, col, w); },
           [&](const auto&) {},
       },
       e.kind);

@@ -60,6 +60,8 @@ std::optional<geom::Extents> window_in_entity(const SceneBuilder& b, const EmitC
 void emit_mtext(SceneBuilder& b, const EmitContext& ctx, const doc::MText& m, PrimColor color, float width);
 // A table's fills, borders and cell texts.
 void emit_table(SceneBuilder& b, const EmitContext& ctx, const doc::Table& t, PrimColor entity_color, float entity_width);
+// A geometric tolerance: rows of framed cells with their texts and symbols.
+void emit_tolerance(SceneBuilder& b, const EmitContext& ctx, const doc::Tolerance& tol, PrimColor color, float width);
 // A dimension drawn from its own graphics, in the linetype of its pen.
 void emit_dimension(SceneBuilder& b, const EmitContext& ctx, const EntityStyle& st,
                     const doc::Dimension& d, const doc::Linetype* lt, double lt_scale);

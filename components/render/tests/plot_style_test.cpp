@@ -26,7 +26,7 @@ TEST(PlotStyleApply, ColourWidthGreyAndScreening) {
   doc::PlotStyle screened = style("Half");
   screened.screening = 50;
   doc::PlotStyle plain = style("Plain");
-  const PlotStyleContext ctx{table(doc::PlotStyleKind::ColorDependent, {red, grey, screened, plain})};
+  const PlotStyleContext ctx{table(doc::PlotStyleKind::ColorDependent, {red, grey, screened, plain}), {}};
   struct Case {
     const char* name;
     PrimColor in;
@@ -59,7 +59,7 @@ TEST(PlotStyleNamed, EntityLayerBlockAndNormalFallback) {
   doc::Layer l = doc::Layer::new_("L");
   l.plot_style = "Thick";
   d.layers.push_back(l);
-  const PlotStyleContext ctx{table(doc::PlotStyleKind::Named, {style("Normal"), style("Thick"), style("Thin")})};
+  const PlotStyleContext ctx{table(doc::PlotStyleKind::Named, {style("Normal"), style("Thick"), style("Thin")}), {}};
   auto index = [&](std::string layer, std::string name, NamedStyle block = {}, std::string_view parent = {}) {
     doc::Common c;
     c.layer = std::move(layer);
@@ -72,7 +72,7 @@ TEST(PlotStyleNamed, EntityLayerBlockAndNormalFallback) {
   EXPECT_EQ(index("0", "ByBlock", {true, 2}).index, 2u);
   EXPECT_EQ(index("0", "ByBlock").index, 0u);
   EXPECT_EQ(index("0", "Missing").index, 0u);
-  const PlotStyleContext colour{table(doc::PlotStyleKind::ColorDependent, {style("x")})};
+  const PlotStyleContext colour{table(doc::PlotStyleKind::ColorDependent, {style("x")}), {}};
   EXPECT_FALSE(named_style_index(colour, d, {}, {}, doc::Common{}).found);
 }
 
@@ -92,6 +92,43 @@ TEST(PlotStyleBuild, LayoutPlotsInItsPageSetupTable) {
   scene::SceneSettings named;
   named.plot_style_table = "nope.ctb";
   EXPECT_EQ(scene::build(d, std::nullopt, named, true).error(), "no such plot-style table nope.ctb");
+}
+
+}  // namespace
+}  // namespace render::plot_style
+
+namespace render::plot_style {
+namespace {
+
+TEST(PlotStyleLinetypes, StylesMayDrawSolidOrInTheirOwnLinetype) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Linetype own;
+  own.name = "Fence";
+  d.linetypes.push_back(own);
+  doc::PlotStyle solid = style("Solid");
+  solid.linetype = "CONTINUOUS";
+  doc::PlotStyle fence = style("Fence");
+  fence.linetype = "fence";
+  doc::PlotStyle dashed = style("Dashed");
+  dashed.linetype = "DASHED";  // from the built-in catalogue
+  doc::PlotStyle unknown = style("Unknown");
+  unknown.linetype = "NoSuchLinetype";
+  const PlotStyleContext ctx =
+      context_new(d, table(doc::PlotStyleKind::Named, {style("Normal"), solid, fence, dashed, unknown}));
+  EXPECT_EQ(linetype(ctx, {}, {true, 0}), nullptr);  // no linetype of its own
+  ASSERT_NE(linetype(ctx, {}, {true, 1}), nullptr);
+  EXPECT_TRUE(linetype(ctx, {}, {true, 1})->solid);
+  EXPECT_EQ(linetype(ctx, {}, {true, 2})->linetype.name, "Fence");
+  const PlotStyleLinetype* cat = linetype(ctx, {}, {true, 3});
+  ASSERT_NE(cat, nullptr);
+  EXPECT_FALSE(cat->solid);
+  EXPECT_GT(cat->linetype.pattern_length(), 0.0);
+  EXPECT_EQ(linetype(ctx, {}, {true, 4}), nullptr);
+  EXPECT_EQ(linetype(ctx, {}, {false, 0}), nullptr);
+
+  d.header.set("MEASUREMENT", 1);  // metric drawings scale catalogue dashes by 25.4
+  const PlotStyleContext metric = context_new(d, table(doc::PlotStyleKind::Named, {dashed}));
+  EXPECT_NEAR(linetype(metric, {}, {true, 0})->linetype.pattern_length(), cat->linetype.pattern_length() * 25.4, 1e-9);
 }
 
 }  // namespace

@@ -341,5 +341,30 @@ TEST(SceneWindow, PatternsTooDenseForTheWholeHatchDrawInAWindow) {
   EXPECT_NEAR(static_cast<double>(windowed.prims.size()), 500.0, 2.0);
 }
 
+TEST(SceneClip, ClippedReferencesShowOnlyTheirInside) {
+  doc::Drawing d = doc::Drawing::new_();
+  auto block = std::make_shared<doc::Block>(doc::Block::new_("Bar"));
+  doc::Entity inner;
+  inner.handle = doc::Handle{0x910};
+  inner.kind = doc::Line{{0, 0, 0}, {10, 0, 0}};
+  block->entities.insert(inner);
+  d.blocks["Bar"] = block;
+  doc::Insert ins;
+  ins.block = "Bar";
+  ins.insert = {100, 0, 0};
+  ins.clip = doc::ClipBoundary{{{2, -1}, {5, 1}}, true, false};  // two corners: a rectangle in block units
+  d.add_entity(std::nullopt, testing::on_layer("0"), ins);
+  Scene s = build_ok(d);
+  EXPECT_NEAR(s.bounds.min.x, 102.0, 1e-9);
+  EXPECT_NEAR(s.bounds.max.x, 105.0, 1e-9);
+
+  ins.clip->enabled = false;
+  doc::Drawing off = doc::Drawing::new_();
+  off.blocks["Bar"] = block;
+  off.add_entity(std::nullopt, testing::on_layer("0"), ins);
+  s = build_ok(off);
+  EXPECT_NEAR(s.bounds.max.x, 110.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace render::scene

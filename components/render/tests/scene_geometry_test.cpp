@@ -314,3 +314,146 @@ TEST(ClipPolygon, ViewportClippedByACircleShowsOnlyWhatIsInside) {
 
 }  // namespace
 }  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneTolerance, FramesOneBoxPerCellAndRow) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Tolerance t;
+  t.insert = {0, 0, 0};
+  t.text = "{\\Fgdt;j}%%v0.05%%vA^J{\\Fgdt;f}%%v0.1%%v";
+  d.add_entity(std::nullopt, testing::on_layer("0"), t);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  std::size_t frames = 0;
+  for (const ScenePrim& p : s->prims) frames += p.kind == PrimKind::Stroke && p.count == 5 &&
+                                                s->points[p.first] == s->points[p.first + 4];
+  EXPECT_GE(frames, 5u);  // three cells in the first row, two in the second
+  const double h = doc::DimStyle::standard().text_height;
+  EXPECT_NEAR(s->bounds.max.y, h, 1e-9);  // the first row's middle on the insertion point
+  EXPECT_NEAR(s->bounds.min.y, -3 * h, 1e-9);
+  EXPECT_NEAR(s->bounds.min.x, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+// The colour (red minus blue) of the band fill lying furthest left.
+int leftmost_band_tint(const Scene& s) {
+  double best = INFINITY;
+  int tint = 0;
+  for (std::size_t k = 1; k < s.prims.size(); ++k) {  // the first fill is the base in the middle colour
+    const ScenePrim& p = s.prims[k];
+    double x = 0;
+    for (std::uint32_t i = 0; i < p.count; ++i) x += s.fill_points[p.first + i].x;
+    x /= p.count;
+    if (x < best) best = x, tint = int{p.rgb[0]} - int{p.rgb[2]};
+  }
+  return tint;
+}
+
+TEST(SceneHatch, GradientsBlendTheirColoursInBands) {
+  for (const char* name : {"LINEAR", "invlinear", "SPHERICAL", "CYLINDER"}) {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::Hatch h;
+    h.solid = true;
+    h.loops = {testing::square_loop(0, 0, 10)};
+    h.gradient = doc::Gradient{name, doc::Color::from_index(1), doc::Color::from_index(5), 0.0, true};
+    d.add_entity(std::nullopt, testing::on_layer("0"), h);
+    const auto s = build(d, std::nullopt, {}, false);
+    ASSERT_TRUE(s);
+    ASSERT_GT(s->prims.size(), 10u) << name;
+    const ScenePrim& base = s->prims[0];
+    EXPECT_EQ(base.rgb[0], 128) << name;  // halfway between red and blue
+    EXPECT_EQ(base.rgb[2], 128) << name;
+    const int tint = leftmost_band_tint(*s);
+    if (std::string_view(name) == "invlinear") EXPECT_LT(tint, -200) << name;
+    else if (std::string_view(name) == "LINEAR") EXPECT_GT(tint, 200) << name;
+    else EXPECT_GT(tint, 0) << name;  // the edges of a sphere and of a cylinder lean to the first colour
+  }
+}
+
+}  // namespace
+}  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+// The area the fills of a scene cover, triangle by triangle.
+double filled_area(const Scene& s) {
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < s.fill_points.size(); i += 3) {
+    const geom::Vec2 a = s.fill_points[i], b = s.fill_points[i + 1], c = s.fill_points[i + 2];
+    area += std::fabs((b - a).cross(c - a)) / 2;
+  }
+  return area;
+}
+
+TEST(SceneHatch, IslandStylesAndRepeatedLoops) {
+  struct Case {
+    std::uint8_t style;
+    double area;
+  };
+  // Squares of side 30, 20 and 10 nested in one another.
+  for (const Case c : {Case{0, 900 - 400 + 100}, Case{1, 900 - 400}, Case{2, 900}}) {
+    doc::Drawing d = doc::Drawing::new_();
+    doc::Hatch h;
+    h.solid = true;
+    h.style = c.style;
+    h.loops = {testing::square_loop(0, 0, 30), testing::square_loop(5, 5, 20), testing::square_loop(10, 10, 10)};
+    d.add_entity(std::nullopt, testing::on_layer("0"), h);
+    const auto s = build(d, std::nullopt, {}, false);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(filled_area(*s), c.area, 1e-6) << int{c.style};
+  }
+  // The same square listed twice, the second time clockwise from another corner, still fills.
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Hatch h;
+  h.solid = true;
+  doc::HatchLoop again = testing::square_loop(0, 0, 10);
+  std::reverse(again.vertices.begin(), again.vertices.end());
+  std::rotate(again.vertices.begin(), again.vertices.begin() + 1, again.vertices.end());
+  h.loops = {testing::square_loop(0, 0, 10), again};
+  d.add_entity(std::nullopt, testing::on_layer("0"), h);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(filled_area(*s), 100.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace render::scene
+
+namespace render::scene {
+namespace {
+
+TEST(SceneLeaders, ArrowheadsAtTheFirstVertex) {
+  doc::Drawing d = doc::Drawing::new_();
+  doc::Leader l;
+  l.vertices = {{0, 0, 0}, {10, 0, 0}, {12, 2, 0}};
+  l.style = "Standard";
+  d.add_entity(std::nullopt, testing::on_layer("0"), l);
+  doc::MLeader ml;
+  ml.leaders = {{{20, 0, 0}, {30, 5, 0}}, {{20, 10, 0}, {30, 5, 0}}};
+  ml.arrow_size = 2.0;
+  ml.landing = {30, 5, 0};
+  ml.dogleg = 3.0;
+  d.add_entity(std::nullopt, testing::on_layer("0"), ml);
+  const auto s = build(d, std::nullopt, {}, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(testing::count_kind(*s, PrimKind::Fill), 3u);
+  // The leader's arrowhead lies behind its tip, along the first segment.
+  const ScenePrim* first_fill = nullptr;
+  for (const ScenePrim& p : s->prims)
+    if (p.kind == PrimKind::Fill && !first_fill) first_fill = &p;
+  ASSERT_TRUE(first_fill);
+  EXPECT_EQ(s->fill_points[first_fill->first], (geom::Vec2{0, 0}));
+  EXPECT_NEAR(s->fill_points[first_fill->first + 1].x, 0.18, 1e-12);
+  EXPECT_NEAR(s->bounds.max.x, 30.0, 1e-9);  // no content: no landing line
+}
+
+}  // namespace
+}  // namespace render::scene

@@ -24,6 +24,10 @@ struct PlotOptions {
   double dpi = 100.0;
   bool lineweights = true;
   std::uint8_t background[3] = {255, 255, 255};
+  // Model space at a set scale (millimetres of paper per drawing unit) instead of fitted to the
+  // paper; placed at the printable area's lower-left corner, or centred with `center`.
+  std::optional<double> scale;
+  bool center = false;
 };
 
 // Where the plotted area lands on the paper.
@@ -41,7 +45,8 @@ std::optional<PlotFormat> format_from_path(const std::filesystem::path& path);
 // Builds the scene of the space and places it on the paper.
 std::expected<PlotPage, std::string> prepare_page(const doc::Drawing& drawing, const PlotOptions& options);
 
-std::vector<std::uint8_t> write_svg(const PlotPage& page);
+// With the drawing, primitives are grouped by layer (a data-layer attribute naming it).
+std::vector<std::uint8_t> write_svg(const PlotPage& page, const doc::Drawing* drawing = nullptr);
 // Layers of the drawing (when given) become the PDF's optional content groups.
 std::expected<std::vector<std::uint8_t>, std::string> write_pdf(const PlotPage& page, const doc::Drawing* drawing);
 std::expected<std::vector<std::uint8_t>, std::string> write_png(const PlotPage& page, const PlotOptions& options);

@@ -3,15 +3,23 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "doc/drawing.hpp"
 #include "render/scene.hpp"
 
 namespace render::plot_style {
 
+// The linetype a plot style imposes: solid lines, or a copy of a drawing or catalogue linetype.
+struct PlotStyleLinetype {
+  bool solid = false;
+  doc::Linetype linetype;
+};
+
 // The active table of one build, read by every builder of it.
 struct PlotStyleContext {
   doc::PlotStyleTable table;
+  std::vector<std::optional<PlotStyleLinetype>> linetypes;  // one per style, resolved once
 };
 
 struct NamedStyle {
@@ -32,6 +40,9 @@ struct Applied {
 };
 // The colour and width after the style that applies, if any.
 Applied apply(const PlotStyleContext& ctx, scene::PrimColor color, NamedStyle named, float width, bool lineweights);
+
+// The linetype the applicable style imposes, or none (no style applies, or it keeps the object's).
+const PlotStyleLinetype* linetype(const PlotStyleContext& ctx, scene::PrimColor color, NamedStyle named);
 
 // The style's end, join and fill codes as end | join << 8 | fill << 16; 0 when no style applies.
 std::uint32_t fill_style(const PlotStyleContext& ctx, scene::PrimColor color, NamedStyle named);

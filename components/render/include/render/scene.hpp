@@ -160,8 +160,8 @@ struct SceneBuilder {
 void emit_entity(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e);
 
 // The text of an entity: TEXT, attribute definitions and (with `attrib` set) one attribute of a
-// block reference `e`, laid out in the face of its text style. MTEXT, tables, tolerances and
-// multileader text draw nothing yet.
+// block reference `e`, laid out in the face of its text style; multiline attributes and their
+// definitions are laid out as multiline text.
 void emit_text(SceneBuilder& b, const EmitContext& ctx, const doc::Entity& e, const doc::Attrib* attrib,
                PrimColor color);
 
