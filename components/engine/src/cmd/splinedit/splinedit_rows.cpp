@@ -9,7 +9,8 @@ std::vector<RowBinding> splinedit_bindings() {
   out.push_back(op_row("splinedit", splinedit::splinedit_op,
                        "{handle, option: close|open|join|reverse|refit|purge|polyline|move|fitmove|fitadd|fitdelete|"
                        "kink|tangents|tolerance|vertexadd|vertexmove|vertexdelete|weight|elevate, handles2?, fit?, "
-                       "index?, to?, before?, at?, start?, end?, tolerance?, weight?, order?, precision?}"));
+                       "index?, to?, before?, at?, start?, end?, tolerance?, weight?, order?, precision?}",
+                       [](const Session&) -> CmdResult<std::unique_ptr<Command>> { return splinedit::make_command(); }));
   return out;
 }
 

@@ -2,6 +2,7 @@
 // Editing one spline in place: close/open, join, reverse, refit, fit-point and control-point edits,
 // weights, order elevation and conversion to a polyline. Every edit passes through `splinedit_op`.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,7 @@ CmdResult<std::vector<Consumed>> join(Session& session, doc::Handle spline, bool
                                       const std::vector<doc::Handle>& others);
 
 CmdResult<Json> splinedit_op(Session& session, const Json& args);
+// The interactive SPLINEDIT command.
+std::unique_ptr<Command> make_command();
 
 }  // namespace engine::splinedit
