@@ -85,6 +85,18 @@ TEST(SplineditCommand, FitPointsChainAndUndoStepsBack) {
   EXPECT_TRUE(f.s.active_command);
 }
 
+// Edits made inside the command are undone by the session's undo once the command ends.
+TEST(SplineditCommand, SessionUndoRestoresTheSpline) {
+  Fixture f;
+  const Spline original = spline_of(f.s, f.h);
+  f.text("r");
+  ASSERT_NE(spline_of(f.s, f.h), original);
+  ASSERT_TRUE(f.s.input_line(input::Enter{}));
+  ASSERT_FALSE(f.s.active_command);
+  ASSERT_TRUE(f.s.undo_one());
+  EXPECT_EQ(spline_of(f.s, f.h), original);
+}
+
 TEST(SplineditCommand, StepsRefuseBadAnswers) {
   Fixture f;
   f.text("e");
