@@ -163,3 +163,26 @@ TEST(SplineditCommand, ErasedSplineRefusesEveryAnswer) {
   EXPECT_EQ(error_of(f.s, input::Text{"x"}), "The spline was erased.");
   EXPECT_EQ(error_of(f.s, input::Enter{}), "The spline was erased.");
 }
+
+// The current point is marked by a cross 8 pixels wide, with a band to the cursor where a point moves.
+TEST(SplineditCommand, PreviewMarksTheCurrentPoint) {
+  Fixture f;
+  auto preview = [&] { return f.s.active_command->command->preview(f.s, 5, 5); };
+  EXPECT_TRUE(preview().empty());
+  f.text("f");
+  f.text("m");
+  f.text("n");
+  const auto lines = preview();
+  ASSERT_EQ(lines.size(), 3u);
+  const double d = f.s.current()->current_view().height / f.s.viewport_height_px * 8.0;
+  const auto& cross = std::get<doc::Line>(lines[0]);
+  EXPECT_NEAR(cross.a.x, 2 - d, 1e-12);
+  EXPECT_NEAR(cross.b.y, 2 + d, 1e-12);
+  const auto& band = std::get<doc::Line>(lines[2]);
+  EXPECT_EQ(band.b.x, 5.0);
+  f.text("x");
+  f.text("x");
+  f.text("e");
+  f.text("w");
+  EXPECT_EQ(preview().size(), 2u);
+}
