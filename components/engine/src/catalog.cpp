@@ -110,6 +110,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::divide_bindings());
   apply(cmd::pedit_bindings());
   apply(cmd::ncopy_bindings());
+  apply(cmd::splinedit_bindings());
   apply(cmd::file_bindings());
   apply(cmd::exchange_bindings());
   apply(cmd::inquiry_bindings());

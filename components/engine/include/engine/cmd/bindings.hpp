@@ -53,6 +53,8 @@ std::vector<RowBinding> divide_bindings();
 std::vector<RowBinding> pedit_bindings();
 // Copying objects nested in block references.
 std::vector<RowBinding> ncopy_bindings();
+// Spline editing: splinedit.
+std::vector<RowBinding> splinedit_bindings();
 // Explode, trim, extend and the other modify commands.
 std::vector<RowBinding> modify_bindings();
 // The property sheet, property changes, MATCHPROP, RENAME and draw order.
