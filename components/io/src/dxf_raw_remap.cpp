@@ -14,21 +14,25 @@ bool is_reference_code(std::int32_t c) {
 std::optional<std::string> remap_handle(const RemapContext& ctx, std::string_view handle) {
   std::string h = normalize_handle(handle);
   if (h.empty() || h == "0") return std::string("0");
+  auto n = nonzero_handle(h);
+  // The record written in the place of an input record of the same identity.
+  auto by_identity = [&](const std::map<doc::Handle, doc::RecordIdentity>& ids) -> std::optional<std::string> {
+    if (!n) return std::nullopt;
+    auto it = ids.find(*n);
+    if (it == ids.end()) return std::nullopt;
+    auto w = ctx.identity_handles.find(it->second);
+    if (w != ctx.identity_handles.end()) return w->second;
+    return std::nullopt;
+  };
   if (ctx.kept_object_handles.contains(h)) {
     auto it = ctx.renumbered.find(h);
     if (it != ctx.renumbered.end()) return it->second;
-    return std::nullopt;
+    // A kept object not written again may be one the writer now makes from the model (a scale, say):
+    // references follow it to the record written under its identity.
+    return ctx.raw ? by_identity(ctx.raw->directory) : std::nullopt;
   }
-  auto n = nonzero_handle(h);
   if (!n) return std::nullopt;
-  if (ctx.raw) {
-    auto it = ctx.raw->referenced_entries.find(*n);
-    if (it != ctx.raw->referenced_entries.end()) {
-      auto w = ctx.identity_handles.find(it->second);
-      if (w != ctx.identity_handles.end()) return w->second;
-      return std::nullopt;
-    }
-  }
+  if (ctx.raw && ctx.raw->referenced_entries.contains(*n)) return by_identity(ctx.raw->referenced_entries);
   if (ctx.kept_as_is.contains(h)) return h;
   return std::nullopt;
 }

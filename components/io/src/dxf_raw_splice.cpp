@@ -161,9 +161,11 @@ void splice(DxfTags& tags, const SpliceDrawing& drawing, const GeneratedHandles&
       for (const auto& [name, h] : raw.root_entries) {
         auto w = written_entries.find(upper_trim(name));
         auto k = kept_by_handle.find(h.to_hex());
-        // The image and multiline-style dictionaries are written whole from the model: the input's
-        // definitions and styles go.
-        if (upper_trim(name) == "ACAD_IMAGE_DICT" || upper_trim(name) == "ACAD_MLINESTYLE") continue;
+        // The image, multiline-style and scale dictionaries are written whole from the model: the input's
+        // definitions, styles and scales go.
+        if (upper_trim(name) == "ACAD_IMAGE_DICT" || upper_trim(name) == "ACAD_MLINESTYLE" ||
+            upper_trim(name) == "ACAD_SCALELIST")
+          continue;
         if (w != written_entries.end() && k != kept_by_handle.end() && k->second->type_name == "DICTIONARY")
           xdict_map[h.to_hex()] = w->second;
       }

@@ -280,6 +280,8 @@ std::expected<doc::Drawing, LoadError> read_document(std::string_view bytes) {
   place_entities(d, std::move(entities), ctx, mapping);
   number_viewports(d, paper_view_layouts(ctx.paper_views, mapping, ctx));
   apply_draw_order(d, objects.sortents, ctx.block_record_names, mapping);
+  // The file's scale list replaces the new drawing's; the writer writes it back from the model.
+  if (!objects.scales.empty()) d.anno_scales = objects.scales;
 
   attach_image_defs(sections, d);
   read_mline_styles(sections, d);

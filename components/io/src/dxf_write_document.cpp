@@ -321,6 +321,12 @@ DxfTags write_document(const doc::Drawing& d, DwgVersion version, DwgVersion con
   prepare_image_objects(w, d, ctx);
   ctx.mline_styles.dictionary = w.alloc_handle();
   for (std::size_t i = 0; i < d.mline_styles.size(); ++i) ctx.mline_styles.handles.push_back(w.alloc_handle());
+  // Scale lists came with AC1021; older files keep what was read.
+  if (content_version >= DwgVersion::AC1021) {
+    ctx.scales.dictionary = w.alloc_handle();
+    for (std::size_t i = 0; i < d.anno_scales.size(); ++i) ctx.scales.handles.push_back(w.alloc_handle());
+    ctx.scales.entries = scale_entry_names(d);
+  }
   BlockPlan plan = plan_blocks(w, d, ctx);
   std::size_t seed_at = 0;
   write_header(w, d, version, seed_at);

@@ -60,6 +60,15 @@ void prepare_image_objects(TagWriter& w, const doc::Drawing& d, WriteContext& ct
     }
 }
 
+void push_dictionary_member(TagWriter& w, std::string_view type, std::string_view handle, std::string_view dictionary,
+                            std::string_view subclass) {
+  w.push_text(0, type);
+  w.push_text(5, handle);
+  w.push_brace_group("ACAD_REACTORS", 330, {std::string(dictionary)});
+  w.push_text(330, dictionary);
+  w.push_text(100, subclass);
+}
+
 void push_object_dictionary(TagWriter& w, std::string_view handle, std::string_view owner,
                             const std::vector<std::pair<std::string, std::string>>& entries) {
   w.push_text(0, "DICTIONARY");

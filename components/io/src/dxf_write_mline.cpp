@@ -65,11 +65,7 @@ quill_dxf::DxfTags write_mline_style_objects(std::span<const doc::MLineStyle> st
   push_object_dictionary(w, objects.dictionary, owner, entries);
   for (std::size_t i = 0; i < n; ++i) {
     const doc::MLineStyle& s = styles[i];
-    w.push_text(0, "MLINESTYLE");
-    w.push_text(5, objects.handles[i]);
-    w.push_brace_group("ACAD_REACTORS", 330, {objects.dictionary});
-    w.push_text(330, objects.dictionary);
-    w.push_text(100, "AcDbMlineStyle");
+    push_dictionary_member(w, "MLINESTYLE", objects.handles[i], objects.dictionary, "AcDbMlineStyle");
     w.push_text(2, doc::trim(s.name));
     std::int64_t flags = (s.fill ? 1 : 0) | (s.joints ? 2 : 0) | (s.start_caps.line ? 16 : 0) |
                          (s.start_caps.inner_arcs ? 32 : 0) | (s.start_caps.outer_arc ? 64 : 0) |

@@ -114,10 +114,14 @@ void write_objects(TagWriter& w, const doc::Drawing& d, const WriteContext& ctx,
   if (!images.definitions.empty()) root.emplace_back("ACAD_IMAGE_VARS", images.variables);
   root.emplace_back("ACAD_LAYOUT", plan.layout_dictionary);
   root.emplace_back("ACAD_MLINESTYLE", ctx.mline_styles.dictionary);
+  if (!ctx.scales.dictionary.empty()) root.emplace_back("ACAD_SCALELIST", ctx.scales.dictionary);
   for (const PrivateRecord& r : records) root.emplace_back(r.name, r.handle);
   dictionary(w, plan.root_dictionary, "0", root);
   for (DxfTags more : {write_image_objects(images, plan.root_dictionary),
-                       write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary)})
+                       write_mline_style_objects(d.mline_styles, ctx.mline_styles, plan.root_dictionary),
+                       ctx.scales.dictionary.empty()
+                           ? DxfTags{}
+                           : write_scale_objects(d.anno_scales, ctx.scales, plan.root_dictionary)})
     w.tags.insert(w.tags.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   std::vector<std::pair<std::string, std::string>> groups;
   for (const doc::ObjectGroup& g : d.groups) groups.emplace_back(g.name, w.alloc_handle());

@@ -12,6 +12,7 @@
 #include "doc/drawing.hpp"
 #include "io/dxf_write_image.hpp"
 #include "io/dxf_write_mline.hpp"
+#include "io/dxf_write_scales.hpp"
 #include "quill_dxf/tag.hpp"
 #include "quill_dxf/version.hpp"
 
@@ -68,6 +69,7 @@ struct WriteContext {
   std::map<std::string, std::string> plot_styles;
   ImageObjects images;
   MLineStyleObjects mline_styles;
+  ScaleObjects scales;
   // The multileader styles kept from the input: (name, handle in the input), which the splice follows
   // to the handle each is written under.
   std::vector<std::pair<std::string, std::string>> mleader_styles;

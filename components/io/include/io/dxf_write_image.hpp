@@ -40,6 +40,11 @@ struct WriteContext;
 void prepare_image_objects(TagWriter& w, const doc::Drawing& d, WriteContext& ctx);
 
 // A hard-owner DICTIONARY (281 = 1) under `owner` with (name, handle) entries.
+// The start of an object that its dictionary owns: type, handle, the dictionary as reactor and owner,
+// and the subclass marker.
+void push_dictionary_member(TagWriter& w, std::string_view type, std::string_view handle, std::string_view dictionary,
+                            std::string_view subclass);
+
 void push_object_dictionary(TagWriter& w, std::string_view handle, std::string_view owner,
                             const std::vector<std::pair<std::string, std::string>>& entries);
 
