@@ -35,6 +35,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 }
 namespace dds_glue {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
 namespace jpegls {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
