@@ -52,7 +52,7 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // The next level by a box filter; an odd last column or row takes the three source samples left over.
-std::vector<std::uint8_t> half(const std::vector<std::uint8_t>& src, std::uint32_t w, std::uint32_t h, unsigned ch) {
+std::vector<std::uint8_t> half(std::span<const std::uint8_t> src, std::uint32_t w, std::uint32_t h, unsigned ch) {
   const std::uint32_t dw = std::max(1u, w / 2), dh = std::max(1u, h / 2);
   std::vector<std::uint8_t> dst(std::size_t{dw} * dh * ch);
   tbb::parallel_for(std::uint32_t{0}, dh, [&](std::uint32_t y) {
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> half(const std::vector<std::uint8_t>& src, std::uint32
   return dst;
 }
 
-void store_blocks(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h, Layout l, Comp c,
+void store_blocks(std::span<const std::uint8_t> px, std::uint32_t w, std::uint32_t h, Layout l, Comp c,
                   std::uint8_t* out) {
   const std::uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
   const unsigned ch = kChannels[static_cast<unsigned>(l)], bb = block_bytes(c);
@@ -104,7 +104,7 @@ void store_blocks(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uin
   });
 }
 
-void store_level(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h, Layout l, Comp c,
+void store_level(std::span<const std::uint8_t> px, std::uint32_t w, std::uint32_t h, Layout l, Comp c,
                  std::uint8_t* out) {
   if (c != Comp::None) return store_blocks(px, w, h, l, c, out);
   if (l == Layout::Gray || l == Layout::GrayA) {
@@ -186,13 +186,16 @@ std::expected<std::vector<std::uint8_t>, DdsError> write_texture(std::uint32_t w
     put32(h + 140, 1);
   }
 
-  std::vector<std::uint8_t> level(pixels.begin(), pixels.end());
+  // Level 0 is read from the caller's pixels; each later level gets one buffer, the one before it is released.
+  std::vector<std::uint8_t> level;
+  std::span<const std::uint8_t> current = pixels;
   std::uint8_t* at = out.data() + header;
   for (std::uint32_t k = 0, w = width, hh = height; k < levels; ++k) {
-    store_level(level, w, hh, layout, compression, at);
+    store_level(current, w, hh, layout, compression, at);
     at += *level_bytes(w, hh, layout, compression);
     if (k + 1 < levels) {
-      level = half(level, w, hh, kChannels[li]);
+      level = half(current, w, hh, kChannels[li]);
+      current = level;
       w = std::max(1u, w / 2), hh = std::max(1u, hh / 2);
     }
   }
