@@ -143,6 +143,8 @@ CodecResult<RasterImage> decode(ImageFormat format, Bytes bytes, const DecodeLim
     case F::Jp2: decoded = jp2::decode(bytes, limits); break;
     case F::Fits: decoded = fits::decode(bytes, limits); break;
     case F::OpenExr: decoded = exr::decode(bytes, limits); break;
+    case F::Dpx: decoded = dpx::decode(bytes, limits); break;
+    case F::Cineon: decoded = dpx::decode_cineon(bytes, limits); break;
     case F::Gif: case F::Bmp: case F::Tga: case F::Ico: case F::Qoi: case F::Hdr:
       decoded = raster_decode(format, bytes, limits);
       break;

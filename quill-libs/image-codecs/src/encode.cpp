@@ -118,6 +118,9 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, ImageFormat f, const En
     case F::JpegLs: return jpegls::encode(image, type, model);
     case F::Fits: return fits::encode(image, type, model, options);
     case F::OpenExr: return exr::encode(image, type, model, options);
+    case F::Dpx: return dpx::encode(image, type, model, options);
+    case F::Dds: return dds_glue::encode(image, type, model, options);
+    case F::Cineon: return dpx::encode_cineon(image, type, model);
     default: return std::unexpected(not_built(f));
   }
 }

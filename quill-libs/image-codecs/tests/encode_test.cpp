@@ -300,3 +300,25 @@ TEST(JpegEncode, MetadataSegments) {
   ASSERT_TRUE(back->metadata.resolution_dpi);
   EXPECT_FLOAT_EQ(back->metadata.resolution_dpi->first, 200.0f);
 }
+
+TEST(DdsEncode, ThroughTheDispatchers) {
+  const auto rgb = *RasterImage::make(16, 12, ColorModel::Rgb, SampleType::U8, read_fixture("ref/rgb8.rgb"));
+  EncodeOptions o;
+  auto plain = encode(rgb, ImageFormat::Dds, o);
+  ASSERT_TRUE(plain) << plain.error().display();
+  auto back = decode(ImageFormat::Dds, as_bytes(*plain), {});
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(back->color_model, ColorModel::Rgb);
+  EXPECT_EQ(back->pixels, rgb.pixels);
+  // bc3 takes RGBA: the RGB image is converted first; a texture with mip-maps still decodes its first level.
+  o.dds_format = 3;
+  o.dds_flag = 1;
+  auto bc3 = encode(rgb, ImageFormat::Dds, o);
+  ASSERT_TRUE(bc3) << bc3.error().display();
+  back = decode(ImageFormat::Dds, as_bytes(*bc3), {});
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(back->color_model, ColorModel::Rgba);
+  EXPECT_EQ(back->width, 16u);
+  o.dds_format = 9;
+  EXPECT_EQ(encode(rgb, ImageFormat::Dds, o).error().display(), "Dds: encode failed: unknown DDS compression 9");
+}

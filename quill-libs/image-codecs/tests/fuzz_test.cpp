@@ -57,10 +57,10 @@ TEST(Fuzz, MutatedFixturesEndInAnImageOrAnError) {
   std::size_t images = 0, errors = 0;
   std::vector<std::vector<std::uint8_t>> originals;
   for (const auto& name : fixture_names()) originals.push_back(read_fixture(name));
-  // Formats without a second tool to make fixtures: files written by our own encoders. JPEG-LS is left out: the
-  // coding library spends seconds on some damaged scans before it reports them (a known gap, not a crash).
+  // Formats without a second tool to make fixtures: files written by our own encoders.
   const auto rgb = *RasterImage::make(16, 12, ColorModel::Rgb, SampleType::U8, read_fixture("ref/rgb8.rgb"));
   originals.push_back(*encode(rgb, ImageFormat::OpenExr, {}));
+  originals.push_back(*encode(rgb, ImageFormat::JpegLs, {}));
   for (const auto& original : originals) {
     for (int round = 0; round < 300; ++round) {
       auto bytes = mutate(original, rng);

@@ -105,6 +105,20 @@ TEST(JpegLs, LosslessRoundTripsAndLimits) {
   EXPECT_EQ(decode(ImageFormat::JpegLs, as_bytes(file), l).error().message, "576 bytes exceed max_alloc 100");
 }
 
+// A scan cut off by the end of the file must fail at once (the coding library used to spin for seconds on these);
+// a file that lacks only its closing EOI still decodes, since the walk ends at the file's end.
+TEST(JpegLs, CutOffFilesEndInAnError) {
+  const auto rgb = *RasterImage::make(16, 12, M::Rgb, S::U8, read_fixture("ref/rgb8.rgb"));
+  const auto file = *encode(rgb, ImageFormat::JpegLs, {});
+  for (std::size_t cut = 38; cut + 2 < file.size(); cut += 7) {
+    const auto r = decode(ImageFormat::JpegLs, as_bytes(file).first(cut), {});
+    EXPECT_FALSE(r) << cut;
+  }
+  auto img = decode(ImageFormat::JpegLs, as_bytes(file).first(file.size() - 2), {});
+  ASSERT_TRUE(img) << img.error().display();
+  EXPECT_EQ(img->pixels, rgb.pixels);
+}
+
 TEST(Jp2, BoxesAndBareCodestreams) {
   for (const char* name : {"rgb8.jp2", "rgb8.j2k"}) {
     const auto bytes = read_fixture(name);

@@ -43,4 +43,14 @@ struct DdsHeader {
 std::expected<DdsHeader, DdsError> read_header(std::span<const std::uint8_t> bytes);
 std::expected<std::vector<std::uint8_t>, DdsError> decode_pixels(const DdsHeader& header, std::uint64_t limit);
 
+// Writing: 8-bit pixels, rows top to bottom, channels interleaved.
+enum class TextureLayout : std::uint8_t { Gray, GrayA, Rgb, Rgba };
+enum class DdsCompression : std::uint8_t { None, Bc1, Bc2, Bc3, Bc4, Bc5 };
+
+// The whole file, uncompressed or block-compressed, with a full chain of box-filtered mip-map levels when asked.
+std::expected<std::vector<std::uint8_t>, DdsError> write_texture(std::uint32_t width, std::uint32_t height,
+                                                                 TextureLayout layout,
+                                                                 std::span<const std::uint8_t> pixels, bool mipmaps,
+                                                                 DdsCompression compression);
+
 }  // namespace dds

@@ -35,6 +35,7 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 }
 namespace dds_glue {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
 }
 namespace jpegls {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
@@ -50,6 +51,12 @@ CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorM
 namespace exr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
 CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
+}
+namespace dpx {
+CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options);
+CodecResult<RasterImage> decode_cineon(Bytes bytes, const DecodeLimits& limits);
+CodecResult<ByteBuffer> encode_cineon(const RasterImage& image, SampleType type, ColorModel model);
 }
 namespace hdr {
 CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits);

@@ -33,4 +33,29 @@ CodecResult<RasterImage> decode(Bytes bytes, const DecodeLimits& limits) {
   return RasterImage::make(header->width, header->height, model, SampleType::U8, std::move(*pixels));
 }
 
+CodecResult<ByteBuffer> encode(const RasterImage& image, SampleType type, ColorModel model, const EncodeOptions& options) {
+  static constexpr const char* kCompNames[] = {"none", "bc1", "bc2", "bc3", "bc4", "bc5"};
+  if (options.dds_format > 5)
+    return std::unexpected(CodecError::encode(ImageFormat::Dds, fmt::format("unknown DDS compression {}", options.dds_format)));
+  RasterImage converted;
+  const RasterImage& src = in_layout(image, type, model, converted);
+  if (src.sample_type != SampleType::U8)
+    return std::unexpected(CodecError::encode(ImageFormat::Dds, "the image was not converted to 8 bits per channel"));
+  dds::TextureLayout layout;
+  switch (src.color_model) {
+    case ColorModel::Gray: layout = dds::TextureLayout::Gray; break;
+    case ColorModel::GrayA: layout = dds::TextureLayout::GrayA; break;
+    case ColorModel::Rgb: layout = dds::TextureLayout::Rgb; break;
+    case ColorModel::Rgba: layout = dds::TextureLayout::Rgba; break;
+    default:
+      return std::unexpected(CodecError::encode(ImageFormat::Dds, fmt::format("{} pixels can't be written as `{}`",
+                                                                              color_model_name(src.color_model),
+                                                                              kCompNames[options.dds_format])));
+  }
+  auto file = dds::write_texture(src.width, src.height, layout, src.pixels, options.dds_flag != 0,
+                                 static_cast<dds::DdsCompression>(options.dds_format));
+  if (!file) return std::unexpected(convert(file.error()));
+  return std::move(*file);
+}
+
 }  // namespace image_codecs::dds_glue

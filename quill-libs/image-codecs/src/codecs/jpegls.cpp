@@ -38,6 +38,14 @@ CodecError failed(std::string m) { return CodecError::encode(ImageFormat::JpegLs
 
 CodecResult<RasterImage> decode(Bytes b, const DecodeLimits& limits) {
   if (!is_jpegls(b)) return std::unexpected(bad("not a JPEG-LS file"));
+  // The library spins for seconds when a damaged scan runs into the end of the buffer instead of a marker, so a
+  // file that does not end in EOI is handed over with one: the scan then stops at the file's end, as it should.
+  ByteBuffer terminated;
+  if (b.size() < 2 || b[b.size() - 2] != 0xFF || b[b.size() - 1] != 0xD9) {
+    terminated.assign(b.begin(), b.end());
+    terminated.insert(terminated.end(), {0xFF, 0xD9});
+    b = Bytes(terminated.data(), terminated.size());
+  }
   std::unique_ptr<charls_jpegls_decoder, DecoderCloser> dec(charls_jpegls_decoder_create());
   if (!dec) return std::unexpected(bad("pixel buffer is too large"));
   charls_frame_info info{};
