@@ -227,12 +227,12 @@ TEST(ArrayEdit, ItemsUnderAPointKeyPointsAndTheCommandsReplaceAndSource) {
   ASSERT_TRUE(item);
   EXPECT_EQ(item->i, 1u);
   EXPECT_FALSE(array_edit::item_at_point(test::drawing(s), h, {105, 0}, 1e-6));
-  EXPECT_EQ(edit(s, h, Json{{"keyPoint", {105, 3}}}).error().fmt(),
+  EXPECT_EQ(run_arrayedit(s, h, Json{{"keyPoint", {105, 3}}}).error().fmt(),
             "No array item there; specify a point on an item of the array.");
   // The key point nearest (110.9, 0) on item 1 is the line's end (111, 0): the array is now placed by it.
-  ASSERT_TRUE(edit(s, h, Json{{"keyPoint", {110.9, 0}}}));
+  ASSERT_TRUE(run_arrayedit(s, h, Json{{"keyPoint", {110.9, 0}}}));
   EXPECT_EQ(std::get<doc::Insert>(test::drawing(s).entity(h)->kind).insert, (geom::Vec3{111, 0, 0}));
-  EXPECT_EQ(edit(s, h, Json{{"keyPoint", "x"}}).error().fmt(),
+  EXPECT_EQ(run_arrayedit(s, h, Json{{"keyPoint", "x"}}).error().fmt(),
             "invalid parameters for `arrayedit`: `keyPoint` must be a point [x, y]");
 
   // ARRAYEDIT: replace item 2 by a circle, then place the source on item 0 for editing.
@@ -264,7 +264,7 @@ TEST(ArrayEdit, SavingASourceOverTheLimitLosesNothing) {
   Session s = test::session_with_drawing();
   const auto h = add_array(s, doc::RectArray{3, 1, 10, 0, 0, 0});
   s.settings.maxarray = 4;
-  ASSERT_TRUE(edit(s, h, Json{{"source", true}}));
+  ASSERT_TRUE(run_arrayedit(s, h, Json{{"source", true}}));
   test::add(s, doc::Line{{100, 5, 0}, {101, 5, 0}});
   auto r = s.run_command("arrayclose", Json::object());
   ASSERT_FALSE(r);
@@ -291,8 +291,8 @@ TEST(ArrayEdit, ReplacementsNestingTooDeeplyAreRefused) {
   const auto deep = test::add(s, doc::Insert{"N0", {50, 50, 0}});
   const auto shallow = test::add(s, doc::Insert{"N2", {60, 50, 0}});
   EXPECT_EQ(array_edit::nesting_depth(test::drawing(s), {*test::drawing(s).entity(deep)}), 16u);
-  auto r = edit(s, h, Json{{"replace", {{"handles", {deep.to_hex()}}, {"items", {{1}}}}}});
+  auto r = run_arrayedit(s, h, Json{{"replace", {{"handles", {deep.to_hex()}}, {"items", {{1}}}}}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().fmt(), "The objects nest block references too deeply (more than 16 levels).");
-  EXPECT_TRUE(edit(s, h, Json{{"replace", {{"handles", {shallow.to_hex()}}, {"items", {{1}}}}}}));
+  EXPECT_TRUE(run_arrayedit(s, h, Json{{"replace", {{"handles", {shallow.to_hex()}}, {"items", {{1}}}}}}));
 }
