@@ -195,6 +195,12 @@ StepResult make_array(Session& s, const std::vector<doc::Handle>& handles, std::
   return Step::Done;
 }
 
+Prompt spacing_prompt(std::string_view what, bool total, std::uint64_t count, double spacing, geom::Vec2 base) {
+  if (!total) return distance_prompt(fmt::format("Specify the distance between {}s", what), {"Total"}, fixed4(spacing), base);
+  const double span = count > 1 ? static_cast<double>(count - 1) * spacing : 0.0;
+  return distance_prompt(fmt::format("Specify the distance between the first and last {}", what), {}, fixed4(span), base);
+}
+
 std::vector<geom::Affine2> preview_transforms(doc::ArrayParams params, geom::Vec2 base) {
   // Only the first items can be shown; the counts are cut so that those items come out unchanged.
   constexpr std::uint32_t need = kPreviewLimit + 1;

@@ -73,17 +73,15 @@ class ArrayPolarCommand : public SteppedCommand {
       case 9: return number_prompt("Specify the angle to fill (+=ccw, -=cw)", fixed4(fill_));
       case 10: return options("Rotate arrayed items?", {"Yes", "No"}, rotate_);
       case 11: return number_prompt("Enter the number of rows", std::to_string(rows_));
-      case 12: return distance_prompt("Specify the distance between rows", {"Total"}, fixed4(row_spacing_), center_);
+      case 12: return spacing_prompt("row", false, rows_, row_spacing_, center_);
       case 13:
-        return distance_prompt("Specify the distance between the first and last row", {},
-                               fixed4(static_cast<double>(rows_ - 1) * row_spacing_), center_);
+        return spacing_prompt("row", true, rows_, row_spacing_, center_);
       case 14: return number_prompt("Specify the incrementing elevation between rows", fixed4(row_elevation_));
       case 15: return number_prompt("Enter the number of levels", std::to_string(levels_));
       case 16:
-        return distance_prompt("Specify the distance between levels", {"Total"}, fixed4(level_spacing_), center_);
+        return spacing_prompt("level", false, levels_, level_spacing_, center_);
       default:
-        return distance_prompt("Specify the distance between the first and last level", {},
-                               fixed4(static_cast<double>(levels_ - 1) * level_spacing_), center_);
+        return spacing_prompt("level", true, levels_, level_spacing_, center_);
     }
   }
 

@@ -83,20 +83,17 @@ class ArrayRectCommand : public SteppedCommand {
         if (corner_) p.corner_band = 1;
         return p;
       }
-      case 10: return distance_prompt("Specify the distance between columns", {"Total"}, fixed4(column_spacing_), base_);
+      case 10: return spacing_prompt("column", false, columns_, column_spacing_, base_);
       case 11:
-        return distance_prompt("Specify the distance between the first and last column", {},
-                               fixed4(columns_ > 1 ? static_cast<double>(columns_ - 1) * column_spacing_ : 0), base_);
-      case 13: return distance_prompt("Specify the distance between rows", {"Total"}, fixed4(row_spacing_), base_);
+        return spacing_prompt("column", true, columns_, column_spacing_, base_);
+      case 13: return spacing_prompt("row", false, rows_, row_spacing_, base_);
       case 14:
-        return distance_prompt("Specify the distance between the first and last row", {},
-                               fixed4(static_cast<double>(rows_ - 1) * row_spacing_), base_);
+        return spacing_prompt("row", true, rows_, row_spacing_, base_);
       case 15: return number_prompt("Specify the incrementing elevation between rows", fixed4(row_elevation_));
       case 16: return number_prompt("Enter the number of levels", std::to_string(levels_));
-      case 17: return distance_prompt("Specify the distance between levels", {"Total"}, fixed4(level_spacing_), base_);
+      case 17: return spacing_prompt("level", false, levels_, level_spacing_, base_);
       default:
-        return distance_prompt("Specify the distance between the first and last level", {},
-                               fixed4(static_cast<double>(levels_ - 1) * level_spacing_), base_);
+        return spacing_prompt("level", true, levels_, level_spacing_, base_);
     }
   }
 

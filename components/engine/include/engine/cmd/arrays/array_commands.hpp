@@ -95,6 +95,9 @@ Prompt distance_prompt(std::string message, std::vector<std::string> options, st
 StepResult make_array(Session& session, const std::vector<doc::Handle>& handles, std::uint64_t across,
                       std::uint64_t rows, std::uint64_t levels, bool associative, geom::Vec2 base,
                       doc::ArrayParams params);
+// The spacing prompt of "column", "row" or "level" with its Total option, or with `total` the prompt
+// for the distance from the first to the last.
+Prompt spacing_prompt(std::string_view what, bool total, std::uint64_t count, double spacing, geom::Vec2 base);
 
 // Transformed copies of the first 2000 selected objects, at most 2000 shapes.
 std::vector<doc::EntityKind> preview_shapes(const Session& session, const std::vector<doc::Handle>& handles,
