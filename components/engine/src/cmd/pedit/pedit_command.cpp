@@ -5,6 +5,7 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/pedit/pedit.hpp"
+#include "engine/cmd/pedit/pedit_multi.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/session.hpp"
 #include "engine/typed_input.hpp"
@@ -22,18 +23,6 @@ std::optional<std::string> typed(const PromptInput& in) {
   return std::nullopt;
 }
 
-// The option an answer names: its one-letter or full form.
-std::optional<std::string> option_of(std::string_view answer) {
-  static constexpr std::pair<std::string_view, std::string_view> kForms[] = {
-      {"c", "close"},   {"o", "open"},   {"j", "join"},      {"w", "width"},     {"e", "edit vertex"},
-      {"f", "fit"},     {"s", "spline"}, {"d", "decurve"},   {"l", "ltype gen"}, {"r", "reverse"},
-      {"u", "undo"}};
-  const std::string a = doc::ascii_lower(doc::trim(answer));
-  for (const auto& [letter, name] : kForms)
-    if (a == letter || a == name) return std::string(name);
-  return std::nullopt;
-}
-
 class PeditCommand : public Command {
  public:
   std::string_view name() const override { return "PEDIT"; }
@@ -42,6 +31,7 @@ class PeditCommand : public Command {
     const OpenDocument* d = s.current();
     if (!d) return Step::Continue;
     const auto pre = d->filter_to_active_viewport();
+    if (pre.size() >= 2 && s.settings.pickfirst) return multiple(s);
     if (pre.size() != 1) return Step::Continue;
     auto e = s.entity_snapshot(pre.front());
     if (!e) return std::unexpected(e.error());
@@ -50,6 +40,7 @@ class PeditCommand : public Command {
   }
 
   Prompt prompt(const Session& s) const override {
+    if (multi_) return multi_->prompt();
     switch (step_) {
       case PeditStep::SelectPolyline: return Prompt::make("Select polyline", {"Multiple"}, true, false, false);
       case PeditStep::ConfirmConvert: {
@@ -74,6 +65,7 @@ class PeditCommand : public Command {
 
   StepResult input(Session& s, const PromptInput& in) override {
     if (std::holds_alternative<input::Cancel>(in)) return Step::Cancelled;
+    if (multi_) return multi_->input(s, in);
     const bool enter = std::holds_alternative<input::Enter>(in);
     const auto text = typed(in);
     switch (step_) {
@@ -81,8 +73,7 @@ class PeditCommand : public Command {
         if (enter) return Step::Cancelled;
         if (std::holds_alternative<input::Keyword>(in)) {
           const std::string k = doc::ascii_lower(doc::trim(*text));
-          if (k == "m" || k == "multiple")
-            return std::unexpected(CommandError::message("PEDIT Multiple mode is not available yet."));
+          if (k == "m" || k == "multiple") return multiple(s);
           return std::unexpected(CommandError::message("Invalid option keyword."));
         }
         const auto p = typed_input::point_of(in);
@@ -98,9 +89,9 @@ class PeditCommand : public Command {
         return Step::Continue;
       }
       case PeditStep::ConfirmConvert: {
-        std::string a = enter ? "y" : doc::ascii_lower(doc::trim(text.value_or("")));
-        if (a.starts_with('n')) return Step::Done;
-        if (!a.starts_with('y')) return Step::Continue;
+        const auto yes = parse_yes_no(in);
+        if (!yes) return std::unexpected(yes.error());
+        if (!*yes) return Step::Done;
         if (!current_) return std::unexpected(CommandError::message("No object."));
         auto e = s.entity_snapshot(*current_);
         if (!e) return std::unexpected(e.error());
@@ -157,6 +148,11 @@ class PeditCommand : public Command {
   }
 
  private:
+  StepResult multiple(Session& s) {
+    multi_.emplace();
+    return multi_->begin(s);
+  }
+
   // Takes the object up; false for a kind PEDIT cannot edit.
   bool take(Session& s, const doc::Entity& e, bool select) {
     const bool convertible = std::holds_alternative<doc::Line>(e.kind) || std::holds_alternative<doc::Arc>(e.kind);
@@ -242,6 +238,7 @@ class PeditCommand : public Command {
   std::vector<geom::PolyVertex> initial_;
   std::vector<doc::EntityKind> undo_;
   std::optional<cmd::SelectionMachine> join_;
+  std::optional<MultiMode> multi_;
 };
 
 }  // namespace
