@@ -12,25 +12,11 @@ using namespace engine;
 
 namespace {
 
-// Types the lines at the running command; "" is Enter, "@x,y" a picked point.
-void type(Session& s, const std::vector<std::string>& lines) {
-  for (const auto& l : lines) {
-    if (l.empty()) {
-      EXPECT_TRUE(s.input_line(input::Enter{}));
-    } else if (l.starts_with('@')) {
-      const auto comma = l.find(',');
-      EXPECT_TRUE(s.input_line(input::Point{{std::stod(l.substr(1, comma - 1)), std::stod(l.substr(comma + 1))}}));
-    } else {
-      EXPECT_TRUE(s.submit_typed_line(l));
-    }
-  }
-}
-
 // Starts the command on the pick-first selection and types the lines.
 void run(Session& s, const char* command, const std::vector<doc::Handle>& selected, const std::vector<std::string>& lines) {
   s.set_selection(selected);
   ASSERT_TRUE(s.submit_line(command));
-  type(s, lines);
+  test::type_lines(s, lines);
 }
 
 // The start points of the model's lines, in store order.
@@ -61,13 +47,13 @@ TEST(ArrayCommand, TypeStepChoosesTheCommandAndForwardsToIt) {
   s.set_selection({h});
   ASSERT_TRUE(s.submit_line("array"));
   EXPECT_EQ(s.prompt_text(), "ARRAY Enter array type or [Rectangular/PAth/POlar] <Rectangular>:");
-  type(s, {"12,3"});
+  test::type_lines(s, {"12,3"});
   EXPECT_EQ(s.history.back(), "Invalid option keyword.");
-  type(s, {""});
+  test::type_lines(s, {""});
   EXPECT_EQ(s.history.back(), "Type = Rectangular  Associative = Yes");
   EXPECT_EQ(s.prompt_text(),
             "ARRAY Select grip to edit array or [ASsociative/Base point/COUnt/Spacing/COLumns/Rows/Levels/eXit] <eXit>:");
-  type(s, {"as", "n", "x"});
+  test::type_lines(s, {"as", "n", "x"});
   EXPECT_FALSE(s.active_command);
   const auto starts = line_starts(s);
   ASSERT_EQ(starts.size(), 12u);
@@ -102,7 +88,7 @@ TEST(ArrayCommand, EmptySelectionEndsWithoutAChange) {
     ASSERT_TRUE(s.submit_line(c.command));
     EXPECT_EQ(s.prompt_text(), std::string(c.shown) + " Select objects:");
     const std::size_t printed = s.history.size();
-    type(s, {""});
+    test::type_lines(s, {""});
     EXPECT_FALSE(s.active_command);
     EXPECT_EQ(s.current()->undo.size(), steps);
     EXPECT_EQ(s.history.size() > printed && s.history.back() == "*Cancel*", c.cancel_printed);
@@ -124,11 +110,11 @@ TEST(ArrayRect, SetupFromTheObjectsExtents) {
     const doc::Handle h = test::add(s, c.line);
     run(s, "arrayrect", {h}, {"as", "n", "col"});
     EXPECT_EQ(s.prompt_text(), "ARRAYRECT Enter the number of columns <4>:");
-    type(s, {""});
+    test::type_lines(s, {""});
     EXPECT_EQ(s.prompt_text(), "ARRAYRECT Specify the distance between columns or [Total] <" + array::fixed4(c.col) + ">:");
-    type(s, {"", "r", ""});
+    test::type_lines(s, {"", "r", ""});
     EXPECT_EQ(s.prompt_text(), "ARRAYRECT Specify the distance between rows or [Total] <" + array::fixed4(c.row) + ">:");
-    type(s, {"", "", ""});
+    test::type_lines(s, {"", "", ""});
     const auto starts = line_starts(s);
     ASSERT_EQ(starts.size(), 12u);
     expect_near(starts[1], {c.line.a.x + c.col, c.line.a.y});
@@ -187,7 +173,7 @@ TEST(ArrayRect, UnitCellTotalsBaseAndLevels) {
   Session t = with_line(h);
   run(t, "arrayrect", {h}, {"as", "n", "col", "3", "t", "20", "r", "2", "t", "-4", "", "l", "3"});
   const std::size_t from = t.history.size();
-  type(t, {"2", ""});
+  test::type_lines(t, {"2", ""});
   const auto printed = test::printed_since(t, from);
   EXPECT_EQ(std::count(printed.begin(), printed.end(), array::kLevelsNeedAssociative), 2);
   starts = line_starts(t);
@@ -208,7 +194,7 @@ TEST(ArrayRect, CountBoundFollowsMaxarray) {
   for (int i = 0; i < 10; ++i) ten.push_back(test::add(s, doc::Point{{static_cast<double>(i), 0, 0}}));
   run(s, "arrayrect", ten, {"as", "n", "col", "4"});
   EXPECT_EQ(s.history.back(), "Requires an integer between 1 and 3 (MAXARRAY limits the size of the array).");
-  type(s, {"3", "", ""});
+  test::type_lines(s, {"3", "", ""});
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(test::model_points(s).size(), 90u);
   EXPECT_EQ(array::count_bound(s, ~0ull, 3), 1u);
@@ -252,12 +238,12 @@ TEST(ArrayPolar, AngleAndFillSteps) {
     Session s = with_line(h);
     run(s, "arraypolar", {h}, {"@0,0", "a"});
     EXPECT_EQ(s.prompt_text(), "ARRAYPOLAR Specify the angle between items <60.0000>:");
-    type(s, {"", c.lines.front(), c.lines.back()});
+    test::type_lines(s, {"", c.lines.front(), c.lines.back()});
     if (!c.error.empty()) {
       EXPECT_EQ(s.history.back(), c.error);
-      type(s, {""});
+      test::type_lines(s, {""});
     }
-    type(s, {"f"});
+    test::type_lines(s, {"f"});
     EXPECT_EQ(s.prompt_text(), "ARRAYPOLAR Specify the angle to fill (+=ccw, -=cw) <" + array::fixed4(c.fill) + ">:");
   }
 }
@@ -268,7 +254,7 @@ TEST(ArrayPolar, CenterStepBasePointAndCopies) {
   const doc::Handle other = test::add(s, doc::Line{{100, 0, 0}, {102, 0, 0}});
   run(s, "arraypolar", {h, other}, {""});
   EXPECT_EQ(s.history.back(), "Requires a point or an option keyword.");
-  type(s, {"a"});
+  test::type_lines(s, {"a"});
   EXPECT_EQ(s.history.back(), "A rotation axis (3D) is not available yet; specify the center point.");
   EXPECT_EQ(s.prompt_text(), "ARRAYPOLAR Specify center point of array or [Base point/Axis of rotation]:");
 
@@ -281,7 +267,7 @@ TEST(ArrayPolar, CenterStepBasePointAndCopies) {
   EXPECT_NEAR(half.a.x, 10, 1e-9);
   EXPECT_NEAR(half.a.y, 25, 1e-9);
 
-  type(s, {"@5,12.5", "i", "4", "rot", "n", "as", "n", ""});
+  test::type_lines(s, {"@5,12.5", "i", "4", "rot", "n", "as", "n", ""});
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(s.current()->undo.back().label, "Polar Array");
   const auto starts = line_starts(s);
@@ -302,13 +288,13 @@ TEST(ArrayPath, PathPickCountAndErrors) {
   test::add(s, label);
   run(s, "arraypath", {obj}, {"@0,-500"});
   EXPECT_EQ(s.history.back(), "*Invalid selection*");
-  type(s, {"@0.5,50.5"});
+  test::type_lines(s, {"@0.5,50.5"});
   EXPECT_EQ(s.history.back(), "Select a curve as the path.");
-  type(s, {"@20,0"});
+  test::type_lines(s, {"@20,0"});
   EXPECT_EQ(s.prompt_text(), "ARRAYPATH Enter number of items along path <6>:");
-  type(s, {"0.5"});
+  test::type_lines(s, {"0.5"});
   EXPECT_EQ(s.history.back(), "Requires a count of 1 or more.");
-  type(s, {"5"});
+  test::type_lines(s, {"5"});
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(s.history.back(), "Type = Path  Associative = No (5 items)");
   EXPECT_EQ(s.current()->undo.back().label, "Path Array");
@@ -321,7 +307,7 @@ TEST(ArrayPath, PathPickCountAndErrors) {
   run(s, "arraypath", {path}, {"@15,0", ""});
   EXPECT_EQ(s.history.back(), "Select objects to array.");
   EXPECT_EQ(s.prompt_text(), "ARRAYPATH Enter number of items along path <6>:");
-  type(s, {""});
+  test::type_lines(s, {""});
   s.cancel_command();
   run(s, "arraypath", {obj}, {""});
   EXPECT_EQ(s.history.back(), "*Cancel*");
@@ -356,7 +342,7 @@ TEST(ArrayPreview, RectPreviewAndRubberBand) {
   run(s, "arrayrect", {h}, {});
   const auto& cmd = *s.active_command->command;
   EXPECT_EQ(cmd.preview(s, 0, 0).size(), 11u);
-  type(s, {"s"});
+  test::type_lines(s, {"s"});
   const auto shapes = s.active_command->command->preview(s, 50, 50);
   ASSERT_EQ(shapes.size(), 12u);
   const auto& band = std::get<doc::Line>(shapes.back());

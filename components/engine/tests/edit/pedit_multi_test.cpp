@@ -5,17 +5,11 @@
 
 #include "engine/cmd/pedit/pedit_multi.hpp"
 #include "engine/session.hpp"
-#include "../test_support.hpp"
+#include "edit_support.hpp"
 
 using namespace engine;
 
 namespace {
-
-doc::LwPolyline poly(std::vector<geom::Vec2> pts) {
-  doc::LwPolyline pl;
-  for (auto p : pts) pl.vertices.push_back(geom::PolyVertex{p});
-  return pl;
-}
 
 const doc::LwPolyline* pl_of(const Session& s, doc::Handle h) {
   const doc::EntityPtr e = test::drawing(s).entity(h);
@@ -35,9 +29,9 @@ void multiple(Session& s, const std::vector<doc::Handle>& objects, const std::ve
 
 TEST(PeditMultiple, JoinsAChainWithFuzz) {
   Session s = test::session_with_drawing();
-  const doc::Handle a = test::add(s, poly({{0, 0}, {10, 0}}));
-  const doc::Handle b = test::add(s, poly({{10, 0}, {20, 0}}));
-  const doc::Handle c = test::add(s, poly({{20, 0}, {30, 0}}));
+  const doc::Handle a = test::add(s, test::open_polyline({{0, 0}, {10, 0}}));
+  const doc::Handle b = test::add(s, test::open_polyline({{10, 0}, {20, 0}}));
+  const doc::Handle c = test::add(s, test::open_polyline({{20, 0}, {30, 0}}));
   multiple(s, {a, b, c}, {"j"});
   EXPECT_EQ(s.prompt_text(), "PEDIT Enter fuzz distance <0.0000>:");
   ASSERT_TRUE(s.submit_typed_line("-1"));
@@ -75,7 +69,7 @@ TEST(PeditMultiple, ConversionAnswers) {
     Session s = test::session_with_drawing();
     const doc::Handle line = test::add(s, doc::Line{{0, 0, 0}, {5, 0, 0}});
     const doc::Handle other =
-        c.with_polyline ? test::add(s, poly({{0, 5}, {5, 5}})) : test::add(s, doc::Line{{0, 5, 0}, {5, 5, 0}});
+        c.with_polyline ? test::add(s, test::open_polyline({{0, 5}, {5, 5}})) : test::add(s, doc::Line{{0, 5, 0}, {5, 5, 0}});
     multiple(s, {line, other}, {});
     EXPECT_EQ(s.prompt_text(), "PEDIT Convert Lines and Arcs to polylines or [Yes/No] <Y>:");
     ASSERT_TRUE(s.submit_typed_line(c.answer));
@@ -95,8 +89,8 @@ TEST(PeditMultiple, ConversionAnswers) {
 
 TEST(PeditMultiple, OptionsOverTheListAndOneUndoStep) {
   Session s = test::session_with_drawing();
-  const doc::Handle a = test::add(s, poly({{0, 0}, {10, 0}, {10, 10}}));
-  const doc::Handle b = test::add(s, poly({{20, 0}, {30, 0}, {30, 10}}));
+  const doc::Handle a = test::add(s, test::open_polyline({{0, 0}, {10, 0}, {10, 10}}));
+  const doc::Handle b = test::add(s, test::open_polyline({{20, 0}, {30, 0}, {30, 10}}));
   const doc::Handle circle = test::add(s, doc::Circle{{50, 0, 0}, 2});
   const std::size_t steps = s.current()->undo.size();
   // Two pre-selected objects start Multiple mode at once; the circle is left out.

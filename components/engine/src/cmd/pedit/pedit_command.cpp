@@ -6,6 +6,7 @@
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/pedit/pedit.hpp"
 #include "engine/cmd/pedit/pedit_multi.hpp"
+#include "engine/cmd/pedit/pedit_vertex.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/session.hpp"
 #include "engine/typed_input.hpp"
@@ -23,7 +24,7 @@ std::optional<std::string> typed(const PromptInput& in) {
   return std::nullopt;
 }
 
-class PeditCommand : public Command {
+class PeditCommand : public Command, public VertexHost {
  public:
   std::string_view name() const override { return "PEDIT"; }
 
@@ -39,8 +40,14 @@ class PeditCommand : public Command {
     return Step::Continue;
   }
 
+  std::vector<doc::EntityKind> preview(const Session& s, double x, double y) const override {
+    if (multi_ || !in_vertex_) return {};
+    return vertex_.preview(s, *this, x, y);
+  }
+
   Prompt prompt(const Session& s) const override {
     if (multi_) return multi_->prompt();
+    if (in_vertex_) return vertex_.prompt(s, *this);
     switch (step_) {
       case PeditStep::SelectPolyline: return Prompt::make("Select polyline", {"Multiple"}, true, false, false);
       case PeditStep::ConfirmConvert: {
@@ -66,6 +73,14 @@ class PeditCommand : public Command {
   StepResult input(Session& s, const PromptInput& in) override {
     if (std::holds_alternative<input::Cancel>(in)) return Step::Cancelled;
     if (multi_) return multi_->input(s, in);
+    if (in_vertex_) {
+      auto r = vertex_.input(s, *this, in);
+      if (r && *r == Step::Done) {
+        in_vertex_ = false;
+        return Step::Continue;
+      }
+      return r;
+    }
     const bool enter = std::holds_alternative<input::Enter>(in);
     const auto text = typed(in);
     switch (step_) {
@@ -180,19 +195,24 @@ class PeditCommand : public Command {
     if (const doc::EntityPtr e = d->drawing->entity(*current_)) undo_.push_back(e->kind);
   }
 
-  CmdResult<void> apply_single(Session& s, std::string_view option, const Json& args) {
+  CmdResult<Json> apply_single(Session& s, std::string_view option, const Json& args) {
     if (!current_) return std::unexpected(CommandError::message("No polyline."));
     push_single_undo(s);
     auto r = apply_option(s, *current_, option, args);
-    if (!r) {
-      if (!undo_.empty()) undo_.pop_back();
-      return std::unexpected(r.error());
-    }
-    return {};
+    if (!r && !undo_.empty()) undo_.pop_back();
+    return r;
+  }
+
+  std::optional<doc::LwPolyline> polyline(const Session& s) const override { return current_polyline(s); }
+  CmdResult<Json> apply(Session& s, std::string_view option, const Json& args) override {
+    return apply_single(s, option, args);
+  }
+  void record_break_pieces(std::vector<doc::Handle> handles) override {
+    breaks_.emplace_back(undo_.size(), std::move(handles));
   }
 
   StepResult options(Session& s, const std::string& option) {
-    CmdResult<void> r;
+    CmdResult<Json> r;
     if (option == "join") {
       // A fresh selection: not seeded with the polyline being edited.
       s.set_selection({});
@@ -204,8 +224,18 @@ class PeditCommand : public Command {
       step_ = PeditStep::WidthAll;
       return Step::Continue;
     }
-    if (option == "edit vertex") return std::unexpected(CommandError::message("PEDIT Edit vertex is not available yet."));
+    if (option == "edit vertex") {
+      vertex_.begin();
+      in_vertex_ = true;
+      return Step::Continue;
+    }
     if (option == "undo") {
+      if (!breaks_.empty() && breaks_.back().first == undo_.size()) {
+        auto drawing = s.active_document_mut();
+        if (!drawing) return std::unexpected(drawing.error());
+        for (auto h : breaks_.back().second) (void)(*drawing)->remove_entity(h);
+        breaks_.pop_back();
+      }
       if (undo_.empty()) return Step::Continue;
       doc::EntityKind back = std::move(undo_.back());
       undo_.pop_back();
@@ -224,6 +254,9 @@ class PeditCommand : public Command {
         return Step::Continue;
       }
       r = apply_single(s, "decurve", Json::object());
+    } else if (option == "fit") {
+      const auto pl = current_polyline(s);
+      r = apply_single(s, "fit", Json{{"tangents", pl ? vertex_.fit_tangents(*pl) : Json::array()}});
     } else if (option == "ltype gen") {
       r = apply_single(s, "ltypegen", Json::object());
     } else {
@@ -239,6 +272,10 @@ class PeditCommand : public Command {
   std::vector<doc::EntityKind> undo_;
   std::optional<cmd::SelectionMachine> join_;
   std::optional<MultiMode> multi_;
+  VertexEditor vertex_;
+  bool in_vertex_ = false;
+  // Objects each vertex Break created, with the length of the undo list just after it.
+  std::vector<std::pair<std::size_t, std::vector<doc::Handle>>> breaks_;
 };
 
 }  // namespace
