@@ -31,6 +31,17 @@ State state_of(const Session& s) {
   return out;
 }
 
+// The change since `before` is one undo step; undo gives `before` back and redo the change.
+void expect_one_step(Session& s, const State& before, std::size_t steps) {
+  const State after = state_of(s);
+  ASSERT_FALSE(after == before);
+  ASSERT_EQ(s.current()->undo.size(), steps + 1);
+  ASSERT_TRUE(s.undo_one());
+  EXPECT_TRUE(state_of(s) == before);
+  ASSERT_TRUE(s.redo_one());
+  EXPECT_TRUE(state_of(s) == after);
+}
+
 }  // namespace
 
 // Each operation of the family, run once: undo gives back the drawing before it, redo the one after.
@@ -67,13 +78,7 @@ TEST(EditUndo, EveryOperationUndoesAndRedoesExactly) {
     const std::size_t steps = s.current()->undo.size();
     auto r = s.run_command(c.op, Json::parse(c.args));
     ASSERT_TRUE(r) << r.error().fmt();
-    const State after = state_of(s);
-    ASSERT_FALSE(after == before);
-    ASSERT_EQ(s.current()->undo.size(), steps + 1);
-    ASSERT_TRUE(s.undo_one());
-    EXPECT_TRUE(state_of(s) == before);
-    ASSERT_TRUE(s.redo_one());
-    EXPECT_TRUE(state_of(s) == after);
+    expect_one_step(s, before, steps);
   }
 }
 
@@ -105,12 +110,6 @@ TEST(EditUndo, InteractiveCommandsUndoAndRedoAsOneStep) {
     ASSERT_TRUE(s.submit_line(c.command));
     test::type_lines(s, c.lines);
     ASSERT_FALSE(s.active_command);
-    const State after = state_of(s);
-    ASSERT_FALSE(after == before);
-    ASSERT_EQ(s.current()->undo.size(), steps + 1);
-    ASSERT_TRUE(s.undo_one());
-    EXPECT_TRUE(state_of(s) == before);
-    ASSERT_TRUE(s.redo_one());
-    EXPECT_TRUE(state_of(s) == after);
+    expect_one_step(s, before, steps);
   }
 }
