@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session.hpp"
-#include "../test_support.hpp"
+#include "edit_support.hpp"
 
 using namespace engine;
 using Json = nlohmann::ordered_json;
@@ -29,6 +29,17 @@ State state_of(const Session& s) {
   out.layers = d.layers;
   out.linetypes = d.linetypes;
   return out;
+}
+
+// The change since `before` is one undo step; undo gives `before` back and redo the change.
+void expect_one_step(Session& s, const State& before, std::size_t steps) {
+  const State after = state_of(s);
+  ASSERT_FALSE(after == before);
+  ASSERT_EQ(s.current()->undo.size(), steps + 1);
+  ASSERT_TRUE(s.undo_one());
+  EXPECT_TRUE(state_of(s) == before);
+  ASSERT_TRUE(s.redo_one());
+  EXPECT_TRUE(state_of(s) == after);
 }
 
 }  // namespace
@@ -67,12 +78,38 @@ TEST(EditUndo, EveryOperationUndoesAndRedoesExactly) {
     const std::size_t steps = s.current()->undo.size();
     auto r = s.run_command(c.op, Json::parse(c.args));
     ASSERT_TRUE(r) << r.error().fmt();
-    const State after = state_of(s);
-    ASSERT_FALSE(after == before);
-    ASSERT_EQ(s.current()->undo.size(), steps + 1);
-    ASSERT_TRUE(s.undo_one());
-    EXPECT_TRUE(state_of(s) == before);
-    ASSERT_TRUE(s.redo_one());
-    EXPECT_TRUE(state_of(s) == after);
+    expect_one_step(s, before, steps);
+  }
+}
+
+// The interactive array and polyline commands, driven by typed input: the whole run is one undo step.
+TEST(EditUndo, InteractiveCommandsUndoAndRedoAsOneStep) {
+  struct Case {
+    const char* command;
+    std::vector<doc::Handle> selected;
+    std::vector<std::string> lines;
+  };
+  const doc::Handle line{0x100}, other{0x101}, pline{0x102};
+  const Case cases[] = {
+      {"array", {line}, {"", "as", "n", ""}},
+      {"arrayrect", {line}, {""}},
+      {"arraypolar", {other}, {"@0,0", "i", "3", ""}},
+      {"array", {other}, {"pa", "@5,0", "3"}},
+      {"pedit", {line, other}, {"y", "c", "w", "0.5", ""}},
+      {"pedit", {pline}, {"e", "b", "n", "n", "g", "n", "m", "@1,20", "x", "f", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.lines.size()));
+    Session s = test::session_with_drawing();
+    test::add(s, doc::Line{{0, 0, 0}, {10, 0, 0}});
+    test::add(s, doc::Line{{10, 0, 0}, {10, 5, 0}});
+    test::add(s, test::open_polyline({{0, 9}, {1, 9}, {2, 9}, {3, 9}}));
+    s.set_selection(c.selected);
+    const State before = state_of(s);
+    const std::size_t steps = s.current()->undo.size();
+    ASSERT_TRUE(s.submit_line(c.command));
+    test::type_lines(s, c.lines);
+    ASSERT_FALSE(s.active_command);
+    expect_one_step(s, before, steps);
   }
 }

@@ -160,7 +160,7 @@ TEST(PeditCommand, ConvertOptionsAndItsOwnUndo) {
   EXPECT_EQ(s.history.back(), "1 segments added to polyline");
   EXPECT_EQ(pl_of(s, line).vertices.size(), 3u);
   ASSERT_TRUE(s.submit_typed_line("e"));
-  EXPECT_EQ(s.history.back(), "PEDIT Edit vertex is not available yet.");
+  ASSERT_TRUE(s.submit_typed_line("x"));
   ASSERT_TRUE(s.input_line(input::Enter{}));
   EXPECT_FALSE(s.active_command);
   EXPECT_EQ(s.current()->undo.back().label, "Polyline");

@@ -6,6 +6,7 @@
 #include "doc/grips.hpp"
 #include "doc/text_util.hpp"
 #include "engine/cmd/arrays/array.hpp"
+#include "engine/cmd/arrays/array_commands.hpp"
 #include "engine/cmd/arrays/classic_array.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/ops.hpp"
@@ -18,8 +19,6 @@ namespace engine::array {
 namespace {
 
 using geom::Vec2;
-
-CommandError invalid_keyword() { return CommandError::message("Invalid option keyword."); }
 
 std::optional<std::string> typed(const PromptInput& in) {
   if (const auto* t = std::get_if<input::Text>(&in)) return t->text;
@@ -197,7 +196,7 @@ class ClassicArrayCommand : public Command {
         }
         if (!text) return Step::Continue;
         const auto d = units::parse_distance(doc::trim(*text));
-        if (!d || !std::isfinite(*d)) return std::unexpected(CommandError::message("Requires a distance."));
+        if (!d || !std::isfinite(*d)) return std::unexpected(requires_distance());
         row_distance_ = *d;
         if (columns_ <= 1) return copy_limited(s, handles_, rect_transforms(rows_, columns_, 0, row_distance_));
         return go(6);
@@ -208,7 +207,7 @@ class ClassicArrayCommand : public Command {
       case 6: {
         if (!text) return Step::Continue;
         const auto d = units::parse_distance(doc::trim(*text));
-        if (!d || !std::isfinite(*d)) return std::unexpected(CommandError::message("Requires a distance."));
+        if (!d || !std::isfinite(*d)) return std::unexpected(requires_distance());
         return copy_limited(s, handles_, rect_transforms(rows_, columns_, *d, row_distance_));
       }
       case 7:

@@ -5,6 +5,8 @@
 #include "doc/text_util.hpp"
 #include "engine/cmd/machines.hpp"
 #include "engine/cmd/pedit/pedit.hpp"
+#include "engine/cmd/pedit/pedit_multi.hpp"
+#include "engine/cmd/pedit/pedit_vertex.hpp"
 #include "engine/entity_guards.hpp"
 #include "engine/session.hpp"
 #include "engine/typed_input.hpp"
@@ -22,19 +24,7 @@ std::optional<std::string> typed(const PromptInput& in) {
   return std::nullopt;
 }
 
-// The option an answer names: its one-letter or full form.
-std::optional<std::string> option_of(std::string_view answer) {
-  static constexpr std::pair<std::string_view, std::string_view> kForms[] = {
-      {"c", "close"},   {"o", "open"},   {"j", "join"},      {"w", "width"},     {"e", "edit vertex"},
-      {"f", "fit"},     {"s", "spline"}, {"d", "decurve"},   {"l", "ltype gen"}, {"r", "reverse"},
-      {"u", "undo"}};
-  const std::string a = doc::ascii_lower(doc::trim(answer));
-  for (const auto& [letter, name] : kForms)
-    if (a == letter || a == name) return std::string(name);
-  return std::nullopt;
-}
-
-class PeditCommand : public Command {
+class PeditCommand : public Command, public VertexHost {
  public:
   std::string_view name() const override { return "PEDIT"; }
 
@@ -42,6 +32,7 @@ class PeditCommand : public Command {
     const OpenDocument* d = s.current();
     if (!d) return Step::Continue;
     const auto pre = d->filter_to_active_viewport();
+    if (pre.size() >= 2 && s.settings.pickfirst) return multiple(s);
     if (pre.size() != 1) return Step::Continue;
     auto e = s.entity_snapshot(pre.front());
     if (!e) return std::unexpected(e.error());
@@ -49,7 +40,14 @@ class PeditCommand : public Command {
     return Step::Continue;
   }
 
+  std::vector<doc::EntityKind> preview(const Session& s, double x, double y) const override {
+    if (multi_ || !in_vertex_) return {};
+    return vertex_.preview(s, *this, x, y);
+  }
+
   Prompt prompt(const Session& s) const override {
+    if (multi_) return multi_->prompt();
+    if (in_vertex_) return vertex_.prompt(s, *this);
     switch (step_) {
       case PeditStep::SelectPolyline: return Prompt::make("Select polyline", {"Multiple"}, true, false, false);
       case PeditStep::ConfirmConvert: {
@@ -74,6 +72,15 @@ class PeditCommand : public Command {
 
   StepResult input(Session& s, const PromptInput& in) override {
     if (std::holds_alternative<input::Cancel>(in)) return Step::Cancelled;
+    if (multi_) return multi_->input(s, in);
+    if (in_vertex_) {
+      auto r = vertex_.input(s, *this, in);
+      if (r && *r == Step::Done) {
+        in_vertex_ = false;
+        return Step::Continue;
+      }
+      return r;
+    }
     const bool enter = std::holds_alternative<input::Enter>(in);
     const auto text = typed(in);
     switch (step_) {
@@ -81,8 +88,7 @@ class PeditCommand : public Command {
         if (enter) return Step::Cancelled;
         if (std::holds_alternative<input::Keyword>(in)) {
           const std::string k = doc::ascii_lower(doc::trim(*text));
-          if (k == "m" || k == "multiple")
-            return std::unexpected(CommandError::message("PEDIT Multiple mode is not available yet."));
+          if (k == "m" || k == "multiple") return multiple(s);
           return std::unexpected(CommandError::message("Invalid option keyword."));
         }
         const auto p = typed_input::point_of(in);
@@ -98,9 +104,9 @@ class PeditCommand : public Command {
         return Step::Continue;
       }
       case PeditStep::ConfirmConvert: {
-        std::string a = enter ? "y" : doc::ascii_lower(doc::trim(text.value_or("")));
-        if (a.starts_with('n')) return Step::Done;
-        if (!a.starts_with('y')) return Step::Continue;
+        const auto yes = parse_yes_no(in);
+        if (!yes) return std::unexpected(yes.error());
+        if (!*yes) return Step::Done;
         if (!current_) return std::unexpected(CommandError::message("No object."));
         auto e = s.entity_snapshot(*current_);
         if (!e) return std::unexpected(e.error());
@@ -157,6 +163,11 @@ class PeditCommand : public Command {
   }
 
  private:
+  StepResult multiple(Session& s) {
+    multi_.emplace();
+    return multi_->begin(s);
+  }
+
   // Takes the object up; false for a kind PEDIT cannot edit.
   bool take(Session& s, const doc::Entity& e, bool select) {
     const bool convertible = std::holds_alternative<doc::Line>(e.kind) || std::holds_alternative<doc::Arc>(e.kind);
@@ -184,19 +195,24 @@ class PeditCommand : public Command {
     if (const doc::EntityPtr e = d->drawing->entity(*current_)) undo_.push_back(e->kind);
   }
 
-  CmdResult<void> apply_single(Session& s, std::string_view option, const Json& args) {
+  CmdResult<Json> apply_single(Session& s, std::string_view option, const Json& args) {
     if (!current_) return std::unexpected(CommandError::message("No polyline."));
     push_single_undo(s);
     auto r = apply_option(s, *current_, option, args);
-    if (!r) {
-      if (!undo_.empty()) undo_.pop_back();
-      return std::unexpected(r.error());
-    }
-    return {};
+    if (!r && !undo_.empty()) undo_.pop_back();
+    return r;
+  }
+
+  std::optional<doc::LwPolyline> polyline(const Session& s) const override { return current_polyline(s); }
+  CmdResult<Json> apply(Session& s, std::string_view option, const Json& args) override {
+    return apply_single(s, option, args);
+  }
+  void record_break_pieces(std::vector<doc::Handle> handles) override {
+    breaks_.emplace_back(undo_.size(), std::move(handles));
   }
 
   StepResult options(Session& s, const std::string& option) {
-    CmdResult<void> r;
+    CmdResult<Json> r;
     if (option == "join") {
       // A fresh selection: not seeded with the polyline being edited.
       s.set_selection({});
@@ -208,8 +224,18 @@ class PeditCommand : public Command {
       step_ = PeditStep::WidthAll;
       return Step::Continue;
     }
-    if (option == "edit vertex") return std::unexpected(CommandError::message("PEDIT Edit vertex is not available yet."));
+    if (option == "edit vertex") {
+      vertex_.begin();
+      in_vertex_ = true;
+      return Step::Continue;
+    }
     if (option == "undo") {
+      if (!breaks_.empty() && breaks_.back().first == undo_.size()) {
+        auto drawing = s.active_document_mut();
+        if (!drawing) return std::unexpected(drawing.error());
+        for (auto h : breaks_.back().second) (void)(*drawing)->remove_entity(h);
+        breaks_.pop_back();
+      }
       if (undo_.empty()) return Step::Continue;
       doc::EntityKind back = std::move(undo_.back());
       undo_.pop_back();
@@ -228,6 +254,9 @@ class PeditCommand : public Command {
         return Step::Continue;
       }
       r = apply_single(s, "decurve", Json::object());
+    } else if (option == "fit") {
+      const auto pl = current_polyline(s);
+      r = apply_single(s, "fit", Json{{"tangents", pl ? vertex_.fit_tangents(*pl) : Json::array()}});
     } else if (option == "ltype gen") {
       r = apply_single(s, "ltypegen", Json::object());
     } else {
@@ -242,6 +271,11 @@ class PeditCommand : public Command {
   std::vector<geom::PolyVertex> initial_;
   std::vector<doc::EntityKind> undo_;
   std::optional<cmd::SelectionMachine> join_;
+  std::optional<MultiMode> multi_;
+  VertexEditor vertex_;
+  bool in_vertex_ = false;
+  // Objects each vertex Break created, with the length of the undo list just after it.
+  std::vector<std::pair<std::size_t, std::vector<doc::Handle>>> breaks_;
 };
 
 }  // namespace

@@ -45,7 +45,7 @@ std::vector<geom::PolyVertex> segments_to_polyline(const EntityPath& path);
 // The pieces of a break between vertices lo and hi; an error message text when it cannot be done.
 std::expected<std::vector<doc::LwPolyline>, std::string> break_pieces(const doc::LwPolyline& pl, std::size_t lo,
                                                                       std::size_t hi);
-// Interactive PEDIT on one object (Edit vertex and Multiple mode answer that they are not built).
+// Interactive PEDIT on one object or, in Multiple mode, on a list of them.
 std::unique_ptr<Command> make_command();
 
 // Handles out of a JSON array: hexadecimal texts and non-negative integers; other elements skipped.
