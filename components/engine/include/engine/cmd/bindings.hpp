@@ -40,6 +40,8 @@ std::vector<RowBinding> select_similar_bindings();
 
 // The text style listing: style.list.
 std::vector<RowBinding> text_style_bindings();
+// Creating, changing, renaming, deleting and choosing text styles.
+std::vector<RowBinding> text_style_op_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
