@@ -42,6 +42,8 @@ std::vector<RowBinding> select_similar_bindings();
 std::vector<RowBinding> text_style_bindings();
 // Creating, changing, renaming, deleting and choosing text styles.
 std::vector<RowBinding> text_style_op_bindings();
+// Creating, changing, listing, renaming, deleting and choosing dimension styles.
+std::vector<RowBinding> dim_style_op_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();

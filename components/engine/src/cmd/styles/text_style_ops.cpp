@@ -80,6 +80,14 @@ std::vector<std::string> text_styles_in_use(const doc::Drawing& d) {
   return out;
 }
 
+CmdResult<NamedEdit> named_edit(Session& s, const char* op, const nlohmann::ordered_json& args) {
+  auto name = ops::arg_str(args, "name");
+  if (!name) return std::unexpected(CommandError::invalid_params_owned(op, "`name` is required"));
+  auto dr = s.active_document_mut();
+  if (!dr) return std::unexpected(dr.error());
+  return NamedEdit{std::move(*name), &**dr};
+}
+
 CmdResult<void> refresh_dimensions_for_text_style(doc::Drawing& d, std::string_view style) {
   std::map<std::string, std::string> by_dim_style;
   for (const auto& ds : d.dim_styles) by_dim_style.emplace(doc::ascii_lower(ds.name), ds.text_style);
@@ -107,19 +115,6 @@ CommandError bad(const char* op, std::string message) {
 }
 
 std::optional<std::string> text_arg(const Json& args, const char* key) { return ops::arg_str(args, key); }
-
-// The `name` argument as given and the active drawing, taken for editing.
-struct NamedEdit {
-  std::string name;
-  doc::Drawing* drawing;
-};
-CmdResult<NamedEdit> named_edit(Session& s, const char* op, const Json& args) {
-  auto name = text_arg(args, "name");
-  if (!name) return std::unexpected(bad(op, "`name` is required"));
-  auto dr = s.active_document_mut();
-  if (!dr) return std::unexpected(dr.error());
-  return NamedEdit{std::move(*name), &**dr};
-}
 
 std::optional<double> number_arg(const Json& args, const char* key) {
   auto it = args.find(key);
@@ -204,7 +199,7 @@ CmdResult<Json> style_rename_op(Session& s, const Json& args) {
 }
 
 CmdResult<Json> style_delete_op(Session& s, const Json& args) {
-  auto target = named_edit(s, "style.delete", args);
+  auto target = styles::named_edit(s, "style.delete", args);
   if (!target) return std::unexpected(target.error());
   const std::string* name = &target->name;
   doc::Drawing& d = *target->drawing;
@@ -220,7 +215,7 @@ CmdResult<Json> style_delete_op(Session& s, const Json& args) {
 }
 
 CmdResult<Json> style_current_op(Session& s, const Json& args) {
-  auto target = named_edit(s, "style.current", args);
+  auto target = styles::named_edit(s, "style.current", args);
   if (!target) return std::unexpected(target.error());
   const std::string* name = &target->name;
   doc::Drawing& d = *target->drawing;

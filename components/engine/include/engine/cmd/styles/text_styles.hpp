@@ -10,7 +10,19 @@
 #include "doc/drawing.hpp"
 #include "engine/command.hpp"
 
+namespace engine {
+class Session;
+}
+
 namespace engine::styles {
+
+// The `name` argument as given and the active drawing, taken for editing; the style operations that
+// need a name start here.
+struct NamedEdit {
+  std::string name;
+  doc::Drawing* drawing;
+};
+CmdResult<NamedEdit> named_edit(Session& session, const char* op, const nlohmann::ordered_json& args);
 
 // {current, styles}: every text style with its fields, the current one flagged.
 nlohmann::ordered_json text_style_listing(const doc::Drawing& drawing);
