@@ -102,6 +102,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::text_style_bindings());
   apply(cmd::text_style_op_bindings());
   apply(cmd::dim_style_op_bindings());
+  apply(cmd::current_color_bindings());
   apply(cmd::block_bindings());
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());

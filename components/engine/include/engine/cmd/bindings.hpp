@@ -44,6 +44,8 @@ std::vector<RowBinding> text_style_bindings();
 std::vector<RowBinding> text_style_op_bindings();
 // Creating, changing, listing, renaming, deleting and choosing dimension styles.
 std::vector<RowBinding> dim_style_op_bindings();
+// The current colour operation: color.
+std::vector<RowBinding> current_color_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
