@@ -46,6 +46,8 @@ std::vector<RowBinding> text_style_op_bindings();
 std::vector<RowBinding> dim_style_op_bindings();
 // The current colour operation: color.
 std::vector<RowBinding> current_color_bindings();
+// Point style, units, limits, thickness, linetype scale and the current lineweight.
+std::vector<RowBinding> drawing_setting_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
