@@ -181,6 +181,29 @@ TEST(LayerCommand, TypedOptionsRunTheOperations) {
   EXPECT_FALSE(dwg(s).layer("Walls"));
 }
 
+TEST(LayerCommand, LinetypeLineweightTransparencyPlotAndDescription) {
+  Session s = test::session_with_drawing();
+  {
+    auto d = *s.active_document_mut();
+    d->linetypes.push_back(doc::Linetype::new_("Dashed", "__ __", {0.5, -0.25}));
+  }
+  ASSERT_TRUE(s.run_script("-layer new Walls,Doors\nltype dashed wal*\nltype missing\n\ndoors\nlweight 0.3mm walls\n"
+                           "lweight wide\n\ntransparency 45.4 doors\ntransparency\n\nwalls\nplot no walls\n"
+                           "description\nOuter walls\nwalls\n\n"));
+  const doc::Layer* walls = dwg(s).layer("Walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->linetype, "Dashed");
+  EXPECT_EQ(walls->lineweight, doc::Lineweight::hundredths(30));
+  EXPECT_EQ(walls->transparency, 0);
+  EXPECT_FALSE(walls->plot);
+  EXPECT_EQ(walls->description, "Outer walls");
+  EXPECT_EQ(dwg(s).layer("Doors")->transparency, 45);
+  EXPECT_EQ(dwg(s).layer("Doors")->linetype, "Continuous");
+  const auto& h = s.history;
+  EXPECT_NE(std::find(h.begin(), h.end(), "Linetype \"missing\" not found. Use LINETYPE command to load it."), h.end());
+  EXPECT_NE(std::find(h.begin(), h.end(), "Invalid lineweight."), h.end());
+}
+
 TEST(LayerStates, SaveRestoreListRenameDelete) {
   Session s = test::session_with_drawing();
   ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls", "color": 1})")));
