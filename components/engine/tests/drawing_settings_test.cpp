@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -84,4 +86,25 @@ TEST(DrawingSettings, LimitsThicknessLinetypeScaleAndLineweight) {
   for (const auto& r : refusals) EXPECT_NE(test::error_of(s, r.id, r.args).find(r.message), std::string::npos) << r.args;
   EXPECT_EQ(s.current()->undo.size(), undo);
   EXPECT_EQ(*var(s, "LTSCALE")->if_real(), 0.5);
+}
+
+TEST(DrawingSettings, LtscaleAndThicknessCommandsAskAgainUntilUsable) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.submit_line("ltscale"));
+  ASSERT_TRUE(s.current_prompt());
+  EXPECT_EQ(s.current_prompt()->message, "Enter new linetype scale factor");
+  ASSERT_TRUE(s.run_script("0\nx\n2.5\nthickness\nabc\n1e13\n-3\n"));
+  EXPECT_EQ(*var(s, "LTSCALE")->if_real(), 2.5);
+  EXPECT_EQ(*var(s, "THICKNESS")->if_real(), -3.0);
+  const auto& h = s.history;
+  EXPECT_EQ(std::count(h.begin(), h.end(), "Requires a positive number."), 2);
+  EXPECT_NE(std::find(h.begin(), h.end(), "Regenerating model."), h.end());
+  EXPECT_NE(std::find(h.begin(), h.end(), "Requires a number."), h.end());
+  EXPECT_NE(std::find(h.begin(), h.end(), "Requires a value between -1e12 and 1e12."), h.end());
+
+  // The default shown is the present value with four decimals; Enter keeps it.
+  ASSERT_TRUE(s.submit_line("ltscale"));
+  EXPECT_EQ(s.current_prompt()->default_value, "2.5000");
+  ASSERT_TRUE(s.run_script("\n"));
+  EXPECT_EQ(*var(s, "LTSCALE")->if_real(), 2.5);
 }

@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
 #include "engine/ops.hpp"
 #include "engine/session.hpp"
+#include "engine/units.hpp"
 
 namespace engine::cmd {
 
@@ -129,6 +131,76 @@ CmdResult<Json> lweight_op(Session& s, const Json& args) {
   return Json(nullptr);
 }
 
+// A header number with the fall-back for a missing, unreadable or non-finite value.
+double header_number(const Session& s, const char* var, double fallback) {
+  const OpenDocument* d = s.current();
+  const doc::HeaderValue* v = d ? d->drawing->header.get(var) : nullptr;
+  const auto n = v ? v->as_real() : std::nullopt;
+  return n && std::isfinite(*n) ? *n : fallback;
+}
+
+Prompt number_prompt(std::string message, double def) {
+  Prompt p = Prompt::make(std::move(message), {}, false, true, false);
+  p.default_value = fmt::format("{:.4f}", def);
+  return p;
+}
+
+const std::string* typed(const PromptInput& in) {
+  const auto* t = std::get_if<input::Text>(&in);
+  return t ? &t->text : nullptr;
+}
+
+class LtscaleCommand : public Command {
+ public:
+  std::string_view name() const override { return "LTSCALE"; }
+  Prompt prompt(const Session& s) const override {
+    return number_prompt("Enter new linetype scale factor", header_number(s, "LTSCALE", 1.0));
+  }
+  StepResult input(Session& s, const PromptInput& in) override {
+    if (std::holds_alternative<input::Enter>(in) || std::holds_alternative<input::Cancel>(in)) return Step::Done;
+    const std::string* text = typed(in);
+    if (text == nullptr) return Step::Continue;
+    const auto n = units::read_number(doc::trim(*text));
+    CmdResult<Json> r = std::unexpected(CommandError::message("Requires a positive number."));
+    if (n && std::isfinite(*n) && *n > 0) r = ltscale_op(s, Json{{"scale", *n}});
+    if (!r) {
+      s.print("Requires a positive number.");
+      return Step::Continue;
+    }
+    if (auto it = r->find("message"); it != r->end() && it->is_string()) s.print(it->get<std::string>());
+    return Step::Done;
+  }
+};
+
+class ThicknessCommand : public Command {
+ public:
+  std::string_view name() const override { return "THICKNESS"; }
+  Prompt prompt(const Session& s) const override {
+    return number_prompt("Enter new value for THICKNESS", header_number(s, "THICKNESS", 0.0));
+  }
+  StepResult input(Session& s, const PromptInput& in) override {
+    if (std::holds_alternative<input::Enter>(in) || std::holds_alternative<input::Cancel>(in)) return Step::Done;
+    const std::string* text = typed(in);
+    if (text == nullptr) return Step::Continue;
+    const auto v = units::parse_distance(*text);
+    if (!v) {
+      s.print("Requires a number.");
+      return Step::Continue;
+    }
+    if (!std::isfinite(*v) || std::abs(*v) > 1e12) {
+      s.print("Requires a value between -1e12 and 1e12.");
+      return Step::Continue;
+    }
+    if (auto r = thickness_op(s, Json{{"thickness", *v}}); !r) return std::unexpected(r.error());
+    return Step::Done;
+  }
+};
+
+template <class C>
+CmdResult<std::unique_ptr<Command>> make(const Session&) {
+  return std::make_unique<C>();
+}
+
 }  // namespace
 
 std::vector<RowBinding> drawing_setting_bindings() {
@@ -140,8 +212,9 @@ std::vector<RowBinding> drawing_setting_bindings() {
       op_row("limits", limits_op, "{min: [x,y], max: [x,y]}"),
       op_row("thickness", thickness_op,
              "{thickness} (THICKNESS: the 3D thickness given to new lines, arcs, circles, points and polylines; may be "
-             "negative) \u2192 {thickness}"),
-      op_row("ltscale", ltscale_op, "{scale}"),
+             "negative) \u2192 {thickness}",
+             make<ThicknessCommand>),
+      op_row("ltscale", ltscale_op, "{scale}", make<LtscaleCommand>),
       op_row("lweight", lweight_op, "{lineweight: mm | ByLayer}"),
   };
 }
