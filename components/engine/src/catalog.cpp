@@ -104,6 +104,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::dim_style_op_bindings());
   apply(cmd::current_color_bindings());
   apply(cmd::drawing_setting_bindings());
+  apply(cmd::properties_query_bindings());
   apply(cmd::block_bindings());
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());

@@ -48,6 +48,8 @@ std::vector<RowBinding> dim_style_op_bindings();
 std::vector<RowBinding> current_color_bindings();
 // Point style, units, limits, thickness, linetype scale and the current lineweight.
 std::vector<RowBinding> drawing_setting_bindings();
+// The properties operation: object summaries or the current properties.
+std::vector<RowBinding> properties_query_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
