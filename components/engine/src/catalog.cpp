@@ -105,6 +105,7 @@ std::vector<CatalogEntry> build() {
   apply(cmd::current_color_bindings());
   apply(cmd::drawing_setting_bindings());
   apply(cmd::properties_query_bindings());
+  apply(cmd::table_mleader_style_bindings());
   apply(cmd::block_bindings());
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());

@@ -50,6 +50,8 @@ std::vector<RowBinding> current_color_bindings();
 std::vector<RowBinding> drawing_setting_bindings();
 // The properties operation: object summaries or the current properties.
 std::vector<RowBinding> properties_query_bindings();
+// Table and multileader styles: tablestyle and mleaderstyle.
+std::vector<RowBinding> table_mleader_style_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();
