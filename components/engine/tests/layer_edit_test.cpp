@@ -204,6 +204,26 @@ TEST(LayerCommand, LinetypeLineweightTransparencyPlotAndDescription) {
   EXPECT_NE(std::find(h.begin(), h.end(), "Invalid lineweight."), h.end());
 }
 
+TEST(LayerCommand, StateStepsSaveEditRenameAndRestore) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls"})")));
+  ASSERT_TRUE(s.run_script("-layer\nstate\nsave\nPlan\non\n\nsave\nTwo\n\nedit\nplan\nlock\n\nname\nplan\ntwo\n"
+                           "name\nplan\nBase\n?\nsave\nbase\n\nrestore\nnope\n\n\n\n"));
+  const auto& states = dwg(s).layer_states;
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].name, "Base");
+  EXPECT_EQ(states[0].mask, 2046 ^ 4);
+  EXPECT_EQ(states[1].name, "Two");
+  EXPECT_EQ(states[1].mask, 2046);  // the next save starts from the last one
+  EXPECT_EQ(s.layer_state_mask, 2046);
+  const auto& h = s.history;
+  for (const char* line : {"Layer state could not be renamed.", "two already exists.", "Unknown layer state name.",
+                           "Layer state \"base\" already exists.", "On                  No", "Lock                Yes",
+                           "-----------------------------"})
+    EXPECT_NE(std::find(h.begin(), h.end(), line), h.end()) << line;
+  EXPECT_FALSE(s.current_prompt());  // the last Enter ended -LAYER
+}
+
 TEST(LayerStates, SaveRestoreListRenameDelete) {
   Session s = test::session_with_drawing();
   ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls", "color": 1})")));

@@ -7,6 +7,7 @@
 #include "engine/catalog.hpp"
 #include "engine/cmd/blocks/wildcard.hpp"
 #include "engine/cmd/layer_edit.hpp"
+#include "engine/cmd/layer_state_prompt.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 
@@ -30,7 +31,8 @@ enum class State : std::uint8_t {
   Transparency,
   Plot,
   Description,
-  NameList
+  NameList,
+  States
 };
 enum class ListOption : std::uint8_t {
   On,
@@ -139,6 +141,8 @@ class LayerCommand : public Command {
       }
       case State::NameList:
         return name_list_prompt(s);
+      case State::States:
+        return states_.prompt();
     }
     return Prompt::make("Enter an option", kOptions, false, false, false);
   }
@@ -151,6 +155,12 @@ class LayerCommand : public Command {
     if (auto* t = std::get_if<input::Text>(&in)) text = t->text;
     text = std::string(doc::trim(text));
     if (state_ == State::Options) return options(s, in, enter, text);
+    if (state_ == State::States) {
+      auto r = states_.input(s, in);
+      if (!r) return r;
+      if (*r == Step::Done) state_ = State::Options;
+      return Step::Continue;
+    }
     if (auto value = option_value(s, in, enter, text)) return *value;
     if (enter && state_ != State::List && state_ != State::Make && state_ != State::NameList) {
       state_ = State::Options;
@@ -229,6 +239,11 @@ class LayerCommand : public Command {
         {"New", State::New},  {"Rename", State::RenameFrom}, {"Color", State::Color},
         {"Ltype", State::Linetype}, {"LWeight", State::Lineweight}, {"TRansparency", State::Transparency},
         {"Plot", State::Plot}, {"Description", State::Description}};
+    if (text == "stAte") {
+      states_ = LayerStatePrompt{};
+      state_ = State::States;
+      return Step::Continue;
+    }
     for (const auto& [k, st] : direct)
       if (k == text) {
         state_ = st;
@@ -347,6 +362,7 @@ class LayerCommand : public Command {
   std::string rename_from_;
   std::string color_;
   std::string value_;
+  LayerStatePrompt states_;
 };
 
 }  // namespace
