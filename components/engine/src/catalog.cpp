@@ -100,6 +100,12 @@ std::vector<CatalogEntry> build() {
   apply(cmd::group_command_bindings());
   apply(cmd::select_similar_bindings());
   apply(cmd::text_style_bindings());
+  apply(cmd::text_style_op_bindings());
+  apply(cmd::dim_style_op_bindings());
+  apply(cmd::current_color_bindings());
+  apply(cmd::drawing_setting_bindings());
+  apply(cmd::properties_query_bindings());
+  apply(cmd::table_mleader_style_bindings());
   apply(cmd::block_bindings());
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());

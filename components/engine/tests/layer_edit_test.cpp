@@ -181,6 +181,49 @@ TEST(LayerCommand, TypedOptionsRunTheOperations) {
   EXPECT_FALSE(dwg(s).layer("Walls"));
 }
 
+TEST(LayerCommand, LinetypeLineweightTransparencyPlotAndDescription) {
+  Session s = test::session_with_drawing();
+  {
+    auto d = *s.active_document_mut();
+    d->linetypes.push_back(doc::Linetype::new_("Dashed", "__ __", {0.5, -0.25}));
+  }
+  ASSERT_TRUE(s.run_script("-layer new Walls,Doors\nltype dashed wal*\nltype missing\n\ndoors\nlweight 0.3mm walls\n"
+                           "lweight wide\n\ntransparency 45.4 doors\ntransparency\n\nwalls\nplot no walls\n"
+                           "description\nOuter walls\nwalls\n\n"));
+  const doc::Layer* walls = dwg(s).layer("Walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->linetype, "Dashed");
+  EXPECT_EQ(walls->lineweight, doc::Lineweight::hundredths(30));
+  EXPECT_EQ(walls->transparency, 0);
+  EXPECT_FALSE(walls->plot);
+  EXPECT_EQ(walls->description, "Outer walls");
+  EXPECT_EQ(dwg(s).layer("Doors")->transparency, 45);
+  EXPECT_EQ(dwg(s).layer("Doors")->linetype, "Continuous");
+  const auto& h = s.history;
+  EXPECT_NE(std::find(h.begin(), h.end(), "Linetype \"missing\" not found. Use LINETYPE command to load it."), h.end());
+  EXPECT_NE(std::find(h.begin(), h.end(), "Invalid lineweight."), h.end());
+}
+
+TEST(LayerCommand, StateStepsSaveEditRenameAndRestore) {
+  Session s = test::session_with_drawing();
+  ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls"})")));
+  ASSERT_TRUE(s.run_script("-layer\nstate\nsave\nPlan\non\n\nsave\nTwo\n\nedit\nplan\nlock\n\nname\nplan\ntwo\n"
+                           "name\nplan\nBase\n?\nsave\nbase\n\nrestore\nnope\n\n\n\n"));
+  const auto& states = dwg(s).layer_states;
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].name, "Base");
+  EXPECT_EQ(states[0].mask, 2046 ^ 4);
+  EXPECT_EQ(states[1].name, "Two");
+  EXPECT_EQ(states[1].mask, 2046);  // the next save starts from the last one
+  EXPECT_EQ(s.layer_state_mask, 2046);
+  const auto& h = s.history;
+  for (const char* line : {"Layer state could not be renamed.", "two already exists.", "Unknown layer state name.",
+                           "Layer state \"base\" already exists.", "On                  No", "Lock                Yes",
+                           "-----------------------------"})
+    EXPECT_NE(std::find(h.begin(), h.end(), line), h.end()) << line;
+  EXPECT_FALSE(s.current_prompt());  // the last Enter ended -LAYER
+}
+
 TEST(LayerStates, SaveRestoreListRenameDelete) {
   Session s = test::session_with_drawing();
   ASSERT_TRUE(s.run_command("layer.new", Json::parse(R"({"name": "Walls", "color": 1})")));

@@ -18,6 +18,7 @@ struct Code {
 
 // Variables whose group code is not the one of their value kind (1 text, 40 real, 70 integer, 10 point).
 constexpr std::array kCodes{
+    Code{"CECOLOR_RGB", 420},
     Code{"ANGBASE", 50},        Code{"CECOLOR", 62},        Code{"CELTYPE", 6},         Code{"CELWEIGHT", 370},
     Code{"CEPSNTYPE", 380},     Code{"CLAYER", 8},          Code{"CMATERIAL", 347},     Code{"CMLSTYLE", 2},
     Code{"CSHADOW", 280},       Code{"DIMASSOC", 280},      Code{"DIMSTYLE", 2},        Code{"DIMTXSTY", 7},

@@ -123,6 +123,8 @@ class Session {
   std::optional<std::pair<double, double>> last_relative_polar;  // distance, angle
   std::optional<std::pair<doc::Handle, geom::Vec2>> lisp_pick;
   RectangSettings rectang_settings;
+  // The layer-state mask last saved from -LAYER's stAte steps; the next save starts from it.
+  std::int64_t layer_state_mask = 2047;
 
   // Objects cut or copied, ready to paste into any open drawing.
   Clipboard clipboard;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/color.hpp"
@@ -5,7 +7,9 @@
 #include "engine/catalog.hpp"
 #include "engine/cmd/blocks/wildcard.hpp"
 #include "engine/cmd/layer_edit.hpp"
+#include "engine/cmd/layer_state_prompt.hpp"
 #include "engine/session.hpp"
+#include "engine/units.hpp"
 
 namespace engine::cmd {
 
@@ -13,8 +17,37 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-enum class State : std::uint8_t { Options, List, Make, Set, New, RenameFrom, RenameTo, Color, NameList };
-enum class ListOption : std::uint8_t { On, Off, Freeze, Thaw, Lock, Unlock, Color };
+enum class State : std::uint8_t {
+  Options,
+  List,
+  Make,
+  Set,
+  New,
+  RenameFrom,
+  RenameTo,
+  Color,
+  Linetype,
+  Lineweight,
+  Transparency,
+  Plot,
+  Description,
+  NameList,
+  States
+};
+enum class ListOption : std::uint8_t {
+  On,
+  Off,
+  Freeze,
+  Thaw,
+  Lock,
+  Unlock,
+  Color,
+  Linetype,
+  Lineweight,
+  Transparency,
+  Plot,
+  Description
+};
 
 const std::vector<std::string> kOptions = {"?",    "Make",   "Set",   "New",      "Rename",  "ON",     "OFF",
                                            "Color", "Ltype", "LWeight", "TRansparency", "MATerial", "Plot",
@@ -93,8 +126,23 @@ class LayerCommand : public Command {
         return Prompt::make("Enter new layer name", {}, false, false, true);
       case State::Color:
         return Prompt::make("Enter color name or number (1-255)", {}, false, false, true);
+      case State::Linetype:
+        return with_default(Prompt::make("Enter a loaded linetype name", {"?"}, false, false, true), "Continuous");
+      case State::Lineweight:
+        return Prompt::make("Enter lineweight (0.0mm - 2.11mm)", {}, false, false, true);
+      case State::Transparency:
+        return with_default(Prompt::make("Enter transparency value (0-90)", {}, false, false, true), "0");
+      case State::Plot:
+        return with_default(Prompt::make("Enter a plotting preference", {"Plot", "No"}, false, false, false), "Plot");
+      case State::Description: {
+        Prompt p = Prompt::make("Enter layer description", {}, false, false, true);
+        p.whole_line = 1;
+        return p;
+      }
       case State::NameList:
         return name_list_prompt(s);
+      case State::States:
+        return states_.prompt();
     }
     return Prompt::make("Enter an option", kOptions, false, false, false);
   }
@@ -107,6 +155,13 @@ class LayerCommand : public Command {
     if (auto* t = std::get_if<input::Text>(&in)) text = t->text;
     text = std::string(doc::trim(text));
     if (state_ == State::Options) return options(s, in, enter, text);
+    if (state_ == State::States) {
+      auto r = states_.input(s, in);
+      if (!r) return r;
+      if (*r == Step::Done) state_ = State::Options;
+      return Step::Continue;
+    }
+    if (auto value = option_value(s, in, enter, text)) return *value;
     if (enter && state_ != State::List && state_ != State::Make && state_ != State::NameList) {
       state_ = State::Options;
       return Step::Continue;
@@ -151,7 +206,7 @@ class LayerCommand : public Command {
       case State::NameList:
         apply_list(s, enter || text.empty() ? current_layer_name(s) : text);
         break;
-      case State::Options:
+      default:
         break;
     }
     state_ = State::Options;
@@ -165,7 +220,10 @@ class LayerCommand : public Command {
   }
 
   Prompt name_list_prompt(const Session& s) const {
-    static constexpr const char* kVerb[] = {"turn on", "turn off", "freeze", "thaw", "lock", "unlock", "change to color"};
+    static constexpr const char* kVerb[] = {"turn on",  "turn off",        "freeze",
+                                            "thaw",     "lock",            "unlock",
+                                            "change to color", "change to linetype", "change to lineweight",
+                                            "change to transparency", "change plot preference", "describe"};
     const std::string msg = std::string("Enter name list of layer(s) to ") + kVerb[static_cast<int>(option_)];
     Prompt p = Prompt::make(msg, {}, false, false, true);
     if (option_ != ListOption::Freeze) p.default_value = current_layer_name(s);
@@ -178,7 +236,14 @@ class LayerCommand : public Command {
       return std::unexpected(CommandError::message("Invalid option keyword."));
     static const std::vector<std::pair<std::string, State>> direct = {
         {"?", State::List},   {"Make", State::Make},         {"Set", State::Set},
-        {"New", State::New},  {"Rename", State::RenameFrom}, {"Color", State::Color}};
+        {"New", State::New},  {"Rename", State::RenameFrom}, {"Color", State::Color},
+        {"Ltype", State::Linetype}, {"LWeight", State::Lineweight}, {"TRansparency", State::Transparency},
+        {"Plot", State::Plot}, {"Description", State::Description}};
+    if (text == "stAte") {
+      states_ = LayerStatePrompt{};
+      state_ = State::States;
+      return Step::Continue;
+    }
     for (const auto& [k, st] : direct)
       if (k == text) {
         state_ = st;
@@ -220,8 +285,75 @@ class LayerCommand : public Command {
         case ListOption::Lock: args["locked"] = true; break;
         case ListOption::Unlock: args["locked"] = false; break;
         case ListOption::Color: args["color"] = color_; break;
+        case ListOption::Linetype: args["linetype"] = value_; break;
+        case ListOption::Lineweight: args["lineweight"] = value_; break;
+        case ListOption::Transparency: args["transparency"] = std::stoi(value_); break;
+        case ListOption::Plot: args["plot"] = value_ == "Plot"; break;
+        case ListOption::Description: args["description"] = value_; break;
       }
       if (!run_operation_reporting(s, "layer.set", args)) break;
+    }
+  }
+
+  // The value prompts of Ltype, LWeight, TRansparency, Plot and Description: none for other states.
+  std::optional<StepResult> option_value(Session& s, const PromptInput& in, bool enter, const std::string& text) {
+    auto then_names = [&](ListOption opt, std::string value) -> StepResult {
+      value_ = std::move(value);
+      option_ = opt;
+      state_ = State::NameList;
+      return Step::Continue;
+    };
+    switch (state_) {
+      case State::Linetype: {
+        if (std::holds_alternative<input::Keyword>(in) && text == "?") {
+          if (const OpenDocument* d = s.current())
+            for (const auto& lt : d->drawing->linetypes) s.print(lt.name + "  " + lt.description);
+          return Step::Continue;
+        }
+        const std::string name = enter || text.empty() ? std::string("Continuous") : text;
+        const OpenDocument* d = s.current();
+        const doc::Linetype* found = nullptr;
+        if (d)
+          for (const auto& lt : d->drawing->linetypes)
+            if (doc::iequals(lt.name, name)) found = &lt;
+        if (found == nullptr) {
+          s.print("Linetype \"" + name + "\" not found. Use LINETYPE command to load it.");
+          return Step::Continue;
+        }
+        return then_names(ListOption::Linetype, found->name);
+      }
+      case State::Lineweight: {
+        if (enter || text.empty()) return std::nullopt;
+        auto lw = layers::lineweight_from_json(Json(text));
+        if (!lw || lw->kind == doc::Lineweight::Kind::ByLayer || lw->kind == doc::Lineweight::Kind::ByBlock) {
+          s.print("Invalid lineweight.");
+          return Step::Continue;
+        }
+        return then_names(ListOption::Lineweight, text);
+      }
+      case State::Transparency: {
+        const std::string value = enter || text.empty() ? std::string("0") : text;
+        const auto n = units::read_number(value);
+        if (!n || !std::isfinite(*n) || *n < 0 || *n > 90) {
+          s.print("Requires an integer from 0 to 90.");
+          return Step::Continue;
+        }
+        return then_names(ListOption::Transparency, std::to_string(static_cast<int>(std::lround(*n))));
+      }
+      case State::Plot: {
+        if (enter) return then_names(ListOption::Plot, "Plot");
+        if (!std::holds_alternative<input::Keyword>(in)) return Step::Continue;
+        return then_names(ListOption::Plot, text == "No" ? "No" : "Plot");
+      }
+      case State::Description: {
+        if (enter) return std::nullopt;
+        std::string raw;
+        if (auto* t = std::get_if<input::Text>(&in)) raw = t->text;
+        if (auto* k = std::get_if<input::Keyword>(&in)) raw = k->text;
+        return then_names(ListOption::Description, raw);
+      }
+      default:
+        return std::nullopt;
     }
   }
 
@@ -229,6 +361,8 @@ class LayerCommand : public Command {
   ListOption option_ = ListOption::On;
   std::string rename_from_;
   std::string color_;
+  std::string value_;
+  LayerStatePrompt states_;
 };
 
 }  // namespace

@@ -40,6 +40,18 @@ std::vector<RowBinding> select_similar_bindings();
 
 // The text style listing: style.list.
 std::vector<RowBinding> text_style_bindings();
+// Creating, changing, renaming, deleting and choosing text styles.
+std::vector<RowBinding> text_style_op_bindings();
+// Creating, changing, listing, renaming, deleting and choosing dimension styles.
+std::vector<RowBinding> dim_style_op_bindings();
+// The current colour operation: color.
+std::vector<RowBinding> current_color_bindings();
+// Point style, units, limits, thickness, linetype scale and the current lineweight.
+std::vector<RowBinding> drawing_setting_bindings();
+// The properties operation: object summaries or the current properties.
+std::vector<RowBinding> properties_query_bindings();
+// Table and multileader styles: tablestyle and mleaderstyle.
+std::vector<RowBinding> table_mleader_style_bindings();
 
 // Undo and redo of the current drawing's steps.
 std::vector<RowBinding> undo_bindings();

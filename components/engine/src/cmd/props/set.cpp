@@ -70,7 +70,9 @@ std::optional<doc::Transparency> parse_transparency(const Json& v) {
     if (doc::iequals(t, "ByLayer")) return doc::Transparency::by_layer();
     if (doc::iequals(t, "ByBlock")) return doc::Transparency::by_block();
     while (!t.empty() && t.back() == '%') t.remove_suffix(1);
-    auto r = units::read_number(doc::trim(t));
+    // "45 %" is refused: the blank before the sign is not part of a number.
+    if (t.empty() || doc::trim(t).size() != t.size()) return std::nullopt;
+    auto r = units::read_number(t);
     if (!r) return std::nullopt;
     n = *r;
   } else {

@@ -1,5 +1,8 @@
 #include "engine/cmd/props/style_refs.hpp"
 
+#include <algorithm>
+
+#include "doc/dim_style.hpp"
 #include "doc/text_util.hpp"
 
 namespace engine::props {
@@ -39,7 +42,31 @@ void drop_block(doc::Entity& e) {
 
 }  // namespace
 
-void TextStyleRename::apply(doc::Entity& e) const {
+void TextStyleRename::apply(doc::Entity& e) const { apply(e.kind); }
+
+bool TextStyleRename::touches(const doc::EntityKind& kind) const {
+  auto named = [&](const std::string& n) { return doc::iequals(n, from); };
+  return std::visit(
+      doc::overloaded{
+          [&](const doc::Text& t) { return named(t.style); },
+          [&](const doc::Attrib& a) { return named(a.text.style); },
+          [&](const doc::MText& t) { return named(t.style); },
+          [&](const doc::Insert& i) {
+            return std::any_of(i.attribs.begin(), i.attribs.end(), [&](const doc::Attrib& a) { return named(a.text.style); });
+          },
+          [&](const doc::Dimension& d) {
+            return std::any_of(d.overrides.begin(), d.overrides.end(), [&](const auto& kv) {
+              return doc::dimstyle::field_key(kv.first) == "textStyle" && kv.second.is_string() &&
+                     named(kv.second.template get_ref<const std::string&>());
+            });
+          },
+          [&](const doc::MLeader& m) { return m.text && named(m.text->style); },
+          [](const auto&) { return false; },
+      },
+      kind);
+}
+
+void TextStyleRename::apply(doc::EntityKind& kind) const {
   std::visit(doc::overloaded{
                  [&](doc::Text& t) { rename_if(t.style, from, to); },
                  [&](doc::Attrib& a) { rename_if(a.text.style, from, to); },
@@ -48,17 +75,18 @@ void TextStyleRename::apply(doc::Entity& e) const {
                    for (auto& a : i.attribs) rename_if(a.text.style, from, to);
                  },
                  [&](doc::Dimension& d) {
-                   auto it = d.overrides.find("textStyle");
-                   if (it != d.overrides.end() && it->second.is_string() &&
-                       doc::iequals(it->second.get_ref<const std::string&>(), from))
-                     it->second = to;
+                   // An override may be stored under its DIMxxx name as well as its field key.
+                   for (auto& [key, value] : d.overrides)
+                     if (doc::dimstyle::field_key(key) == "textStyle" && value.is_string() &&
+                         doc::iequals(value.get_ref<const std::string&>(), from))
+                       value = to;
                  },
                  [&](doc::MLeader& m) {
                    if (m.text) rename_if(m.text->style, from, to);
                  },
                  [](auto&) {},
              },
-             e.kind);
+             kind);
 }
 
 RefResult rename_linetype_ref(doc::Drawing& d, doc::Handle h, std::string_view from, std::string_view to) {

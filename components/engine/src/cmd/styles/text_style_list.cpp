@@ -4,10 +4,11 @@
 
 #include "doc/text_util.hpp"
 #include "engine/cmd/bindings.hpp"
+#include "engine/cmd/styles/text_styles.hpp"
 #include "engine/session.hpp"
 #include "fonts/font_face.hpp"
 
-namespace engine::cmd {
+namespace engine::styles {
 
 namespace {
 
@@ -33,22 +34,33 @@ nlohmann::json text_style_json(const doc::TextStyle& st, std::string_view curren
   return j;
 }
 
-Json text_style_listing(const doc::Drawing& d) {
-  std::string current = "Standard";
-  if (const auto* v = d.header.get("TEXTSTYLE"); v && v->if_text()) current = *v->if_text();
+}  // namespace
+
+
+std::string current_text_style(const doc::Drawing& d) {
+  if (const auto* v = d.header.get("TEXTSTYLE"); v && v->if_text()) return *v->if_text();
+  return "Standard";
+}
+
+nlohmann::ordered_json text_style_listing(const doc::Drawing& d) {
+  const std::string current = current_text_style(d);
   Json styles = Json::array();
   for (const auto& st : d.text_styles) styles.push_back(Json::parse(text_style_json(st, current).dump()));
   return Json{{"current", current}, {"styles", std::move(styles)}};
 }
 
-}  // namespace
+}  // namespace engine::styles
+
+namespace engine::cmd {
+
+using Json = nlohmann::ordered_json;
 
 std::vector<RowBinding> text_style_bindings() {
   return {op_row("style.list",
                  [](Session& s, const Json&) -> CmdResult<Json> {
                    const OpenDocument* od = s.current();
                    if (!od) return std::unexpected(CommandError::no_document());
-                   return text_style_listing(*od->drawing);
+                   return styles::text_style_listing(*od->drawing);
                  },
                  "{} \u2192 text styles")};
 }

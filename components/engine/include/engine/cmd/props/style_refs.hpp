@@ -16,6 +16,9 @@ struct TextStyleRename {
   std::string from;
   std::string to;
   void apply(doc::Entity& entity) const;
+  void apply(doc::EntityKind& kind) const;
+  // Whether `apply` would change the object.
+  bool touches(const doc::EntityKind& kind) const;
 };
 
 struct DimOverrideUpdate {
