@@ -13,6 +13,7 @@
 #include "engine/cmd/inquiry.hpp"
 #include "engine/cmd/layer_edit.hpp"
 #include "engine/cmd/blocks/blocks.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/session.hpp"
 
 namespace engine::catalog {
@@ -37,9 +38,9 @@ AvailabilityCheck check_for(Avail a) {
     case Avail::EraseSelection:
       return erase_selection_available;
     case Avail::Clipboard:
-      return clipboard_available;
+      return clipboard::can_paste;
     case Avail::PasteOrig:
-      return pasteorig_available;
+      return clipboard::can_paste_original;
     case Avail::BlockEditor:
       return blockeditor_available;
     case Avail::RefEdit:
@@ -110,7 +111,6 @@ std::vector<CatalogEntry> build() {
   apply(cmd::attdisp_bindings());
   apply(cmd::annoscale_bindings());
   apply(cmd::grip_bindings());
-  apply(cmd::undo_bindings());
   apply(cmd::edit_bindings());
   apply(cmd::array_bindings());
   apply(cmd::divide_bindings());
@@ -175,17 +175,6 @@ std::optional<std::string> erase_selection_available(const Session& session) {
   if (!d) return "no drawing open";
   if (d->filter_to_active_viewport().empty()) return "nothing selected";
   return std::nullopt;
-}
-
-// The clipboard is not part of the session yet: there is never anything to paste.
-std::optional<std::string> clipboard_available(const Session& session) {
-  if (!session.current()) return "no drawing open";
-  return "the clipboard is empty";
-}
-
-std::optional<std::string> pasteorig_available(const Session& session) {
-  if (!session.current()) return "no drawing open";
-  return "the clipboard is empty";
 }
 
 std::optional<std::string> blockeditor_available(const Session& session) {

@@ -59,8 +59,6 @@ std::string resolve_alias(std::string_view typed);
 CommandError not_built_error(std::string_view id);
 // The common check: "no drawing open" without a current drawing.
 std::optional<std::string> needs_drawing(const Session& session);
-std::optional<std::string> clipboard_available(const Session& session);
-std::optional<std::string> pasteorig_available(const Session& session);
 std::optional<std::string> blockeditor_available(const Session& session);
 std::optional<std::string> refedit_available(const Session& session);
 std::optional<std::string> erase_selection_available(const Session& session);

@@ -53,8 +53,6 @@ std::vector<RowBinding> properties_query_bindings();
 // Table and multileader styles: tablestyle and mleaderstyle.
 std::vector<RowBinding> table_mleader_style_bindings();
 
-// Undo and redo of the current drawing's steps.
-std::vector<RowBinding> undo_bindings();
 // Undo and redo with groups, marks and the Control modes, the clipboard and the selection rows.
 std::vector<RowBinding> edit_bindings();
 // Rectangular, polar and path arrays.
