@@ -93,6 +93,22 @@ TEST(Backups, SavingOverADrawingKeepsTheOldOne) {
   set_backups_enabled(true);
 }
 
+// A save closes an open undo group: the steps before it undo as one.
+TEST(Backups, SaveClosesAnOpenUndoGroup) {
+  saving_hooks();
+  Folder f;
+  Session s;
+  new_document(s, false);
+  ASSERT_TRUE(s.run_command("undo", json{{"mode", "begin"}}));
+  for (double x : {0.0, 5.0})
+    ASSERT_TRUE(s.run_command("line", json{{"points", json::array({json::array({x, 0}), json::array({x + 1, 1})})}}));
+  ASSERT_TRUE(s.current()->undo_group.has_value());
+  ASSERT_TRUE(s.run_command("saveas", json{{"path", (f.path / "g.dxf").string()}}));
+  EXPECT_FALSE(s.current()->undo_group.has_value());
+  ASSERT_EQ(s.current()->undo.size(), 1u);
+  EXPECT_EQ(s.current()->undo.back().label, "Group");
+}
+
 TEST(Backups, SaveIntoNewFoldersSaysSo) {
   saving_hooks();
   Folder f;

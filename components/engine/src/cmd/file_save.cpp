@@ -163,6 +163,8 @@ CmdResult<json> save_to(Session& session, std::string_view op, const std::string
     d->binary = req.binary;
     d->path = target;
     d->title = file_title(target);
+    // A save ends an open undo group, as UNDO End would: what was saved is one step to undo.
+    d->end_undo_group();
   }
   if (portable_fonts) save_notices(session, result, target, version, dwg, portable_fonts);
   return result;
