@@ -193,6 +193,41 @@ TEST(SaveNotices, WhatEachFileKindCannotKeep) {
   EXPECT_EQ(cmd_detail::not_saved_in_dwg_text({}), "");
 }
 
+// The question before a save, and the counts for blocks and layouts written to files, at each version.
+TEST(SaveNotices, WhatASaveWouldLoseBeforeItIsMade) {
+  using cmd_detail::NotSavedCounts;
+  Session none;
+  EXPECT_FALSE(cmd_detail::export_not_saved(none, "a.dwg")) << "no drawing";
+  Session s;
+  new_document(s, false);
+  doc::Drawing d = drawing_with_kept_records();
+  const NotSavedCounts dwg2018{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}, {"Region", 1}};
+  const NotSavedCounts dwg2010{{"3DSOLID", 1}, {"ACAD_PROXY_ENTITY", 2}, {"ACAD_PROXY_OBJECT", 1}};
+  const NotSavedCounts dxf2013{{"3DSOLID", 1}, {"Region", 1}};
+  struct Case {
+    const char* acadver;  // nullptr: none in the header
+    const char* target;
+    std::optional<NotSavedCounts> want;
+  };
+  const Case cases[] = {
+      {nullptr, "a.dwg", dwg2018},   {"AC1024", "a.DWT", dwg2010}, {"AC1015", "a.dwg", dwg2010},
+      {nullptr, "a.dxf", dxf2013},   {"AC1027", "a.dxf", dxf2013}, {"AC1024", "a.dxf", std::nullopt},
+      {nullptr, "a.pdf", std::nullopt}, {nullptr, "a.png", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.acadver ? c.acadver : "-") + " " + c.target);
+    if (c.acadver) d.header.set_text("ACADVER", c.acadver);
+    else d.header.remove("ACADVER");
+    **s.active_document_mut() = d;
+    EXPECT_EQ(cmd_detail::export_not_saved(s, c.target), c.want);
+  }
+  // A drawing's own version, 2018 when it names none; 2000 is not raised here.
+  d.header.remove("ACADVER");
+  EXPECT_EQ(cmd_detail::not_saved_for_drawing(d), dwg2018);
+  d.header.set_text("ACADVER", "AC1015");
+  EXPECT_EQ(cmd_detail::not_saved_for_drawing(d), cmd_detail::not_saved_in_dwg(d, 0));
+}
+
 TEST(QuickSave, KeepsTheBinaryFormOfTheDrawingsFile) {
   std::vector<bool> asked;
   FileHooks h;

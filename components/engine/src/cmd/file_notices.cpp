@@ -154,6 +154,27 @@ NotSavedCounts not_kept_by_dxf2013(const doc::Drawing& drawing) {
   return out;
 }
 
+int drawing_version(const doc::Drawing& drawing) {
+  if (const auto* a = drawing.header.get("ACADVER"); a && a->if_text())
+    if (auto i = version_index(*a->if_text())) return *i;
+  return 5;
+}
+
+NotSavedCounts not_saved_for_drawing(const doc::Drawing& drawing) {
+  return not_saved_in_dwg(drawing, drawing_version(drawing));
+}
+
+std::optional<NotSavedCounts> export_not_saved(const Session& session, std::string_view target) {
+  const OpenDocument* d = session.current();
+  if (!d) return std::nullopt;
+  const int version = version_for_target(d, target);
+  const std::string ext = doc::ascii_lower(std::filesystem::path(target).extension().string());
+  if (ext == ".dwg" || ext == ".dwt") return not_saved_in_dwg(*d->drawing, version);
+  if (ext == ".dxf" && version >= 4)
+    return not_kept_by_dxf2013(d->block_editor && d->block_editor->outer ? *d->block_editor->outer : *d->drawing);
+  return std::nullopt;
+}
+
 std::string not_saved_in_dwg_text(const NotSavedCounts& counts) {
   return counts.empty() ? std::string() : fmt::format("{}{}", kDwgHead, counts_text(counts));
 }
@@ -202,9 +223,7 @@ void fonts_check(Session& session, json& result, bool portable_fonts) {
 namespace engine {
 
 std::optional<std::string> dwg_save_losses_notice(const doc::Drawing& drawing) {
-  int version = 5;
-  if (const auto* a = drawing.header.get("ACADVER"); a && a->if_text())
-    if (auto i = cmd_detail::version_index(*a->if_text())) version = std::max(*i, 1);
+  const int version = std::max(cmd_detail::drawing_version(drawing), 1);
   std::string text = cmd_detail::not_saved_in_dwg_text(cmd_detail::not_saved_in_dwg(drawing, version));
   std::string fonts;
   for (const auto& style : drawing.text_styles)

@@ -36,6 +36,14 @@ NotSavedCounts not_saved_in_dwg(const doc::Drawing& drawing, int version);
 // The kept solids whose ACIS data only their own record holds: DXF 2013 and later drop it.
 NotSavedCounts not_kept_by_dxf2013(const doc::Drawing& drawing);
 
+// The version named by a drawing's own ACADVER; 2018 when it names none.
+int drawing_version(const doc::Drawing& drawing);
+// What a DWG file of the drawing's own version would not hold (for blocks and layouts written to files).
+NotSavedCounts not_saved_for_drawing(const doc::Drawing& drawing);
+// What saving the current drawing to the target would lose, for the question asked before such a save:
+// none without a drawing, for targets that lose nothing of this kind, and for DXF before 2013.
+std::optional<NotSavedCounts> export_not_saved(const Session& session, std::string_view target);
+
 std::string not_saved_in_dwg_text(const NotSavedCounts& counts);
 void report_not_saved_in_dwg(Session& session, nlohmann::ordered_json& result, const NotSavedCounts& counts);
 void report_not_saved_in_dxf(Session& session, nlohmann::ordered_json& result);
