@@ -9,6 +9,7 @@
 #include "engine/cmd/arrays/array_commands.hpp"
 #include "engine/cmd/arrays/classic_array.hpp"
 #include "engine/cmd/machines.hpp"
+#include "engine/cmd/modify2/array_transforms.hpp"
 #include "engine/ops.hpp"
 #include "engine/session.hpp"
 #include "engine/typed_input.hpp"
@@ -28,28 +29,11 @@ std::optional<std::string> typed(const PromptInput& in) {
 
 // Translations (c × column distance, r × row distance), rows outer, all but (0, 0).
 std::vector<geom::Affine2> rect_transforms(std::uint64_t rows, std::uint64_t cols, double col_d, double row_d) {
-  std::vector<geom::Affine2> out;
-  for (std::uint64_t r = 0; r < rows; ++r)
-    for (std::uint64_t c = 0; c < cols; ++c)
-      if (r || c) out.push_back({1, 0, 0, 1, static_cast<double>(c) * col_d, static_cast<double>(r) * row_d});
-  return out;
+  return rect_array_offsets(rows, cols, row_d, col_d);
 }
 
 std::vector<geom::Affine2> polar_transforms(std::uint64_t items, double fill_degrees, bool rotate, Vec2 center, Vec2 base) {
-  const double k = std::abs(std::abs(fill_degrees) - 360.0) < 1e-9 ? static_cast<double>(items)
-                                                                     : static_cast<double>(items) - 1;
-  const double step = fill_degrees * std::numbers::pi / 180.0 / std::max(k, 1.0);
-  std::vector<geom::Affine2> out;
-  for (std::uint64_t i = 1; i < items; ++i) {
-    const double a = static_cast<double>(i) * step;
-    if (rotate) {
-      out.push_back(geom::Affine2::rotation_about(center, a));
-    } else {
-      const Vec2 to = geom::Affine2::rotation_about(center, a).apply(base);
-      out.push_back({1, 0, 0, 1, to.x - base.x, to.y - base.y});
-    }
-  }
-  return out;
+  return polar_array_transforms({center, polar_step(fill_degrees, items), items, rotate, base});
 }
 
 }  // namespace
